@@ -1,4 +1,4 @@
-#include "common/Iconv.h"
+#include "platform/system/Iconv.h"
 
 #include <gtest/gtest.h>
 

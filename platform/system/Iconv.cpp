@@ -1,4 +1,4 @@
-#include "common/Iconv.h"
+#include "platform/system/Iconv.h"
 
 #include <cerrno>
 #include <iconv.h>
