@@ -16,8 +16,9 @@ function(lumo_folder_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  # Narrow string literals are GBK, the program's internal text: a Chinese
+  # Narrow string literals are GBK, the program's internal text (GB18030, its
+  # superset, so that library headers with other characters still compile): a Chinese
   # literal in the source is the byte text the program compares and stores.
   # u8"" literals stay UTF-8, QStringLiteral stays UTF-16.
-  target_compile_options(${name} PUBLIC -fexec-charset=GBK)
+  target_compile_options(${name} PUBLIC -fexec-charset=GB18030)
 endfunction()
