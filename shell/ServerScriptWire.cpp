@@ -1,0 +1,119 @@
+#include "shell/ServerScriptWire.h"
+
+#include <chrono>
+#include <limits>
+#include <random>
+#include <thread>
+
+#include "service/MusicApiWire.h"
+#include "shell/Deployment.h"
+
+const char* const ScriptVersion = "3.6";
+
+namespace {
+
+// The script's desktop agent for the song information, unlike the default one.
+const char* const SongInfoAgentLine = "User-Agent: Mozilla/5.0 (compatible; MSIE 9.2; Windows NT 6.6)";
+
+enum class ReplyForm { Bytes, Utf8Text };
+
+struct ScriptPost
+{
+    std::string body;
+    ReplyForm form = ReplyForm::Bytes;
+    std::string cookie;  // sent as the "Cookie:" line when not empty
+    std::string headers; // extra header lines
+};
+
+std::string Post(const ScriptPost& post)
+{
+    const std::string url = ServerScriptUrl();
+    if (url.empty())
+        return "";
+    (void)post;
+    return ""; // wired to HttpRequest once it lands
+}
+
+} // namespace
+
+std::string ServerScriptUrl()
+{
+    return DeploymentUrl(ServerScriptHost(), "/lumo.php");
+}
+
+std::vector<std::string> SplitReply(const std::string& text, const std::string& separator, int limit)
+{
+    std::vector<std::string> pieces;
+    if (text.empty() || separator.empty() || limit < 1)
+        return pieces;
+    std::string::size_type from = 0;
+    while (static_cast<int>(pieces.size()) < limit) {
+        const auto at = text.find(separator, from);
+        if (at == std::string::npos) {
+            if (from < text.size())
+                pieces.push_back(text.substr(from));
+            break;
+        }
+        pieces.push_back(text.substr(from, at - from));
+        from = at + separator.size();
+    }
+    return pieces;
+}
+
+std::string RequestUpdateCheck()
+{
+    return Post({std::string("do=gx&bbh=") + ScriptVersion, ReplyForm::Utf8Text, "", ""});
+}
+
+void SendStartPing(const std::string& installId)
+{
+    if (!installId.empty())
+        Post({"do=dl&id=" + installId, ReplyForm::Bytes, "", ""});
+}
+
+std::string RequestNewInstallId()
+{
+    return Post({"do=new", ReplyForm::Bytes, "", ""});
+}
+
+std::string RequestServerStatus(const std::string& installId)
+{
+    return Post({"do=xt&id=" + installId, ReplyForm::Bytes, "", ""});
+}
+
+std::string RequestNotice()
+{
+    return Post({std::string("do=zt&bbh=") + ScriptVersion, ReplyForm::Utf8Text, "", ""});
+}
+
+std::string RequestChannelPage(int page)
+{
+    return Post({"do=channel&page=" + std::to_string(page), ReplyForm::Utf8Text, "", ""});
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> SplitSongId(std::int64_t songId)
+{
+    if (songId < 1)
+        return std::nullopt;
+    thread_local std::mt19937_64 generator(
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        std::hash<std::thread::id>()(std::this_thread::get_id()));
+    std::uniform_int_distribution<std::int64_t> draw(1, songId);
+    const std::int64_t r = draw(generator);
+    return std::make_pair(songId - r, r);
+}
+
+std::string RequestSongInfo(const std::string& songId)
+{
+    if (!IsDecimalId(songId) || songId.size() > 18)
+        return "";
+    const auto parts = SplitSongId(std::stoll(songId));
+    if (!parts)
+        return "";
+    const std::int64_t offset = SongIdOffset();
+    std::int64_t key = 0;
+    if (__builtin_add_overflow(parts->second, offset, &key))
+        return "";
+    return Post({"do=info&id=" + std::to_string(parts->first), ReplyForm::Utf8Text,
+                 "key=" + std::to_string(key), SongInfoAgentLine});
+}

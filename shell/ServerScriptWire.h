@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The program's own server script "/lumo.php": its seven "do=" requests. Each
+// sends one POST on the calling thread and returns the reply; "" means the
+// request failed or was not sent.
+
+// "http://" + the script host + "/lumo.php", "" when the host is not configured.
+std::string ServerScriptUrl();
+
+// Splits a reply at a separator: empty pieces between separators stay, an empty
+// last piece is dropped, and once limit pieces are taken the rest is dropped.
+std::vector<std::string> SplitReply(const std::string& text, const std::string& separator, int limit);
+
+// The version the program reports to the script.
+extern const char* const ScriptVersion;
+
+// "do=gx": the update check, as GBK text.
+std::string RequestUpdateCheck();
+
+// "do=dl": the start ping of an installation id (not sent for an empty id).
+void SendStartPing(const std::string& installId);
+
+// "do=new": a new installation id, the reply bytes as they are.
+std::string RequestNewInstallId();
+
+// "do=xt": the status figures, the reply bytes as they are.
+std::string RequestServerStatus(const std::string& installId);
+
+// "do=zt": the current notice, as GBK text.
+std::string RequestNotice();
+
+// "do=channel": one page (from 1) of the channel page, as GBK JSON text.
+std::string RequestChannelPage(int page);
+
+// The song id cut in two for "do=info": (n - r, r) with r drawn from 1 to n; none for an id below 1.
+std::optional<std::pair<std::int64_t, std::int64_t>> SplitSongId(std::int64_t songId);
+
+// "do=info": the song information of a song id (decimal digits), as GBK JSON text.
+std::string RequestSongInfo(const std::string& songId);
