@@ -1,0 +1,83 @@
+#include "common/Threads.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+thread_local WorkerCtl* CurrentWorker = nullptr;
+
+ThreadHandle Launch(std::function<void()> body)
+{
+    auto ctl = std::make_shared<WorkerCtl>();
+    try {
+        std::thread([ctl, body = std::move(body)] {
+            CurrentWorker = ctl.get();
+            body();
+            ctl->MarkEnded();
+            CurrentWorker = nullptr;
+        }).detach();
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    return ctl;
+}
+
+} // namespace
+
+void WorkerCtl::Stop()
+{
+    {
+        std::lock_guard guard(m_step);
+        m_stop.store(true, std::memory_order_release);
+    }
+    std::lock_guard guard(m_waitLock);
+    m_wake.notify_all();
+}
+
+bool WorkerCtl::Wait(long long ms)
+{
+    std::unique_lock guard(m_waitLock);
+    m_wake.wait_for(guard, std::chrono::milliseconds(ms), [this] { return Stopped(); });
+    return !Stopped();
+}
+
+ThreadHandle StartThread(std::function<void()> procedure)
+{
+    if (!procedure)
+        return nullptr;
+    return Launch(std::move(procedure));
+}
+
+ThreadHandle StartThread(std::function<void(int)> procedure, int parameter)
+{
+    if (!procedure)
+        return nullptr;
+    return Launch([procedure = std::move(procedure), parameter] { procedure(parameter); });
+}
+
+void KillThread(const ThreadHandle& handle)
+{
+    if (handle)
+        handle->Stop();
+}
+
+bool KillThreadZero(const ThreadHandle& handle)
+{
+    if (!handle)
+        return false;
+    const bool wasRunning = !handle->Ended() && !handle->Stopped();
+    handle->Stop();
+    return wasRunning;
+}
+
+WorkerCtl* ThisWorker()
+{
+    return CurrentWorker;
+}
+
+bool WorkerStopped()
+{
+    return CurrentWorker && CurrentWorker->Stopped();
+}

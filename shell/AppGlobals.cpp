@@ -1,0 +1,10 @@
+#include "shell/AppGlobals.h"
+
+std::atomic<WindowHandle> MainHwnd{0};
+std::atomic<int> BackgroundIndex{0};
+SharedValue<std::string> BackgroundImage;
+std::atomic<int> LyricsFontSize{30};
+std::atomic<int> LyricsOn{0};
+std::atomic<int> BulletsOn{1};
+std::atomic<int> DownloadSoundOn{1};
+std::atomic<int> ToastTop{0};
