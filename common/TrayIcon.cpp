@@ -3,14 +3,12 @@
 #include <cstdint>
 #include <utility>
 
-#include <QApplication>
 #include <QIcon>
 #include <QPixmap>
-#include <QPointer>
 #include <QSystemTrayIcon>
-#include <QThread>
 #include <QWidget>
 
+#include "common/UiThread.h"
 #include "platform/system/Iconv.h"
 
 namespace {
@@ -18,21 +16,6 @@ namespace {
 constexpr std::size_t TipLimit = 127;
 constexpr std::size_t BalloonTitleLimit = 63;
 constexpr std::size_t BalloonTextLimit = 255;
-
-bool OnUiThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
-// The native icon belongs to the UI thread; a worker's call waits there for its turn.
-template <class F> void RunOnUi(F&& fn)
-{
-    if (OnUiThread() || !QCoreApplication::instance()) {
-        fn();
-        return;
-    }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<F>(fn), Qt::BlockingQueuedConnection);
-}
 
 // Cuts GBK text to at most limit bytes without splitting a double-byte character.
 std::string CutGbk(const std::string& text, std::size_t limit)
@@ -68,7 +51,7 @@ std::uint32_t ReadLe32(const std::string& bytes, std::size_t at)
 TrayIcon::~TrayIcon()
 {
     // Globals outlive the application object; only a live UI may touch the native icon.
-    if (QCoreApplication::instance() && OnUiThread())
+    if (IsUiThread())
         Delete();
 }
 
@@ -107,7 +90,7 @@ bool TrayIcon::TrayAvailable()
 int TrayIcon::Add(WindowHandle owner, const std::string& icoBytes, const std::string& tip)
 {
     int result = 0;
-    RunOnUi([&] {
+    RunOnUiThreadAndWait([&] {
         if (!IsWindow(owner))
             return;
         {
@@ -145,7 +128,7 @@ int TrayIcon::Add(WindowHandle owner, const std::string& icoBytes, const std::st
 int TrayIcon::Delete()
 {
     int result = 0;
-    RunOnUi([&] {
+    RunOnUiThreadAndWait([&] {
         {
             std::lock_guard guard(m_lock);
             m_owner = 0;
@@ -174,7 +157,7 @@ void TrayIcon::ApplyTip()
 int TrayIcon::SetTip(const std::string& text)
 {
     int result = 0;
-    RunOnUi([&] {
+    RunOnUiThreadAndWait([&] {
         {
             std::lock_guard guard(m_lock);
             if (!m_added)
@@ -190,7 +173,7 @@ int TrayIcon::SetTip(const std::string& text)
 int TrayIcon::ShowBalloon(const std::string& title, const std::string& text, int iconFlags)
 {
     int result = 0;
-    RunOnUi([&] {
+    RunOnUiThreadAndWait([&] {
         if (!m_icon)
             return;
         // The balloon flags of the notification area: 1 information, 2 warning, 3 error.
@@ -211,7 +194,7 @@ int TrayIcon::ShowBalloon(const std::string& title, const std::string& text, int
 int TrayIcon::SetIconFromIco(const std::string& icoBytes)
 {
     int result = 0;
-    RunOnUi([&] {
+    RunOnUiThreadAndWait([&] {
         const QImage image = IconFromIcoBytes(icoBytes, 0);
         if (image.isNull() || !m_icon)
             return;
@@ -223,7 +206,7 @@ int TrayIcon::SetIconFromIco(const std::string& icoBytes)
 
 void TrayIcon::SetEventHandler(std::function<void(int)> handler)
 {
-    RunOnUi([&] {
+    RunOnUiThreadAndWait([&] {
         WindowHandle owner = Owner();
         QWidget* widget = WidgetOfHandle(owner);
         if (!widget)

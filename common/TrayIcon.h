@@ -20,7 +20,7 @@ inline constexpr int TrayTaskbarCreated = 1120;
 inline constexpr int TrayOwnerDestroyed = 1130;
 
 // One icon in the notification area, owned by one host window. State is kept under a lock;
-// the icon itself lives on the UI thread (calls from elsewhere are posted there).
+// the icon itself lives on the UI thread (a call from elsewhere waits while the UI thread runs it).
 class TrayIcon
 {
 public:
