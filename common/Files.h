@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Paths are GBK texts in the program; they become UTF-8 file-system paths here, with
+// "\" taken as the folder separator "/".
+
+// The file-system path of a GBK path text.
+std::filesystem::path PathFromText(std::string_view path);
+
+// Whether the path names a folder.
+bool DirectoryExists(std::string_view path);
+
+// Creates the folder and every missing folder above it; failures are left to the writer.
+void MakeDirectoryPath(std::string_view path);
+
+// Whether the path names a file or a folder.
+bool FileExists(std::string_view path);
+
+// Deletes one file (never a folder); whether it was deleted.
+bool DeleteFileAt(std::string_view path);
