@@ -1,0 +1,67 @@
+#include "playback/LyricsLineWindow.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+LyricsLineWindow::LyricsLineWindow()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setWindowTitle(QStringLiteral("LUMO lyrics"));
+}
+
+void LyricsLineWindow::SetLine(const QImage& image, int width)
+{
+    m_image = image;
+    const int w = std::max(width, 1);
+    const int h = std::max(image.height(), 1);
+    setFixedSize(w, h);
+    if (!isVisible())
+        show();
+    update();
+}
+
+void LyricsLineWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.drawImage(0, 0, m_image);
+}
+
+void LyricsLineWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    MakeClickThrough(this);
+}
+
+void ShowLyricImage(WindowHandle window, QImage image, int width)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [window, image = std::move(image), width] {
+            if (auto* line = qobject_cast<LyricsLineWindow*>(WidgetOfHandle(window)))
+                line->SetLine(image, width);
+        },
+        Qt::QueuedConnection);
+}
+
+void MakeClickThrough(QWidget* window)
+{
+    QWindow* native = window->windowHandle();
+    if (!native || native->property("lumoClickThrough").toBool())
+        return;
+    native->setProperty("lumoClickThrough", true);
+    QPointer<QWidget> guard(window);
+    QObject::connect(native, &QWindow::screenChanged, window, [guard] {
+        if (guard && guard->windowHandle())
+            guard->windowHandle()->setFlag(Qt::WindowTransparentForInput, true);
+    });
+    native->setFlag(Qt::WindowTransparentForInput, true);
+}
