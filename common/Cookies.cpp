@@ -1,0 +1,86 @@
+#include "common/Cookies.h"
+
+#include "common/GbkScan.h"
+
+std::string MergeCookies(std::string& cookies, std::string& replyCookies)
+{
+    cookies = GbkRemoveSpaces(cookies);
+    replyCookies = GbkRemoveSpaces(replyCookies);
+
+    std::vector<std::string> merged = GbkSplit(replyCookies, ";");
+    for (std::string& pair : GbkSplit(cookies, ";")) {
+        if (!CookieListHasName(merged, CookieName(pair)))
+            merged.push_back(std::move(pair));
+    }
+
+    static constexpr std::string_view deleted = "=deleted";
+    std::string joined;
+    for (const std::string& pair : merged) {
+        bool isDeleted = pair.size() >= deleted.size() && pair.compare(pair.size() - deleted.size(), deleted.size(), deleted) == 0;
+        if (!isDeleted)
+            joined += pair + "; ";
+    }
+    if (!joined.empty())
+        joined.resize(joined.size() - 2);
+
+    cookies = RemoveDuplicateItems(joined, "; ");
+    return cookies;
+}
+
+std::string CookieName(std::string_view pair)
+{
+    size_t eq = GbkFind(pair, "=");
+    return GbkTrim(eq == std::string_view::npos ? pair : pair.substr(0, eq));
+}
+
+bool CookieListHasName(const std::vector<std::string>& pairs, std::string_view name)
+{
+    for (const std::string& pair : pairs) {
+        if (CookieName(pair) == name)
+            return true;
+    }
+    return false;
+}
+
+std::string RemoveDuplicateItems(std::string_view text, std::string_view separator)
+{
+    std::vector<std::string> kept;
+    for (std::string& piece : GbkSplit(text, separator)) {
+        if (FindTextInArray(kept, piece) == -1)
+            kept.push_back(std::move(piece));
+    }
+    std::string joined;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0)
+            joined += separator;
+        joined += kept[i];
+    }
+    return joined;
+}
+
+int FindTextInArray(const std::vector<std::string>& texts, std::string_view text)
+{
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i] == text)
+            return static_cast<int>(i) + 1;
+    }
+    return -1;
+}
+
+std::mutex& CookieLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::string ReadCookieText(const std::string& shared)
+{
+    std::lock_guard guard(CookieLock());
+    return shared;
+}
+
+void StoreCookieText(std::string& shared, std::string_view text)
+{
+    std::lock_guard guard(CookieLock());
+    shared = text;
+}

@@ -1,0 +1,239 @@
+#include "common/HttpRequest.h"
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+
+#include "common/GbkScan.h"
+
+namespace {
+
+constexpr std::string_view DefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+constexpr std::string_view Crlf = "\r\n";
+
+long EnvNumber(const char* name, long fallback)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return fallback;
+    char* end = nullptr;
+    long n = std::strtol(value, &end, 10);
+    return (end && *end == '\0' && n > 0) ? n : fallback;
+}
+
+struct LimitsHolder {
+    std::mutex lock;
+    HttpLimits limits;
+    LimitsHolder()
+    {
+        limits.connectTimeoutMs = EnvNumber("LUMO_HTTP_CONNECT_TIMEOUT_MS", limits.connectTimeoutMs);
+        limits.stallSeconds = EnvNumber("LUMO_HTTP_STALL_SECONDS", limits.stallSeconds);
+    }
+};
+
+LimitsHolder& Limits()
+{
+    static LimitsHolder holder;
+    return holder;
+}
+
+bool Contains(std::string_view text, std::string_view part) { return GbkFind(text, part) != std::string_view::npos; }
+
+// The agent is the caller's "User-Agent:" value when the header text carries one.
+std::string AgentOf(std::string_view headerText)
+{
+    constexpr std::string_view key = "User-Agent:";
+    size_t at = GbkFind(headerText, key, 0, true);
+    if (at == std::string_view::npos)
+        return std::string(DefaultAgent);
+    size_t from = at + key.size();
+    size_t end = GbkFind(headerText, Crlf, from);
+    return GbkTrim(headerText.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+}
+
+std::string CompletedHeaders(std::string text, const std::string& url, const std::string& cookieText)
+{
+    if (text.empty())
+        text = "Accept: */*";
+    else if (!Contains(text, "Accept:"))
+        text += "\r\nAccept: */*";
+    if (!Contains(text, "Referer:"))
+        text += "\r\nReferer: " + url;
+    if (!Contains(text, "Accept-Language:"))
+        text += "\r\nAccept-Language: zh-cn";
+    if (!Contains(text, "Content-Type:"))
+        text += "\r\nContent-Type: application/x-www-form-urlencoded";
+    if (!cookieText.empty())
+        text += "\r\nCookie: " + cookieText;
+    return text;
+}
+
+// Every "Set-Cookie" in any letter case becomes "Set-Cookie".
+void NormaliseSetCookie(std::string& block)
+{
+    constexpr std::string_view name = "Set-Cookie";
+    for (size_t at = 0; (at = GbkFind(block, name, at, true)) != std::string::npos; at += name.size())
+        block.replace(at, name.size(), name);
+}
+
+std::string ReplyCookiesOf(std::string_view block)
+{
+    std::string found;
+    for (const std::string& piece : GbkSplit(block, Crlf)) {
+        if (!Contains(piece, "Set-Cookie"))
+            continue;
+        std::string taken;
+        if (Contains(piece, ";")) {
+            taken = TextBetween(piece, "Set-Cookie:", ";");
+        } else {
+            for (const std::string& part : GbkSplit(piece, "Set-Cookie:"))
+                taken += part;
+        }
+        found += GbkTrim(taken) + "; ";
+    }
+    if (!found.empty())
+        found.resize(found.size() - 2);
+    return found;
+}
+
+struct Transfer {
+    std::string body;
+    std::string headerBlock;
+    long long maxBody = 0;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (static_cast<long long>(t->body.size() + n) > t->maxBody)
+        return 0;  // over the cap: curl fails the transfer
+    t->body.append(data, n);
+    return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    std::string_view line(data, size * count);
+    // Keep only the last reply's block (after 100 Continue or a followed redirect).
+    if (line.starts_with("HTTP/"))
+        t->headerBlock.clear();
+    if (line != Crlf && line != "\n")
+        t->headerBlock.append(line);
+    return size * count;
+}
+
+using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+} // namespace
+
+HttpLimits CurrentHttpLimits()
+{
+    std::lock_guard guard(Limits().lock);
+    return Limits().limits;
+}
+
+void SetHttpLimits(const HttpLimits& limits)
+{
+    std::lock_guard guard(Limits().lock);
+    Limits().limits = limits;
+}
+
+std::string HttpRequest(const std::string& url, int method, const std::string& body, std::string* cookies,
+                        std::string* replyCookies, std::string* headers, std::string* rawHeaders, bool noRedirect,
+                        std::string* bodyBytes, const std::string& proxy)
+{
+    if (method < 0 || method > 2)
+        method = 0;
+    const bool secure = GbkAsciiLower(url.substr(0, 5)) == "https";
+    const HttpLimits limits = CurrentHttpLimits();
+    const std::string target = std::string(secure ? "https://" : "http://") + UrlHost(url) + ":" +
+                               std::to_string(UrlPort(url)) + UrlPath(url);
+
+    const std::string cookieText = cookies ? ReadCookieText(*cookies) : std::string();
+    const std::string headerText = CompletedHeaders(headers ? *headers : std::string(), url, cookieText);
+    const std::string agent = AgentOf(headers ? *headers : std::string());
+    const bool sendsBody = method != 0;
+    const bool bytesGiven = bodyBytes && !bodyBytes->empty();
+    const std::string& sentBody = bytesGiven ? *bodyBytes : body;
+
+    EasyHandle easy(curl_easy_init(), &curl_easy_cleanup);
+    if (!easy)
+        return {};
+    HeaderList lines(nullptr, &curl_slist_free_all);
+    auto addLine = [&lines](const std::string& line) {
+        if (curl_slist* grown = curl_slist_append(lines.get(), line.c_str())) {
+            (void)lines.release();
+            lines.reset(grown);
+        }
+    };
+    for (const std::string& line : GbkSplit(headerText, Crlf)) {
+        if (!line.empty())
+            addLine(line);
+    }
+    addLine("Expect:");  // no 100-continue round trip before a body
+
+    Transfer transfer;
+    transfer.maxBody = limits.maxBodyBytes;
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_URL, target.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, lines.get());
+    // An empty proxy also keeps curl from taking one from the environment.
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    if (method == 2)
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);  // before the body: HEAD still carries it
+    if (sendsBody) {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sentBody.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, sentBody.data());
+    } else {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
+
+    const CURLcode result = curl_easy_perform(h);
+    long requestSize = 0;
+    curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &requestSize);
+    easy.reset();
+    if (requestSize <= 0)
+        return {};  // gave up before sending (resolve, connect, TLS): the caller's variables stay
+
+    if (headers)
+        *headers = headerText;
+    if (sendsBody && bodyBytes && !bytesGiven)
+        *bodyBytes = body;
+    NormaliseSetCookie(transfer.headerBlock);
+    if (rawHeaders)
+        *rawHeaders = transfer.headerBlock;
+    std::string found = ReplyCookiesOf(transfer.headerBlock);
+    {
+        std::lock_guard guard(CookieLock());
+        std::string& reply = replyCookies ? *replyCookies : found;
+        if (replyCookies)
+            reply = found;
+        if (cookies)
+            MergeCookies(*cookies, reply);
+    }
+    if (result != CURLE_OK)
+        return {};
+    return std::move(transfer.body);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "common/Cookies.h"
+#include "common/TextBetween.h"
+#include "common/UrlParts.h"
+#include "common/Utf8ToGbkText.h"
+
+// Sends one blocking HTTP/1.1 request and returns the reply body, empty on any failure.
+// A null pointer is an argument not given. method: 0 GET, 1 POST, 2 HEAD (others GET).
+// cookies: sent as "Cookie: " and merged with the reply cookies afterwards (given = merge
+// runs even when its text is empty). replyCookies: the reply's name=value pairs joined by
+// "; ". headers: extra lines separated by CR LF, completed in place with the default lines.
+// rawHeaders: the reply's status line and header lines. bodyBytes: when not empty, the body
+// sent instead of body. proxy: "host:port", "" connects directly. Texts are GBK bytes.
+// Shared cookie texts (LoginCookie, RegisterCookie) are read and stored under CookieLock().
+std::string HttpRequest(const std::string& url, int method = 0, const std::string& body = "",
+                        std::string* cookies = nullptr, std::string* replyCookies = nullptr,
+                        std::string* headers = nullptr, std::string* rawHeaders = nullptr,
+                        bool noRedirect = false, std::string* bodyBytes = nullptr,
+                        const std::string& proxy = "");
+
+// The time and size limits every request runs under.
+struct HttpLimits {
+    long connectTimeoutMs = 15000;   // connect (resolve included) gives up after this
+    long stallSeconds = 30;          // less than 1 byte/s for this long fails the transfer
+    long long maxBodyBytes = 32LL * 1024 * 1024;  // a longer reply body fails the request
+};
+
+// The limits in force: the defaults, overridden by LUMO_HTTP_CONNECT_TIMEOUT_MS and
+// LUMO_HTTP_STALL_SECONDS, or by SetHttpLimits.
+HttpLimits CurrentHttpLimits();
+
+// Replaces the limits for every later request (tests use short ones).
+void SetHttpLimits(const HttpLimits& limits);

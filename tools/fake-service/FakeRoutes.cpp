@@ -1,0 +1,8 @@
+#include "tools/fake-service/FakeRoutes.h"
+
+#include "tools/fake-service/FakeService.h"
+
+void RegisterAllRoutes(FakeService& service)
+{
+    RegisterMediaRoutes(service);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+class FakeService;
+
+// Registers the routes of every area on the service: the one place the program's main
+// and FakeService::StartWithAllRoutes go through. Each area adds its line in FakeRoutes.cpp.
+void RegisterAllRoutes(FakeService& service);
+
+// The generated pictures and MP3s under /media/ (FakeMedia.cpp).
+void RegisterMediaRoutes(FakeService& service);

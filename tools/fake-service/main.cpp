@@ -1,0 +1,41 @@
+// lumo-fake-service: the loopback stand-in for every remote endpoint, run by scripts/run.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/fake-service/FakeService.h"
+
+int main(int argc, char** argv)
+{
+    int port = 18080;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+            port = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    // Block the stop signals before any thread starts, so only sigwait below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    FakeService service;
+    service.SetLogToStderr(true);
+    if (service.StartWithAllRoutes(port) == 0) {
+        std::fprintf(stderr, "lumo-fake-service: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    std::fprintf(stderr, "lumo-fake-service: listening on %s (media in %s)\n", service.BaseUrl().c_str(),
+                 FakeService::MediaDir().c_str());
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    service.Stop();
+    return 0;
+}
