@@ -28,9 +28,11 @@ ThreadHandle Launch(std::function<void()> body)
 
 void WorkerCtl::Stop()
 {
+    // The flag first, so no step begins from now on; then the lock, so a step under way is
+    // complete when the stop returns.
+    m_stop.store(true, std::memory_order_release);
     {
         std::lock_guard guard(m_step);
-        m_stop.store(true, std::memory_order_release);
     }
     std::lock_guard guard(m_waitLock);
     m_wake.notify_all();

@@ -11,7 +11,7 @@
 class WorkerCtl
 {
 public:
-    // Sets the stop request (between two steps, never inside one) and wakes the worker's wait.
+    // Sets the stop request, waits out a step under way (never a blocking call) and wakes the worker's wait.
     void Stop();
 
     // Whether the stop request has been set; it is never cleared.

@@ -93,12 +93,20 @@ std::optional<size_t> FindKey(const std::vector<Line>& lines, SectionSpan span, 
     return std::nullopt;
 }
 
-std::string EntryLine(std::string_view key, std::string_view value)
+// A new line takes the file's line ending: CR LF when its first line has one.
+std::string NewLine(const std::vector<Line>& lines, std::string text)
+{
+    if (!lines.empty() && lines.front().raw.size() != lines.front().body.size())
+        text += '\r';
+    return text;
+}
+
+std::string EntryLine(const std::vector<Line>& lines, std::string_view key, std::string_view value)
 {
     std::string line(key);
     line += '=';
     line += value;
-    return line;
+    return NewLine(lines, std::move(line));
 }
 
 } // namespace
@@ -126,19 +134,19 @@ std::string IniWithValue(std::string_view text, std::string_view section, std::s
 
     if (const auto span = FindSection(lines, section)) {
         if (const auto at = FindKey(lines, *span, key)) {
-            out[*at] = EntryLine(key, value);
+            out[*at] = EntryLine(lines, key, value);
         } else {
             // After the section's last non-blank line, so blank separators stay between sections.
             size_t insertAt = span->end;
             while (insertAt > span->begin && Trim(lines[insertAt - 1].body).empty())
                 --insertAt;
-            out.insert(out.begin() + static_cast<std::ptrdiff_t>(insertAt), EntryLine(key, value));
+            out.insert(out.begin() + static_cast<std::ptrdiff_t>(insertAt), EntryLine(lines, key, value));
         }
     } else {
-        if (!out.empty() && !Trim(out.back()).empty())
-            out.emplace_back();
-        out.push_back("[" + std::string(section) + "]");
-        out.push_back(EntryLine(key, value));
+        if (!lines.empty() && !Trim(lines.back().body).empty())
+            out.push_back(NewLine(lines, ""));
+        out.push_back(NewLine(lines, "[" + std::string(section) + "]"));
+        out.push_back(EntryLine(lines, key, value));
     }
 
     std::string result;

@@ -1,0 +1,166 @@
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "shell/AppGlobals.h"
+#include "shell/Backgrounds.h"
+#include "shell/Settings.h"
+
+namespace {
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PutFile(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST(Settings, LivesUnderConfigHome)
+{
+    EXPECT_EQ(SettingsFilePath(), std::string(std::getenv("XDG_CONFIG_HOME")) + "/lumo/lumo.ini");
+}
+
+TEST(Settings, DefaultsWhenFileOrKeyIsMissing)
+{
+    EXPECT_EQ(ReadSetting("歌词字号", "30"), "30");
+    EXPECT_EQ(ReadSettingInt("歌词字号", "30"), 30);
+    ASSERT_TRUE(WriteSetting("音量", "55"));
+    EXPECT_EQ(ReadSetting("歌词字号", "30"), "30");
+    // A key present but empty is not missing.
+    ASSERT_TRUE(WriteSetting("uid", ""));
+    EXPECT_EQ(ReadSetting("uid", "none"), "");
+}
+
+// The first write makes the missing settings folder instead of being lost.
+TEST(Settings, GbkKeysAndValuesByteExactOnDisk)
+{
+    const auto folder = std::filesystem::path(SettingsFilePath()).parent_path();
+    ASSERT_FALSE(std::filesystem::exists(folder));
+    ASSERT_TRUE(WriteSetting("句柄", "65536"));
+    ASSERT_TRUE(WriteSetting("信息编号", "公告1,"));
+    ASSERT_TRUE(WriteSetting("句柄", "65537"));
+
+    EXPECT_EQ(FileBytes(SettingsFilePath()), "[\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE]\n"
+                                             "\xBE\xE4\xB1\xFA=65537\n"
+                                             "\xD0\xC5\xCF\xA2\xB1\xE0\xBA\xC5=\xB9\xAB\xB8\xE6" "1,\n");
+    EXPECT_EQ(ReadSetting("信息编号", ""), "公告1,");
+    EXPECT_EQ(ReadSettingInt("句柄", "0"), 65537);
+}
+
+// A file edited by hand: other sections and their keys are kept and never read.
+TEST(Settings, OnlyItsOwnSectionCountsAndOthersAreKept)
+{
+    PutFile(SettingsFilePath(), "[其他]\r\n音量=1\r\n\r\n[配置文件]\r\n 音量 = 80 \r\n; note\r\n");
+    EXPECT_EQ(ReadSetting("音量", "100"), "80");
+    ASSERT_TRUE(WriteSetting("歌词", "1"));
+    ASSERT_TRUE(WriteSetting("音量", "20"));
+    EXPECT_EQ(FileBytes(SettingsFilePath()), "[其他]\r\n音量=1\r\n\r\n[配置文件]\r\n音量=20\r\n; note\r\n歌词=1\r\n");
+}
+
+TEST(Settings, IntegerReading)
+{
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {{"35", 35},     {" -7x", -7}, {"abc", 0},         {"", 0},
+                          {"+12", 12},    {"- 3", 0},   {"\t42 ", 42},      {"99999999999", 2147483647},
+                          {"-2147483648", -2147483647 - 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SettingTextToInt(c.text), c.value);
+        ASSERT_TRUE(WriteSetting("管理员", c.text));
+        EXPECT_EQ(ReadSettingInt("管理员", "0"), c.value);
+    }
+}
+
+TEST(Settings, LineBreaksAndNulAreRefused)
+{
+    ASSERT_TRUE(WriteSetting("cookie", "a=1"));
+    for (std::string bad : {std::string("x\r\n[配置文件]\r\n最小化=0"), std::string("x\ny"), std::string("x\0y", 3)}) {
+        EXPECT_FALSE(WriteSetting("cookie", bad));
+        EXPECT_FALSE(WriteSetting(bad, "1"));
+    }
+    EXPECT_FALSE(WriteSetting("", "1"));
+    EXPECT_FALSE(WriteSetting("a=b", "1"));
+    EXPECT_EQ(ReadSetting("cookie", ""), "a=1");
+    EXPECT_EQ(ReadSetting("最小化", "1"), "1");
+}
+
+TEST(Settings, LongValueReadsBackCut)
+{
+    const std::string value(20000, 'v');
+    ASSERT_TRUE(WriteSetting("userdata", value));
+    EXPECT_EQ(ReadSetting("userdata", ""), std::string(10239, 'v'));
+    EXPECT_EQ(ReadSetting("none", std::string(10240, 'd')).size(), 10239u);
+}
+
+TEST(Settings, ConcurrentWritersLoseNoKey)
+{
+    constexpr int threads = 8;
+    constexpr int rounds = 25;
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back([t, &failures] {
+            for (int r = 0; r < rounds; ++r)
+                if (!WriteSetting("键" + std::to_string(t), std::to_string(r)))
+                    ++failures;
+        });
+    for (auto& w : writers)
+        w.join();
+    EXPECT_EQ(failures, 0);
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(ReadSetting("键" + std::to_string(t), "lost"), std::to_string(rounds - 1)) << t;
+    // No temporary file is left behind.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(SettingsFilePath()).parent_path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST(Settings, BackgroundSettingChoosesBuiltInPicture)
+{
+    struct Case {
+        const char* value;
+        int index;
+        int width; // 0: no picture
+        int height;
+    };
+    const Case cases[] = {{nullptr, 0, 258, 461}, {"1", 1, 258, 481}, {"2", 2, 259, 458}, {"3", 3, 256, 459},
+                          {"4", 4, 256, 459},     {"7", 7, 0, 0},     {"-1", -1, 0, 0},   {"abc", 0, 258, 461}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(missing)");
+        if (c.value) {
+            ASSERT_TRUE(WriteSetting("背景", c.value));
+        }
+        LoadBackgroundSetting();
+        EXPECT_EQ(BackgroundIndex, c.index);
+        const std::string picture = BackgroundImage.Get();
+        if (c.width == 0) {
+            EXPECT_TRUE(picture.empty());
+            continue;
+        }
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(picture.data()),
+                                       static_cast<int>(picture.size()), "JPG"));
+        EXPECT_EQ(image.width(), c.width);
+        EXPECT_EQ(image.height(), c.height);
+    }
+}
