@@ -1,0 +1,131 @@
+#include "common/JsonReader.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Read
+{
+    std::string path;
+    std::string text; // GetText
+    int count;        // Count
+};
+
+struct Case
+{
+    const char* name;
+    std::string reply;
+    bool parsed;
+    std::vector<Read> reads;
+};
+
+const std::string kSongs = R"({"result":{"data":[{"name":"晴天","id":12}]}})";
+
+} // namespace
+
+TEST(JsonReader, ParsesAndReadsByPath)
+{
+    const Case cases[] = {
+        {"empty", "", false, {{"", "", 0}, {"a", "", 0}}},
+        {"html", "<html><body>502 Bad Gateway</body></html>", false, {{"", "", 0}}},
+        {"null", "null", false, {{"", "", 0}}},
+        {"trailing garbage", "{} x", false, {{"", "", 0}}},
+        {"truncated", R"({"result":{"data":[1,)", false, {{"result", "", 0}}},
+        {"empty object", " \r\n\t{} ", true, {{"", "", 0}}},
+        {"array", "[1,2,3]", true, {{"", "", 3}, {"[1]", "2", 0}, {"[3]", "", 0}, {"[x]", "", 0}}},
+        {"nested paths",
+         kSongs,
+         true,
+         {{"result.data[0].name", "晴天", 0},
+          {"result.data[0].id", "12", 0},
+          {"result.data[1].name", "", 0},
+          {"result.data", "", 1},
+          {"result.missing", "", 0},
+          {"result.data[0].name", "晴天", 0},
+          {"result.data[0]", "", 2},
+          {"result", "", 1},
+          {"result[0]", "", 0},       // an index on an object
+          {"result.data.name", "", 0}, // a name on an array
+          {"result.data[0]name", "", 0},
+          {"result.data[0", "", 0}}},
+        {"scalars",
+         R"({"t":true,"f":false,"n":null,"s":"x","o":{},"a":[]})",
+         true,
+         {{"t", "-1", 0}, {"f", "0", 0}, {"n", "", 0}, {"s", "x", 0}, {"o", "", 0}, {"a", "", 0}}},
+        {"numbers",
+         R"({"a":3.0,"b":3.50,"c":0.25,"d":-2,"e":1502989503000,"f":999999999999999,"g":1e15,
+             "h":123456789012345678,"i":0.0001,"j":0.00001,"k":3.14159265358979323,"l":-0.0,
+             "m":1E2,"n":12345678901234567890,"o":-1.5e-7,"p":0.1})",
+         true,
+         {{"a", "3", 0},
+          {"b", "3.5", 0},
+          {"c", "0.25", 0},
+          {"d", "-2", 0},
+          {"e", "1502989503000", 0},
+          {"f", "999999999999999", 0},
+          {"g", "1E+15", 0},
+          {"h", "1.23456789012346E+17", 0},
+          {"i", "0.0001", 0},
+          {"j", "1E-05", 0},
+          {"k", "3.14159265358979", 0},
+          {"l", "0", 0},
+          {"m", "100", 0},
+          {"n", "1.23456789012346E+19", 0},
+          {"o", "-1.5E-07", 0},
+          {"p", "0.1", 0}}},
+        {"escapes",
+         R"({"u":"\u4e2d","q":"a\"b\\c\/d","emoji":"x\ud83c\udfb5y","lone":"x\ud83cy","zero":"a\u0000b"})",
+         true,
+         {{"u", "中", 0}, {"q", "a\"b\\c/d", 0}, {"emoji", "x?y", 0}, {"lone", "x?y", 0}, {"zero", "a", 0}}},
+        // 0x95 0x5C is one character: its second byte is no escape of the closing quote.
+        {"second byte 0x5C",
+         "{\"a\":\"\x95\x5C\",\"b\":\"x\x95\x5C" "y\"}",
+         true,
+         {{"a", "\x95\x5C", 0}, {"b", "x\x95\x5C" "y", 0}}},
+        {"GBK member names", R"({"歌曲":{"名":"甲"},"中[":1})", true, {{"歌曲.名", "甲", 0}, {"歌曲", "", 1}}},
+        {"duplicate names", R"({"a":1,"b":2,"a":3})", true, {{"a", "3", 0}, {"", "", 2}}},
+        {"names with odd characters", R"({"":{"x y":5},"k-1":{"$":"v"}})", true, {{".x y", "5", 0}, {"k-1.$", "v", 0}}},
+        {"top-level scalar", "42", true, {{"", "", 0}, {"a", "", 0}}},
+        {"text ends at a zero byte", std::string("{\"a\":1}\0garbage", 15), true, {{"a", "1", 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JsonReader reader;
+        InitJsonReader(reader);
+        EXPECT_EQ(reader.Parse(c.reply), c.parsed);
+        for (const auto& r : c.reads) {
+            SCOPED_TRACE(r.path);
+            EXPECT_EQ(reader.GetText(r.path), r.text);
+            EXPECT_EQ(reader.Count(r.path), r.count);
+        }
+    }
+}
+
+TEST(JsonReader, FailedParseLeavesNothingToRead)
+{
+    JsonReader reader;
+    InitJsonReader(reader);
+    EXPECT_EQ(reader.Count(""), 0); // a new reader holds an empty object
+    ASSERT_TRUE(reader.Parse(kSongs));
+    EXPECT_EQ(reader.Count("result.data"), 1);
+    EXPECT_FALSE(reader.Parse(R"({"result":)"));
+    EXPECT_EQ(reader.GetText("result.data[0].id"), "");
+    EXPECT_EQ(reader.Count("result.data"), 0);
+    EXPECT_EQ(reader.Count(""), 0);
+    ASSERT_TRUE(reader.Parse("[true]"));
+    EXPECT_EQ(reader.GetText("[0]"), "-1");
+    reader.Free();
+    EXPECT_EQ(reader.GetText("[0]"), "");
+}
+
+TEST(JsonReader, LoneLeadByteIsACharacterOfItsOwn)
+{
+    // 0x81 followed by a quote: the quote still closes the string.
+    JsonReader reader;
+    ASSERT_TRUE(reader.Parse("{\"a\":\"x\x81\",\"b\":2}"));
+    EXPECT_EQ(reader.GetText("a"), "x?");
+    EXPECT_EQ(reader.GetText("b"), "2");
+}
