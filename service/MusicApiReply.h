@@ -10,16 +10,16 @@ class JsonReader;
 enum class ApiState { Accepted, Refused, Neither };
 
 // "state" read as a number: 1 accepted, 0 (a missing member too) refused, anything else neither.
-ApiState StateAsNumber(JsonReader& reply);
+ApiState StateAsNumber(const JsonReader& reply);
 
 // "state" read as text: "1" accepted, "0" refused, anything else (missing too) neither.
-ApiState StateAsText(JsonReader& reply);
+ApiState StateAsText(const JsonReader& reply);
 
 // The service's error text of a refused login or search ("message").
-std::string ServiceMessage(JsonReader& reply);
+std::string ServiceMessage(const JsonReader& reply);
 
 // The service's error text of a refused code or registration request ("error.message").
-std::string ServiceErrorMessage(JsonReader& reply);
+std::string ServiceErrorMessage(const JsonReader& reply);
 
 // Where a reply's songs are: "result.data", and "result.sounds" in the likes reply.
 extern const char* const SongsPath;
@@ -39,7 +39,7 @@ struct ApiSong
 };
 
 // Element index (from 0) of the song array at arrayPath.
-ApiSong ReadApiSong(JsonReader& reply, const std::string& arrayPath, int index);
+ApiSong ReadApiSong(const JsonReader& reply, const std::string& arrayPath, int index);
 
 // One bullet comment of the bullet-comment reply.
 struct ApiBulletComment
@@ -50,4 +50,4 @@ struct ApiBulletComment
 };
 
 // Element index (from 0) of "result.data" in the bullet-comment reply.
-ApiBulletComment ReadBulletComment(JsonReader& reply, int index);
+ApiBulletComment ReadBulletComment(const JsonReader& reply, int index);

@@ -1,5 +1,7 @@
 #include "service/MusicApiRequests.h"
 
+#include "common/HttpRequest.h"
+#include "service/AccountCookies.h"
 #include "service/MusicApiWire.h"
 
 namespace {
@@ -21,7 +23,28 @@ std::string Send(const ApiCall& call)
     const std::string url = call.host == Host::Api ? ApiUrl(call.path) : WebUrl(call.path);
     if (url.empty())
         return "";
-    return ""; // wired to HttpRequest once it lands
+    // HttpRequest completes the header text in place, so every request gets a fresh copy.
+    std::string headers = MobileUserAgentLine;
+    std::string* headerText = call.host == Host::Api ? &headers : nullptr;
+    std::string reply;
+    switch (call.cookie) {
+    case CookieWay::None:
+        reply = HttpRequest(url, call.method, call.body, nullptr, nullptr, headerText);
+        break;
+    case CookieWay::LoginSent:
+        reply = HttpRequest(url, call.method, call.body, &LoginCookie, nullptr, headerText);
+        break;
+    case CookieWay::LoginReplaced:
+        reply = HttpRequest(url, call.method, call.body, nullptr, &LoginCookie, headerText);
+        break;
+    case CookieWay::RegisterSent:
+        reply = HttpRequest(url, call.method, call.body, &RegisterCookie, nullptr, headerText);
+        break;
+    case CookieWay::RegisterReplaced:
+        reply = HttpRequest(url, call.method, call.body, nullptr, &RegisterCookie, headerText);
+        break;
+    }
+    return Utf8ToGbkText(reply);
 }
 
 std::string Page(int page)

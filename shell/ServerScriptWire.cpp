@@ -1,10 +1,11 @@
 #include "shell/ServerScriptWire.h"
 
+#include <charconv>
 #include <chrono>
-#include <limits>
 #include <random>
 #include <thread>
 
+#include "common/HttpRequest.h"
 #include "service/MusicApiWire.h"
 #include "shell/Deployment.h"
 
@@ -30,8 +31,15 @@ std::string Post(const ScriptPost& post)
     const std::string url = ServerScriptUrl();
     if (url.empty())
         return "";
-    (void)post;
-    return ""; // wired to HttpRequest once it lands
+    std::string headers = post.headers;
+    std::string reply;
+    if (post.cookie.empty()) {
+        reply = HttpRequest(url, 1, post.body, nullptr, nullptr, headers.empty() ? nullptr : &headers);
+    } else {
+        std::string cookie = post.cookie;
+        reply = HttpRequest(url, 1, post.body, &cookie, nullptr, &headers);
+    }
+    return post.form == ReplyForm::Utf8Text ? Utf8ToGbkText(reply) : reply;
 }
 
 } // namespace
@@ -39,25 +47,6 @@ std::string Post(const ScriptPost& post)
 std::string ServerScriptUrl()
 {
     return DeploymentUrl(ServerScriptHost(), "/lumo.php");
-}
-
-std::vector<std::string> SplitReply(const std::string& text, const std::string& separator, int limit)
-{
-    std::vector<std::string> pieces;
-    if (text.empty() || separator.empty() || limit < 1)
-        return pieces;
-    std::string::size_type from = 0;
-    while (static_cast<int>(pieces.size()) < limit) {
-        const auto at = text.find(separator, from);
-        if (at == std::string::npos) {
-            if (from < text.size())
-                pieces.push_back(text.substr(from));
-            break;
-        }
-        pieces.push_back(text.substr(from, at - from));
-        from = at + separator.size();
-    }
-    return pieces;
 }
 
 std::string RequestUpdateCheck()
@@ -105,9 +94,11 @@ std::optional<std::pair<std::int64_t, std::int64_t>> SplitSongId(std::int64_t so
 
 std::string RequestSongInfo(const std::string& songId)
 {
-    if (!IsDecimalId(songId) || songId.size() > 18)
+    std::int64_t n = 0;
+    const char* end = songId.data() + songId.size();
+    if (!IsDecimalId(songId) || std::from_chars(songId.data(), end, n).ptr != end)
         return "";
-    const auto parts = SplitSongId(std::stoll(songId));
+    const auto parts = SplitSongId(n);
     if (!parts)
         return "";
     const std::int64_t offset = SongIdOffset();

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 // The program's own server script "/lumo.php": its seven "do=" requests. Each
 // sends one POST on the calling thread and returns the reply; "" means the
@@ -12,10 +11,6 @@
 
 // "http://" + the script host + "/lumo.php", "" when the host is not configured.
 std::string ServerScriptUrl();
-
-// Splits a reply at a separator: empty pieces between separators stay, an empty
-// last piece is dropped, and once limit pieces are taken the rest is dropped.
-std::vector<std::string> SplitReply(const std::string& text, const std::string& separator, int limit);
 
 // The version the program reports to the script.
 extern const char* const ScriptVersion;

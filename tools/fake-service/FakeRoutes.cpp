@@ -5,4 +5,6 @@
 void RegisterAllRoutes(FakeService& service)
 {
     RegisterMediaRoutes(service);
+    RegisterMusicApiRoutes(service);
+    RegisterServerScriptRoutes(service);
 }

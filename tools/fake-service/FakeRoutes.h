@@ -8,3 +8,9 @@ void RegisterAllRoutes(FakeService& service);
 
 // The generated pictures and MP3s under /media/ (FakeMedia.cpp).
 void RegisterMediaRoutes(FakeService& service);
+
+// The music service's API and web hosts (FakeMusicApi.cpp).
+void RegisterMusicApiRoutes(FakeService& service);
+
+// The program's server script "/lumo.php" (FakeServerScript.cpp).
+void RegisterServerScriptRoutes(FakeService& service);

@@ -1,0 +1,4 @@
+#include "service/AccountCookies.h"
+
+std::string LoginCookie;
+std::string RegisterCookie;

@@ -1,0 +1,117 @@
+#include "shell/ServerScriptReplies.h"
+
+#include "common/TextUtils.h"
+#include "shell/ServerScript.h"
+#include "shell/ServerScriptWire.h"
+
+namespace {
+
+const char* const NoticeSeparator = "!@#qnmlgb";
+
+std::string JoinLines(std::initializer_list<std::string> lines)
+{
+    std::string text;
+    for (const auto& line : lines) {
+        if (!text.empty())
+            text += "\r\n";
+        text += line;
+    }
+    return text;
+}
+
+bool IsAsciiLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool StartsWithIgnoringCase(const std::string& text, const char* prefix)
+{
+    std::size_t i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= text.size())
+            return false;
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<UpdateOffer> ParseUpdateReply(const std::string& reply)
+{
+    if (reply == "1" || reply.empty())
+        return std::nullopt;
+    const auto pieces = SplitText(reply, ",", 3);
+    if (pieces.size() != 3)
+        return std::nullopt;
+    return UpdateOffer{pieces[0], pieces[1], pieces[2]};
+}
+
+std::string UpdateBoxText(const UpdateOffer& offer)
+{
+    return JoinLines({std::string("当前版本:") + ScriptVersion, "最新版本:" + offer.version, "更新内容:", offer.notes});
+}
+
+bool IsBrowserUrl(const std::string& url)
+{
+    std::size_t hostStart = 0;
+    if (StartsWithIgnoringCase(url, "http://"))
+        hostStart = 7;
+    else if (StartsWithIgnoringCase(url, "https://"))
+        hostStart = 8;
+    else
+        return false;
+    if (hostStart >= url.size() || url[hostStart] == '/')
+        return false;
+    // No blanks or control bytes: the text goes to another program.
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool IsValidInstallId(const std::string& id)
+{
+    if (id.empty() || id.size() > 64)
+        return false;
+    for (char c : id) {
+        if (!IsAsciiLetterOrDigit(c) && c != '_' && c != '-')
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::string> StatusTooltipText(const std::string& reply, bool admin)
+{
+    if (reply.empty())
+        return JoinLines({AboutText, "在线人数:获取失败", "启动次数:获取失败"});
+    const auto p = SplitText(reply, ",", 6);
+    if (p.size() != 6)
+        return std::nullopt;
+    if (admin)
+        return JoinLines({AboutText, "在线人数:" + p[0], "今日最高:" + p[3], "昨日最高:" + p[4], "今日总量:" + p[5],
+                          "启动次数:" + p[1], "总用户数:" + p[2]});
+    return JoinLines({AboutText, "在线人数:" + p[0], "启动次数:" + p[1]});
+}
+
+std::optional<ScriptNotice> ParseNoticeReply(const std::string& reply)
+{
+    const auto pieces = SplitText(reply, NoticeSeparator, 3);
+    if (pieces.size() != 3)
+        return std::nullopt;
+    return ScriptNotice{pieces[0], pieces[1], pieces[2]};
+}
+
+bool NoticeListHas(const std::string& list, const std::string& id)
+{
+    for (const auto& shown : SplitText(list, ",")) {
+        if (shown == id)
+            return true;
+    }
+    return false;
+}
