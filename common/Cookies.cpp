@@ -1,14 +1,24 @@
 #include "common/Cookies.h"
 
-#include "common/GbkScan.h"
+#include "common/TextUtils.h"
+
+namespace {
+
+// Drops every space and full-width space, wherever it stands.
+std::string WithoutSpaces(std::string_view text)
+{
+    return ReplaceText(ReplaceText(text, " ", ""), "\xA1\xA1", "");
+}
+
+} // namespace
 
 std::string MergeCookies(std::string& cookies, std::string& replyCookies)
 {
-    cookies = GbkRemoveSpaces(cookies);
-    replyCookies = GbkRemoveSpaces(replyCookies);
+    cookies = WithoutSpaces(cookies);
+    replyCookies = WithoutSpaces(replyCookies);
 
-    std::vector<std::string> merged = GbkSplit(replyCookies, ";");
-    for (std::string& pair : GbkSplit(cookies, ";")) {
+    std::vector<std::string> merged = SplitText(replyCookies, ";");
+    for (std::string& pair : SplitText(cookies, ";")) {
         if (!CookieListHasName(merged, CookieName(pair)))
             merged.push_back(std::move(pair));
     }
@@ -29,8 +39,8 @@ std::string MergeCookies(std::string& cookies, std::string& replyCookies)
 
 std::string CookieName(std::string_view pair)
 {
-    size_t eq = GbkFind(pair, "=");
-    return GbkTrim(eq == std::string_view::npos ? pair : pair.substr(0, eq));
+    int eq = FindText(pair, "=");
+    return TrimText(eq < 0 ? pair : pair.substr(0, static_cast<size_t>(eq - 1)));
 }
 
 bool CookieListHasName(const std::vector<std::string>& pairs, std::string_view name)
@@ -45,7 +55,7 @@ bool CookieListHasName(const std::vector<std::string>& pairs, std::string_view n
 std::string RemoveDuplicateItems(std::string_view text, std::string_view separator)
 {
     std::vector<std::string> kept;
-    for (std::string& piece : GbkSplit(text, separator)) {
+    for (std::string& piece : SplitText(text, separator)) {
         if (FindTextInArray(kept, piece) == -1)
             kept.push_back(std::move(piece));
     }

@@ -1,12 +1,14 @@
 #include "common/HttpRequest.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 
 #include <curl/curl.h>
 
-#include "common/GbkScan.h"
+#include "common/TextUtils.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ struct LimitsHolder {
     LimitsHolder()
     {
         limits.connectTimeoutMs = EnvNumber("LUMO_HTTP_CONNECT_TIMEOUT_MS", limits.connectTimeoutMs);
-        limits.stallSeconds = EnvNumber("LUMO_HTTP_STALL_SECONDS", limits.stallSeconds);
+        limits.stallMs = EnvNumber("LUMO_HTTP_STALL_MS", limits.stallMs);
     }
 };
 
@@ -39,18 +41,18 @@ LimitsHolder& Limits()
     return holder;
 }
 
-bool Contains(std::string_view text, std::string_view part) { return GbkFind(text, part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) { return FindText(text, part) > 0; }
 
 // The agent is the caller's "User-Agent:" value when the header text carries one.
 std::string AgentOf(std::string_view headerText)
 {
     constexpr std::string_view key = "User-Agent:";
-    size_t at = GbkFind(headerText, key, 0, true);
-    if (at == std::string_view::npos)
+    int at = FindText(headerText, key, 1, true);
+    if (at < 0)
         return std::string(DefaultAgent);
-    size_t from = at + key.size();
-    size_t end = GbkFind(headerText, Crlf, from);
-    return GbkTrim(headerText.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+    size_t from = static_cast<size_t>(at - 1) + key.size();
+    int end = FindText(headerText, Crlf, static_cast<int>(from) + 1);
+    return TrimText(headerText.substr(from, end < 0 ? std::string_view::npos : static_cast<size_t>(end - 1) - from));
 }
 
 std::string CompletedHeaders(std::string text, const std::string& url, const std::string& cookieText)
@@ -70,38 +72,37 @@ std::string CompletedHeaders(std::string text, const std::string& url, const std
     return text;
 }
 
-// Every "Set-Cookie" in any letter case becomes "Set-Cookie".
-void NormaliseSetCookie(std::string& block)
-{
-    constexpr std::string_view name = "Set-Cookie";
-    for (size_t at = 0; (at = GbkFind(block, name, at, true)) != std::string::npos; at += name.size())
-        block.replace(at, name.size(), name);
-}
 
 std::string ReplyCookiesOf(std::string_view block)
 {
     std::string found;
-    for (const std::string& piece : GbkSplit(block, Crlf)) {
+    for (const std::string& piece : SplitText(block, Crlf)) {
         if (!Contains(piece, "Set-Cookie"))
             continue;
         std::string taken;
         if (Contains(piece, ";")) {
             taken = TextBetween(piece, "Set-Cookie:", ";");
         } else {
-            for (const std::string& part : GbkSplit(piece, "Set-Cookie:"))
-                taken += part;
+            taken = ReplaceText(piece, "Set-Cookie:", "");
         }
-        found += GbkTrim(taken) + "; ";
+        found += TrimText(taken) + "; ";
     }
     if (!found.empty())
         found.resize(found.size() - 2);
     return found;
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
     std::string body;
+    Clock::time_point lastActivity = Clock::now();
+    curl_off_t lastUploaded = 0;
+    long stallMs = 0;
     std::string headerBlock;
     long long maxBody = 0;
+    bool stopAtHeaderEnd = false;  // a HEAD that carries a body: its reply has none to wait for
+    bool interim = false;          // the block being read is a 1xx reply
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
@@ -110,6 +111,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     size_t n = size * count;
     if (static_cast<long long>(t->body.size() + n) > t->maxBody)
         return 0;  // over the cap: curl fails the transfer
+    t->lastActivity = Clock::now();
     t->body.append(data, n);
     return n;
 }
@@ -118,12 +120,30 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     std::string_view line(data, size * count);
+    t->lastActivity = Clock::now();
     // Keep only the last reply's block (after 100 Continue or a followed redirect).
-    if (line.starts_with("HTTP/"))
+    if (line.starts_with("HTTP/")) {
         t->headerBlock.clear();
+        size_t space = line.find(' ');
+        t->interim = space != std::string_view::npos && line.substr(space + 1).starts_with("1");
+    }
     if (line != Crlf && line != "\n")
         t->headerBlock.append(line);
+    else if (t->stopAtHeaderEnd && !t->interim)
+        return 0;
     return size * count;
+}
+
+// curl's own low-speed check averages over several seconds; this one ends a transfer
+// that has moved no byte for the whole stall time.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
+{
+    auto* t = static_cast<Transfer*>(user);
+    if (uploaded != t->lastUploaded) {
+        t->lastUploaded = uploaded;
+        t->lastActivity = Clock::now();
+    }
+    return Clock::now() - t->lastActivity > std::chrono::milliseconds(t->stallMs) ? 1 : 0;
 }
 
 using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
@@ -149,10 +169,11 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
 {
     if (method < 0 || method > 2)
         method = 0;
-    const bool secure = GbkAsciiLower(url.substr(0, 5)) == "https";
+    const bool secure = UrlIsSecure(url);
     const HttpLimits limits = CurrentHttpLimits();
+    // Spaces travel escaped, as they would from a browser; curl refuses them raw.
     const std::string target = std::string(secure ? "https://" : "http://") + UrlHost(url) + ":" +
-                               std::to_string(UrlPort(url)) + UrlPath(url);
+                               std::to_string(UrlPort(url)) + ReplaceText(UrlPath(url), " ", "%20");
 
     const std::string cookieText = cookies ? ReadCookieText(*cookies) : std::string();
     const std::string headerText = CompletedHeaders(headers ? *headers : std::string(), url, cookieText);
@@ -171,7 +192,7 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
             lines.reset(grown);
         }
     };
-    for (const std::string& line : GbkSplit(headerText, Crlf)) {
+    for (const std::string& line : SplitText(headerText, Crlf)) {
         if (!line.empty())
             addLine(line);
     }
@@ -179,6 +200,7 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
 
     Transfer transfer;
     transfer.maxBody = limits.maxBodyBytes;
+    transfer.stallMs = limits.stallMs;
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_URL, target.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -195,17 +217,26 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
     curl_easy_setopt(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits.stallMs / 1000));
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-    if (method == 2)
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);  // before the body: HEAD still carries it
-    if (sendsBody) {
+    if (method == 2 && sentBody.empty()) {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else if (sendsBody) {
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sentBody.size()));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, sentBody.data());
+        if (method == 2) {
+            // curl's own HEAD sends no body; the verb is set by hand and the transfer
+            // ends with the reply's header block.
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "HEAD");
+            transfer.stopAtHeaderEnd = true;
+        }
     } else {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
@@ -221,7 +252,8 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
         *headers = headerText;
     if (sendsBody && bodyBytes && !bytesGiven)
         *bodyBytes = body;
-    NormaliseSetCookie(transfer.headerBlock);
+    // Every "Set-Cookie" in any letter case becomes "Set-Cookie".
+    transfer.headerBlock = ReplaceText(transfer.headerBlock, "Set-Cookie", "Set-Cookie", 1, -1, false);
     if (rawHeaders)
         *rawHeaders = transfer.headerBlock;
     std::string found = ReplyCookiesOf(transfer.headerBlock);

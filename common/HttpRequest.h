@@ -24,12 +24,12 @@ std::string HttpRequest(const std::string& url, int method = 0, const std::strin
 // The time and size limits every request runs under.
 struct HttpLimits {
     long connectTimeoutMs = 15000;   // connect (resolve included) gives up after this
-    long stallSeconds = 30;          // less than 1 byte/s for this long fails the transfer
+    long stallMs = 30000;            // no byte moving (or under 1 byte/s) this long fails it
     long long maxBodyBytes = 32LL * 1024 * 1024;  // a longer reply body fails the request
 };
 
 // The limits in force: the defaults, overridden by LUMO_HTTP_CONNECT_TIMEOUT_MS and
-// LUMO_HTTP_STALL_SECONDS, or by SetHttpLimits.
+// LUMO_HTTP_STALL_MS, or by SetHttpLimits.
 HttpLimits CurrentHttpLimits();
 
 // Replaces the limits for every later request (tests use short ones).

@@ -1,25 +1,45 @@
 #include "common/UrlParts.h"
 
-#include "common/GbkScan.h"
 #include "common/TextBetween.h"
+#include "common/TextUtils.h"
+
+namespace {
+
+// ASCII letters lower-cased; a double-byte character is left whole.
+std::string AsciiLower(std::string_view text)
+{
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c >= 0x81 && c <= 0xFE)
+            ++i;
+        else if (c >= 'A' && c <= 'Z')
+            out[i] = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+} // namespace
+
+bool UrlIsSecure(std::string_view url) { return AsciiLower(url.substr(0, 5)) == "https"; }
 
 std::string UrlHost(std::string_view url, bool keepPort)
 {
-    std::string lower = GbkAsciiLower(url);
+    std::string lower = AsciiLower(url);
     if (lower.empty() || lower.back() != '/')
         lower += '/';
     std::string host;
     if (lower.starts_with("https://")) {
         host = TextBetween(lower, "https://", "/");
     } else {
-        if (GbkFind(lower, "http://") == std::string::npos)
+        if (FindText(lower, "http://") < 0)
             lower.insert(0, "http://");
         host = TextBetween(lower, "http://", "/");
     }
     if (!keepPort) {
-        size_t colon = GbkFind(host, ":");
-        if (colon != std::string::npos)
-            host.resize(colon);
+        int colon = FindText(host, ":");
+        if (colon > 0)
+            host.resize(static_cast<size_t>(colon - 1));
     }
     return host;
 }
@@ -27,21 +47,21 @@ std::string UrlHost(std::string_view url, bool keepPort)
 int UrlPort(std::string_view url)
 {
     const std::string host = UrlHost(url, true);
-    size_t colon = host.rfind(':');
-    if (colon != std::string::npos) {
+    int colon = FindTextReverse(host, ":");
+    if (colon > 0) {
         long port = 0;
-        for (size_t i = colon + 1; i < host.size() && host[i] >= '0' && host[i] <= '9' && port < 100000; ++i)
+        for (size_t i = static_cast<size_t>(colon); i < host.size() && host[i] >= '0' && host[i] <= '9' && port < 100000; ++i)
             port = port * 10 + (host[i] - '0');
         return static_cast<int>(port);
     }
-    return GbkAsciiLower(url.substr(0, 5)) == "https" ? 443 : 80;
+    return UrlIsSecure(url) ? 443 : 80;
 }
 
 std::string UrlPath(std::string_view url)
 {
-    size_t hostAt = GbkFind(url, UrlHost(url), 0, true);
-    if (hostAt == std::string_view::npos)
+    int hostAt = FindText(url, UrlHost(url), 1, true);
+    if (hostAt < 0)
         return "/";
-    size_t slash = GbkFind(url, "/", hostAt);
-    return slash == std::string_view::npos ? std::string("/") : std::string(url.substr(slash));
+    int slash = FindText(url, "/", hostAt);
+    return slash < 0 ? std::string("/") : std::string(url.substr(static_cast<size_t>(slash - 1)));
 }

@@ -7,6 +7,9 @@
 // ":port" only when keepPort is true.
 std::string UrlHost(std::string_view url, bool keepPort = false);
 
+// Whether the URL's first five characters, lower-cased, are "https".
+bool UrlIsSecure(std::string_view url);
+
 // The explicit port of the URL, else 443 for https and 80 otherwise.
 int UrlPort(std::string_view url);
 
