@@ -1,0 +1,108 @@
+#include "platform/audio/AudioMixer.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "platform/audio/AudioStream.h"
+
+namespace {
+
+constexpr Uint16 DeviceFrames = 512; // about 12 ms at 44100 Hz: quick starts, cheap wake-ups
+
+std::mutex g_mixMutex; // held while mixing: streams leave the mix only between callbacks
+std::vector<std::shared_ptr<AudioStream>> g_streams;
+std::vector<std::int32_t> g_mix;
+SDL_AudioDeviceID g_device = 0;
+int g_rate = 0;
+
+void Mix(void*, Uint8* out, int length)
+{
+    int frames = length / 4;
+    std::lock_guard lock(g_mixMutex);
+    g_mix.assign(static_cast<std::size_t>(frames) * 2, 0);
+    for (const auto& stream : g_streams)
+        stream->MixInto(g_mix.data(), frames, g_rate);
+    auto* samples = reinterpret_cast<std::int16_t*>(out);
+    for (std::size_t i = 0; i < g_mix.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(g_mix[i], -32768, 32767));
+}
+
+SDL_AudioDeviceID OpenDevice(const char* name, int frequency)
+{
+    SDL_AudioSpec want{};
+    want.freq = frequency;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = DeviceFrames;
+    want.callback = Mix;
+    SDL_AudioSpec have{};
+    return SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+}
+
+} // namespace
+
+namespace AudioMixer {
+
+bool Open(int device, int frequency)
+{
+    if (g_device)
+        return true;
+    if (frequency <= 0)
+        frequency = 44100;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    g_rate = frequency;
+    if (device != 0 && SDL_AudioInit(nullptr) == 0) {
+        const char* name = device > 0 ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
+        if (device < 0 || name)
+            g_device = OpenDevice(name, frequency);
+        if (!g_device)
+            SDL_AudioQuit();
+    }
+    if (!g_device && SDL_AudioInit("dummy") == 0) {
+        g_device = OpenDevice(nullptr, frequency);
+        if (!g_device)
+            SDL_AudioQuit();
+    }
+    if (!g_device) {
+        g_rate = 0;
+        return false;
+    }
+    SDL_PauseAudioDevice(g_device, 0);
+    return true;
+}
+
+void Close()
+{
+    if (g_device) {
+        // Waits for a running callback; it takes g_mixMutex, so do not hold it here.
+        SDL_CloseAudioDevice(g_device);
+        SDL_AudioQuit();
+        g_device = 0;
+    }
+    std::lock_guard lock(g_mixMutex);
+    g_streams.clear();
+    g_rate = 0;
+}
+
+void Add(std::shared_ptr<AudioStream> stream)
+{
+    std::lock_guard lock(g_mixMutex);
+    g_streams.push_back(std::move(stream));
+}
+
+void Remove(const AudioStream* stream)
+{
+    std::lock_guard lock(g_mixMutex);
+    std::erase_if(g_streams, [&](const auto& s) { return s.get() == stream; });
+}
+
+int Rate()
+{
+    std::lock_guard lock(g_mixMutex);
+    return g_rate;
+}
+
+} // namespace AudioMixer
