@@ -16,8 +16,8 @@ namespace {
 constexpr long ConnectTimeoutSeconds = 10;
 constexpr long StalledTransferSeconds = 15;
 constexpr int MaxResumes = 3;
-// An offset this close ahead of the running transfer will arrive soon: no new request.
-constexpr std::int64_t TransferLookahead = 512 * 1024;
+// An offset this close ahead of the running transfer arrives soon enough: no new request.
+constexpr std::int64_t TransferLookahead = 32 * 1024;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "tests/support/AudioFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -115,21 +116,29 @@ std::vector<std::pair<std::size_t, std::size_t>> SoundRuns(const std::vector<std
     return runs;
 }
 
+double ToneAmplitude(const std::vector<std::int16_t>& stereo, std::size_t firstFrame, std::size_t frames, double hertz,
+                     int rate)
+{
+    // Goertzel: the power of one frequency.
+    double w = 2 * std::numbers::pi * hertz / rate, c = 2 * std::cos(w), s1 = 0, s2 = 0;
+    std::size_t n = 0;
+    for (std::size_t i = firstFrame; i < firstFrame + frames && 2 * i < stereo.size(); ++i, ++n) {
+        double s0 = stereo[2 * i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    return n ? 2 * std::sqrt(std::max(power, 0.0)) / double(n) : 0;
+}
+
 double DominantFrequency(const std::vector<std::int16_t>& stereo, std::size_t firstFrame, std::size_t frames,
                          int rate)
 {
-    double best = 0, bestPower = -1;
+    double best = 0, bestAmplitude = -1;
     for (double f = 100; f <= 5000; f += 10) {
-        // Goertzel: the power of one frequency.
-        double w = 2 * std::numbers::pi * f / rate, c = 2 * std::cos(w), s1 = 0, s2 = 0;
-        for (std::size_t i = firstFrame; i < firstFrame + frames && 2 * i < stereo.size(); ++i) {
-            double s0 = stereo[2 * i] + c * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        double power = s1 * s1 + s2 * s2 - c * s1 * s2;
-        if (power > bestPower) {
-            bestPower = power;
+        double a = ToneAmplitude(stereo, firstFrame, frames, f, rate);
+        if (a > bestAmplitude) {
+            bestAmplitude = a;
             best = f;
         }
     }

@@ -29,6 +29,10 @@ std::vector<std::int16_t> ReadStereo(const std::string& path);
 std::vector<std::pair<std::size_t, std::size_t>> SoundRuns(const std::vector<std::int16_t>& stereo,
                                                            std::size_t gapFrames = 4410);
 
+// The amplitude (peak, in sample units) of one frequency in the left channel of a window.
+double ToneAmplitude(const std::vector<std::int16_t>& stereo, std::size_t firstFrame, std::size_t frames, double hertz,
+                     int rate = 44100);
+
 // The strongest frequency (10 Hz steps from 100 to 5000 Hz) of the left channel in a window.
 double DominantFrequency(const std::vector<std::int16_t>& stereo, std::size_t firstFrame, std::size_t frames,
                          int rate = 44100);
