@@ -22,6 +22,21 @@ bool IsTrail(unsigned char c)
     return c >= 0x40 && c <= 0xFE && c != 0x7F;
 }
 
+bool IsAscii(std::string_view text)
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Names and answers are mostly ASCII, the same in both encodings.
+std::string Recode(std::string_view text, Encoding from, Encoding to)
+{
+    return IsAscii(text) ? std::string(text) : ConvertEncoding(text, from, to);
+}
+
 // GBK reply text as UTF-8 for the parser. A lead byte without a proper second byte is a
 // character of its own ("?"), so the byte after it (a quote, say) keeps its meaning.
 std::string ReplyToUtf8(std::string_view text)
@@ -121,7 +136,8 @@ const json* Follow(const json* node, std::string_view path)
                 index = index * 10 + static_cast<size_t>(path[j] - '0');
                 ++j;
             }
-            if (j == i + 1 || j >= path.size() || path[j] != ']' || !node->is_array() || index >= node->size())
+            bool closed = j > i + 1 && j < path.size() && path[j] == ']';
+            if (!closed || !node->is_array() || index >= node->size())
                 return nullptr;
             node = &(*node)[index];
             i = j + 1;
@@ -132,7 +148,7 @@ const json* Follow(const json* node, std::string_view path)
             j = std::min(j, path.size());
             if (!node->is_object())
                 return nullptr;
-            auto found = node->find(ConvertEncoding(path.substr(i, j - i), Encoding::Gbk, Encoding::Utf8));
+            auto found = node->find(Recode(path.substr(i, j - i), Encoding::Gbk, Encoding::Utf8));
             if (found == node->end())
                 return nullptr;
             node = &*found;
@@ -187,8 +203,8 @@ std::string JsonReader::GetText(std::string_view path) const
         return {};
     switch (value->type()) {
     case json::value_t::string:
-        return std::string(BytesToText(ConvertEncoding(value->get_ref<const std::string&>(), Encoding::Utf8,
-                                                       Encoding::Gbk)));
+        return std::string(
+            BytesToText(Recode(value->get_ref<const std::string&>(), Encoding::Utf8, Encoding::Gbk)));
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
     case json::value_t::number_float: return NumberText(value->get<double>());

@@ -32,7 +32,8 @@ bool MatchesAt(std::string_view text, size_t i, std::string_view part, bool igno
         if (k + n > part.size())
             return false;
         if (n == 1 && ignoreCase) {
-            if (FoldAscii(static_cast<unsigned char>(text[i + k])) != FoldAscii(static_cast<unsigned char>(part[k])))
+            unsigned char a = static_cast<unsigned char>(text[i + k]);
+            if (FoldAscii(a) != FoldAscii(static_cast<unsigned char>(part[k])))
                 return false;
         } else if (text.compare(i + k, n, part, k, n) != 0) {
             return false;

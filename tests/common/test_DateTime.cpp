@@ -72,5 +72,5 @@ TEST(DateTime, LocalePictures)
     EXPECT_EQ(FormatDateTimeLocale(evening, "d/M/yy ", "h:m:s"), "1/12/17 9:40:5");
     EXPECT_EQ(FormatDateTimeLocale(evening, "", "hh:mm"), "09:40"); // the 12-hour clock, no mark
     EXPECT_EQ(FormatDateTimeLocale(evening, "MM", "HH:mm"), "21:40"); // a part under three bytes: nothing
-    EXPECT_EQ(FormatDateTimeLocale(evening, "yyyy-hh", "yy"), "2017-hh");  // codes of the other part are copied
+    EXPECT_EQ(FormatDateTimeLocale(evening, "yyyy-hh", "yy"), "2017-hh"); // the other part's codes are copied
 }

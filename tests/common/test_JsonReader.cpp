@@ -85,9 +85,16 @@ TEST(JsonReader, ParsesAndReadsByPath)
          "{\"a\":\"\x95\x5C\",\"b\":\"x\x95\x5C" "y\"}",
          true,
          {{"a", "\x95\x5C", 0}, {"b", "x\x95\x5C" "y", 0}}},
-        {"GBK member names", R"({"歌曲":{"名":"甲"},"中[":1})", true, {{"歌曲.名", "甲", 0}, {"歌曲", "", 1}}},
+        // \xB0\x5B is one character, its second byte no index bracket.
+        {"GBK member names",
+         "{\"歌曲\":{\"名\":\"甲\"},\"\xB0\x5B\":[7]}",
+         true,
+         {{"歌曲.名", "甲", 0}, {"歌曲", "", 1}, {"\xB0\x5B[0]", "7", 0}}},
         {"duplicate names", R"({"a":1,"b":2,"a":3})", true, {{"a", "3", 0}, {"", "", 2}}},
-        {"names with odd characters", R"({"":{"x y":5},"k-1":{"$":"v"}})", true, {{".x y", "5", 0}, {"k-1.$", "v", 0}}},
+        {"names with odd characters",
+         R"({"":{"x y":5},"k-1":{"$":"v"}})",
+         true,
+         {{".x y", "5", 0}, {"k-1.$", "v", 0}}},
         {"top-level scalar", "42", true, {{"", "", 0}, {"a", "", 0}}},
         {"text ends at a zero byte", std::string("{\"a\":1}\0garbage", 15), true, {{"a", "1", 0}}},
     };
