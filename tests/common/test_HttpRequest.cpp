@@ -235,6 +235,25 @@ TEST_F(HttpRequestTest, NothingChangesWhenTheRequestIsNeverSent)
     }
 }
 
+TEST_F(HttpRequestTest, AnUnansweredRequestStillCompletesHeadersAndMerges)
+{
+    service.SetFailure("/echo", FakeFailure::Drop);
+    std::string cookie = "a=1; a=1", reply = "r", headers = "X-Mine: 1";
+    EXPECT_EQ(HttpRequest(Url("/echo"), 0, "", &cookie, &reply, &headers), "");
+    EXPECT_EQ(cookie, "a=1");
+    EXPECT_EQ(reply, "");
+    EXPECT_TRUE(headers.starts_with("X-Mine: 1\r\nAccept: */*\r\n")) << headers;
+}
+
+TEST_F(HttpRequestTest, AProxyReceivesTheWholeUrl)
+{
+    const std::string proxy = HostLine();
+    HttpRequest("http://music.example/a.php?x=1", 0, "", nullptr, nullptr, nullptr, nullptr, false, nullptr, proxy);
+    FakeRequest got = Last();
+    EXPECT_EQ(got.target, "http://music.example/a.php?x=1");
+    EXPECT_EQ(got.Header("Host"), "music.example");
+}
+
 TEST_F(HttpRequestTest, AStalledOrSilentServerEndsInATimeOut)
 {
     HttpLimits limits = CurrentHttpLimits();
