@@ -4,10 +4,13 @@
 #include <string>
 #include <thread>
 
+#include <QProcess>
+#include <QString>
 #include <gtest/gtest.h>
 
 #include "common/HttpRequest.h"
 #include "tools/fake-service/FakeMedia.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -174,6 +177,32 @@ TEST_F(FakeServiceTest, ThrottleSlowsTheBody)
     EXPECT_EQ(Get(MediaPath(FakeMediaFile::CoverPng) + "?x=1").first.size(), size);
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_GE(seconds, static_cast<double>(size) / 20000 * 0.7) << size;
+}
+
+TEST(FakeServiceProgram, ServesMediaOnTheGivenPortUntilTerminated)
+{
+    FakeService probe;  // borrow a free port
+    const int port = probe.Start();
+    ASSERT_NE(port, 0);
+    probe.Stop();
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(LUMO_TEST_BINARY_DIR "/tools/fake-service/lumo-fake-service"),
+                  {QStringLiteral("--port"), QString::number(port)});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + MediaPath(FakeMediaFile::Steps);
+    std::string body;
+    EXPECT_TRUE(WaitUntil([&] {
+        std::string headers = "Range: bytes=0-3";
+        body = HttpRequest(url, 0, "", nullptr, nullptr, &headers);
+        return !body.empty();
+    }));
+    EXPECT_EQ(body, ReadMediaFile(FakeMediaFile::Steps).substr(0, 4));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 } // namespace
