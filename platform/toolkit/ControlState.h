@@ -1,0 +1,106 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+
+#include "platform/toolkit/ToolkitTypes.h"
+
+class QWidget;
+
+// What changed in a control's state since its widget last saw it.
+namespace Dirty {
+constexpr unsigned Text = 1u << 0;
+constexpr unsigned Tips = 1u << 1;
+constexpr unsigned Enabled = 1u << 2;
+constexpr unsigned Visible = 1u << 3;
+constexpr unsigned Geometry = 1u << 4;
+constexpr unsigned Style = 1u << 5;   // colours, fonts, alpha, kind-specific looks
+constexpr unsigned Content = 1u << 6; // kind-specific data (rows, position, check)
+constexpr unsigned Redraw = 1u << 7;
+constexpr unsigned Focus = 1u << 8;   // a focus request
+constexpr unsigned All = 0xFFFFFFFFu;
+} // namespace Dirty
+
+// The state of one control, shared by the objects that name it and by its widget.
+// Fields under `mutex` may be read and written from any thread; `widget` and the
+// Build/Apply calls belong to the UI thread.
+class ControlState : public std::enable_shared_from_this<ControlState>
+{
+public:
+    ControlState();
+    virtual ~ControlState();
+    ControlState(const ControlState&) = delete;
+    ControlState& operator=(const ControlState&) = delete;
+
+    // Identity, fixed once registered.
+    EngineHandle handle = 0;
+    EngineHandle parent = 0;
+
+    mutable std::mutex mutex;
+    std::string text;
+    std::string tips;
+    std::string flags;
+    bool enabled = true;
+    bool visible = true;
+    bool focused = false;
+    bool destroyed = false;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int alpha = 255;
+    ToolkitHandler onClick;
+    ToolkitHandler onDblClick;
+    ToolkitHandler onLButtonUp;
+    ToolkitHandler onRButtonUp;
+    ToolkitHandler onSetFocus;
+    ToolkitHandler onKillFocus;
+    std::vector<std::weak_ptr<ControlState>> children;
+
+    // UI thread only.
+    QPointer<QWidget> widget;
+
+    // Makes the widget under the parent widget (UI thread).
+    virtual QWidget* BuildWidget(QWidget* parentWidget) = 0;
+    // Brings the widget up to date for the changed parts (UI thread); overrides
+    // call the base for the common parts.
+    virtual void Apply(unsigned dirty);
+    // Runs right after the widget is built and brought up to date (UI thread).
+    virtual void AfterBuild() {}
+    // Runs before the widget goes away by Destroy (UI thread).
+    virtual void BeforeDestroy() {}
+
+    // Marks parts as changed: applied at once on the UI thread, else queued.
+    void Changed(unsigned dirty);
+    // Builds the widget now (UI thread) when the parent's widget exists.
+    void Build();
+    // Applies what is pending (UI thread).
+    void Sync();
+    // Runs one of the handlers (UI thread); returns its result, 0 without one.
+    int Fire(ToolkitHandler ControlState::*which);
+    // Copies a field under the lock.
+    template <class T> T Get(T ControlState::*field) const
+    {
+        std::lock_guard lock(mutex);
+        return this->*field;
+    }
+
+private:
+    std::atomic<unsigned> m_pending{0};
+    std::atomic<bool> m_posted{false};
+};
+
+// The control registry: engine handles name live controls.
+EngineHandle RegisterControl(const std::shared_ptr<ControlState>& state);
+// The live control a handle names, or null.
+std::shared_ptr<ControlState> FindControl(EngineHandle handle);
+// Forgets a control (it has been destroyed).
+void UnregisterControl(EngineHandle handle);
+// The widget new children of the parent go into (UI thread): a control's widget or
+// a host window.
+QWidget* ParentWidgetOf(EngineHandle parent);

@@ -1,0 +1,137 @@
+#include "platform/toolkit/Edit.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+
+#include "platform/toolkit/ControlState.h"
+#include "platform/toolkit/ToolkitFonts.h"
+#include "platform/toolkit/ToolkitText.h"
+#include "platform/toolkit/ToolkitTheme.h"
+
+namespace {
+
+QString EditSheet(const QString& type, const QColor& text)
+{
+    return QStringLiteral("%1{border:1px solid %2;border-radius:5px;padding:0px 5px;background:rgba(255,255,255,235);"
+                          "color:%3;selection-background-color:%4;}"
+                          "%1:focus{border:1px solid %4;}"
+                          "%1:disabled{background:rgba(240,242,246,220);color:%5;}")
+        .arg(type, Theme::Border().name(), text.name(QColor::HexArgb), Theme::Accent().name(),
+             Theme::TextMuted().name());
+}
+
+class EditState : public ControlState
+{
+public:
+    explicit EditState(const EditStyle& s) : style(s) {}
+    EditStyle style;
+
+    QWidget* BuildWidget(QWidget* parentWidget) override
+    {
+        auto weak = weak_from_this();
+        auto follow = [weak](const QString& typed) {
+            if (auto s = weak.lock()) {
+                std::lock_guard lock(s->mutex);
+                s->text = QStringToGbk(typed);
+            }
+        };
+        const QFont font = ToolkitFont({}, style.FontSize > 0 ? style.FontSize : 13);
+        if (style.Multiline) {
+            auto* w = new QPlainTextEdit(parentWidget);
+            w->setFont(font);
+            w->setReadOnly((style.InputType & EditInputType::ReadOnly) != 0);
+            w->setLineWrapMode((style.Scroll & 1) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+            w->setVerticalScrollBarPolicy((style.Scroll & 2) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            w->setHorizontalScrollBarPolicy((style.Scroll & 1) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            w->setPlaceholderText(GbkToQString(style.Hint));
+            QObject::connect(w, &QPlainTextEdit::textChanged, w, [w, follow] { follow(w->toPlainText()); });
+            return w;
+        }
+        auto* w = new QLineEdit(parentWidget);
+        w->setFont(font);
+        w->setReadOnly((style.InputType & EditInputType::ReadOnly) != 0);
+        if (style.InputType & EditInputType::Password)
+            w->setEchoMode(QLineEdit::Password);
+        if (style.InputType & EditInputType::Digits)
+            w->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), w));
+        if (style.LimitLen > 0)
+            w->setMaxLength(style.LimitLen);
+        w->setPlaceholderText(GbkToQString(style.Hint));
+        QObject::connect(w, &QLineEdit::textChanged, w, follow);
+        return w;
+    }
+
+    void Apply(unsigned dirty) override
+    {
+        ControlState::Apply(dirty);
+        if (!widget)
+            return;
+        std::unique_lock lock(mutex);
+        const QString value = GbkToQString(text);
+        const QColor colour = ArgbColor(style.crText);
+        lock.unlock();
+        if (auto* line = qobject_cast<QLineEdit*>(widget.data())) {
+            if ((dirty & Dirty::Text) && line->text() != value)
+                line->setText(value);
+            if (dirty & Dirty::Style)
+                line->setStyleSheet(EditSheet(QStringLiteral("QLineEdit"), colour));
+        } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget.data())) {
+            if ((dirty & Dirty::Text) && box->toPlainText() != value)
+                box->setPlainText(value);
+            if (dirty & Dirty::Style)
+                box->setStyleSheet(EditSheet(QStringLiteral("QPlainTextEdit"), colour));
+        }
+    }
+};
+
+} // namespace
+
+bool Edit::Create(ToolkitParent parent, int x, int y, int width, int height, const std::string& text,
+                  const EditStyle& style)
+{
+    auto state = std::make_shared<EditState>(style);
+    state->text = text;
+    return CreateState(state, parent, x, y, width, height);
+}
+
+Argb Edit::TextColor() const
+{
+    auto s = StateAs<EditState>();
+    if (!s)
+        return 0;
+    std::lock_guard lock(s->mutex);
+    return s->style.crText;
+}
+
+void Edit::TextColor(Argb colour)
+{
+    auto s = StateAs<EditState>();
+    if (!s)
+        return;
+    {
+        std::lock_guard lock(s->mutex);
+        if (s->style.crText == colour)
+            return;
+        s->style.crText = colour;
+    }
+    s->Changed(Dirty::Style);
+}
+
+int Edit::LimitLen() const
+{
+    auto s = StateAs<EditState>();
+    if (!s)
+        return 0;
+    std::lock_guard lock(s->mutex);
+    return s->style.LimitLen;
+}
+
+int Edit::InputType() const
+{
+    auto s = StateAs<EditState>();
+    if (!s)
+        return 0;
+    std::lock_guard lock(s->mutex);
+    return s->style.InputType;
+}

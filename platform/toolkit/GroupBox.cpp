@@ -1,0 +1,107 @@
+#include "platform/toolkit/GroupBox.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include "platform/toolkit/ControlState.h"
+#include "platform/toolkit/ToolkitFonts.h"
+#include "platform/toolkit/ToolkitText.h"
+#include "platform/toolkit/ToolkitTheme.h"
+
+namespace {
+
+class GroupBoxWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    GroupBoxStyle style;
+    QString title;
+    int alpha = 255;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double inset = style.szBorder / 2.0;
+        QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        QFont f = ToolkitFont({}, style.FontSize > 0 ? style.FontSize : 13, ToolkitFontStyle::Bold);
+        const int titleHeight = title.isEmpty() ? 0 : QFontMetrics(f).height();
+        if (titleHeight)
+            r.setTop(r.top() + titleHeight / 2.0);
+        QPainterPath path;
+        path.addRoundedRect(r, style.rdBorder, style.rdBorder);
+        QColor fill = ArgbColor(style.crBackground);
+        fill.setAlpha(fill.alpha() * alpha / 255);
+        if (fill.alpha() > 0)
+            p.fillPath(path, fill);
+        if (style.szBorder > 0 && (style.crBorder >> 24) != 0) {
+            p.setPen(QPen(ArgbColor(style.crBorder), style.szBorder));
+            p.drawPath(path);
+        }
+        if (!titleHeight)
+            return;
+        // The title sits on the top edge, on a plate that interrupts the border.
+        p.setFont(f);
+        const int textWidth = QFontMetrics(f).horizontalAdvance(title) + 12;
+        const int margin = std::max(style.rdBorder, 8);
+        int left = margin;
+        if (style.Align == 1)
+            left = (width() - textWidth) / 2;
+        else if (style.Align == 2)
+            left = width() - margin - textWidth;
+        const QRectF plate(left, 0, textWidth, titleHeight);
+        QPainterPath platePath;
+        platePath.addRoundedRect(plate, titleHeight / 2.0, titleHeight / 2.0);
+        QColor plateColour = fill.alpha() > 0 ? fill : Theme::Surface();
+        plateColour.setAlpha(std::max(plateColour.alpha(), 230));
+        p.fillPath(platePath, plateColour);
+        p.setPen(ArgbColor(style.crText));
+        p.drawText(plate, Qt::AlignCenter, title);
+    }
+};
+
+class GroupBoxState : public ControlState
+{
+public:
+    explicit GroupBoxState(const GroupBoxStyle& s) : style(s) {}
+    GroupBoxStyle style;
+
+    QWidget* BuildWidget(QWidget* parentWidget) override { return new GroupBoxWidget(parentWidget); }
+
+    void Apply(unsigned dirty) override
+    {
+        ControlState::Apply(dirty);
+        auto* w = static_cast<GroupBoxWidget*>(widget.data());
+        if (!w || !(dirty & (Dirty::Text | Dirty::Style)))
+            return;
+        std::lock_guard lock(mutex);
+        w->style = style;
+        w->title = GbkToQString(text);
+        w->alpha = alpha;
+        w->update();
+    }
+};
+
+} // namespace
+
+bool GroupBox::Create(ToolkitParent parent, int x, int y, int width, int height, const std::string& text,
+                      const GroupBoxStyle& style)
+{
+    auto state = std::make_shared<GroupBoxState>(style);
+    state->text = text;
+    return CreateState(state, parent, x, y, width, height);
+}
+
+void GroupBox::Background(Argb colour)
+{
+    auto s = StateAs<GroupBoxState>();
+    if (!s)
+        return;
+    {
+        std::lock_guard lock(s->mutex);
+        s->style.crBackground = colour;
+    }
+    s->Changed(Dirty::Style);
+}

@@ -1,0 +1,380 @@
+#include "platform/toolkit/HostWindowWidget.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "platform/toolkit/CaptionButtonState.h"
+#include "platform/toolkit/ToolkitEvents.h"
+#include "platform/toolkit/ToolkitFonts.h"
+#include "platform/toolkit/ToolkitStyle.h"
+#include "platform/toolkit/ToolkitText.h"
+#include "platform/toolkit/ToolkitTheme.h"
+
+namespace {
+
+constexpr int CaptionHeight = 30;
+constexpr int CaptionButtonWidth = 28;
+constexpr int CaptionButtonHeight = 24;
+// Caption buttons from the right edge leftwards.
+constexpr int CaptionOrder[] = {CaptionButton::Close, CaptionButton::Max, CaptionButton::Min, CaptionButton::Menu,
+                                CaptionButton::Setting, CaptionButton::Skn, CaptionButton::Report};
+// The largest background picture kept in memory.
+const QSize BackgroundLimit(2048, 2048);
+
+} // namespace
+
+HostWindowWidget::HostWindowWidget(const HostWindowOptions& options, std::shared_ptr<WindowState> state)
+    : QWidget(nullptr), m_state(std::move(state))
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+    if (options.toolWindow)
+        flags |= Qt::Tool;
+    if (options.topmost)
+        flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(GbkToQString(options.title));
+    setFont(ToolkitFont());
+    QRect area(0, 0, 1280, 800);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    const int x = options.x == INT_MIN ? area.x() + (area.width() - options.width) / 2 : options.x;
+    const int y = options.y == INT_MIN ? area.y() + (area.height() - options.height) / 2 : options.y;
+    setGeometry(x, y, std::max(0, options.width), std::max(0, options.height));
+    std::lock_guard lock(m_state->mutex);
+    m_state->title = options.title;
+    m_state->x = x;
+    m_state->y = y;
+    m_state->width = width();
+    m_state->height = height();
+}
+
+HostWindowWidget::~HostWindowWidget() = default;
+
+bool HostWindowWidget::HasCaption() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->bound && m_state->attributes.captionbtn != 0;
+}
+
+void HostWindowWidget::ApplyAttributes()
+{
+    int bits = 0;
+    {
+        std::lock_guard lock(m_state->mutex);
+        bits = m_state->attributes.captionbtn;
+    }
+    MakeCaptionButtons(bits);
+    ApplyBackground();
+}
+
+void HostWindowWidget::ApplyBackground()
+{
+    std::string picture;
+    std::string icon;
+    {
+        std::lock_guard lock(m_state->mutex);
+        picture = m_state->attributes.background;
+        icon = m_state->icon;
+    }
+    m_background = DecodePicture(picture, BackgroundLimit);
+    m_scaled = QImage();
+    m_icon = DecodePicture(icon, QSize(64, 64));
+    update();
+}
+
+void HostWindowWidget::MakeCaptionButtons(int bits)
+{
+    std::map<int, EngineHandle> old;
+    {
+        std::lock_guard lock(m_state->mutex);
+        old.swap(m_state->captionButtons);
+    }
+    for (auto& [bit, handle] : old)
+        UnregisterControl(handle);
+    for (auto& [bit, w] : m_captionWidgets)
+        delete w.data();
+    m_captionWidgets.clear();
+    for (int bit : CaptionOrder) {
+        if (!(bits & bit))
+            continue;
+        auto button = std::make_shared<CaptionButtonState>(bit);
+        button->parent = m_state->handle;
+        button->width = CaptionButtonWidth;
+        button->height = CaptionButtonHeight;
+        RegisterControl(button);
+        button->Build();
+        m_captionWidgets[bit] = button->widget;
+        std::lock_guard lock(m_state->mutex);
+        m_state->captionButtons[bit] = button->handle;
+    }
+    LayOutCaption();
+}
+
+void HostWindowWidget::LayOutCaption()
+{
+    int right = width() - 6;
+    for (int bit : CaptionOrder) {
+        auto it = m_captionWidgets.find(bit);
+        if (it == m_captionWidgets.end() || !it->second)
+            continue;
+        right -= CaptionButtonWidth;
+        it->second->setGeometry(right, (CaptionHeight - CaptionButtonHeight) / 2 + 1, CaptionButtonWidth,
+                                CaptionButtonHeight);
+        EngineHandle handle = 0;
+        {
+            std::lock_guard lock(m_state->mutex);
+            handle = m_state->captionButtons[bit];
+        }
+        if (auto s = FindControl(handle)) {
+            std::lock_guard lock(s->mutex);
+            s->x = right;
+            s->y = (CaptionHeight - CaptionButtonHeight) / 2 + 1;
+        }
+        right -= 2;
+    }
+    RaiseCaption();
+}
+
+void HostWindowWidget::RaiseCaption()
+{
+    for (auto& [bit, w] : m_captionWidgets)
+        if (w)
+            w->raise();
+}
+
+void HostWindowWidget::childEvent(QChildEvent* event)
+{
+    QWidget::childEvent(event);
+    // Controls made later would lie above the caption buttons; keep those on top.
+    if (event->type() == QEvent::ChildAdded && !m_raisePending && !m_captionWidgets.empty()) {
+        m_raisePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_raisePending = false;
+            RaiseCaption();
+        });
+    }
+}
+
+void HostWindowWidget::paintEvent(QPaintEvent*)
+{
+    WindowAttributes a;
+    std::string title;
+    {
+        std::lock_guard lock(m_state->mutex);
+        a = m_state->attributes;
+        title = m_state->title;
+        if (!m_state->bound)
+            a.captionbtn = 0;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const bool maximised = isMaximized();
+    const double radius = maximised ? 0 : std::max(0, a.rectround);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    const double opacity = std::clamp(a.alp, 0, 255) / 255.0;
+    p.setClipPath(shape);
+    p.setOpacity(opacity);
+    p.fillRect(rect(), a.crbackground ? ArgbColor(*a.crbackground) : Theme::WindowBackground());
+    if (!m_background.isNull()) {
+        switch (a.filltype) {
+        case 0:
+            p.drawImage(0, 0, m_background);
+            break;
+        case 1:
+            p.fillRect(rect(), QBrush(m_background));
+            break;
+        case 3:
+            p.drawImage(rect(), m_background);
+            break;
+        default: {
+            // Scaled to cover the window, centred; cached per size.
+            if (m_scaled.size() != size() && !size().isEmpty()) {
+                const QImage covered = m_background.scaled(size(), Qt::KeepAspectRatioByExpanding,
+                                                           Qt::SmoothTransformation);
+                m_scaled = covered.copy((covered.width() - width()) / 2, (covered.height() - height()) / 2, width(),
+                                        height());
+            }
+            p.drawImage(0, 0, m_scaled);
+            break;
+        }
+        }
+    }
+    p.setOpacity(1.0);
+    const bool caption = (a.captionbtn & (CaptionButton::Icon | CaptionButton::Title)) != 0 ||
+                         (a.captionbtn & ~(CaptionButton::Icon | CaptionButton::Title)) != 0;
+    if (caption && opacity > 0) {
+        // A frosted band keeps the caption legible on any picture.
+        QLinearGradient band(0, 0, 0, CaptionHeight);
+        band.setColorAt(0, QColor(255, 255, 255, int(190 * opacity)));
+        band.setColorAt(1, QColor(255, 255, 255, int(120 * opacity)));
+        p.fillRect(QRect(0, 0, width(), CaptionHeight), band);
+    }
+    int left = 10;
+    if (a.captionbtn & CaptionButton::Icon) {
+        const QRectF iconRect(left, (CaptionHeight - 18) / 2.0, 18, 18);
+        if (!m_icon.isNull()) {
+            p.drawImage(iconRect, m_icon);
+        } else if (!windowIcon().isNull()) {
+            windowIcon().paint(&p, iconRect.toRect());
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::Accent());
+            p.drawEllipse(iconRect.adjusted(2, 2, -2, -2));
+        }
+        left += 24;
+    }
+    if (a.captionbtn & CaptionButton::Title) {
+        p.setFont(ToolkitFont({}, 13, ToolkitFontStyle::Bold));
+        p.setPen(Theme::Text());
+        int right = width() - 8;
+        for (auto& [bit, w] : m_captionWidgets)
+            if (w)
+                right = std::min(right, w->x() - 4);
+        const QRect titleRect(left, 0, std::max(0, right - left), CaptionHeight);
+        p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(GbkToQString(title), Qt::ElideRight, titleRect.width()));
+    }
+    if (opacity > 0 && radius > 0) {
+        p.setClipping(false);
+        p.setPen(QPen(QColor(0, 0, 0, int(38 * opacity)), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+}
+
+void HostWindowWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    bool drag = false;
+    {
+        std::lock_guard lock(m_state->mutex);
+        drag = m_state->attributes.dragByBackground ||
+               (m_state->attributes.captionbtn != 0 && event->position().y() < CaptionHeight);
+    }
+    if (!drag)
+        return;
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void HostWindowWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - m_dragOffset);
+}
+
+void HostWindowWidget::mouseReleaseEvent(QMouseEvent*) { m_dragging = false; }
+
+void HostWindowWidget::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    ToolkitHandler handler;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->x = x();
+        m_state->y = y();
+        handler = m_state->onMove;
+    }
+    if (handler && !ToolkitEventsBlocked())
+        handler();
+}
+
+void HostWindowWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->width = width();
+        m_state->height = height();
+    }
+    LayOutCaption();
+}
+
+void HostWindowWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    std::lock_guard lock(m_state->mutex);
+    m_state->visible = true;
+}
+
+void HostWindowWidget::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    std::lock_guard lock(m_state->mutex);
+    m_state->visible = isVisible();
+}
+
+void HostWindowWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        std::lock_guard lock(m_state->mutex);
+        m_state->showState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    }
+}
+
+void HostWindowWidget::closeEvent(QCloseEvent* event)
+{
+    if (m_closeAnimated) {
+        event->accept();
+        return;
+    }
+    ToolkitHandler handler;
+    int effect = 0;
+    {
+        std::lock_guard lock(m_state->mutex);
+        handler = m_state->onClose;
+        effect = m_state->closeEffect;
+    }
+    if (handler && !ToolkitEventsBlocked() && handler() == 1) {
+        event->ignore();
+        return;
+    }
+    if (effect == WindowEffect::None || !isVisible() || isMinimized()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    m_closeAnimated = true;
+    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
+    fade->setDuration(160);
+    fade->setStartValue(windowOpacity());
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, this, [this] { close(); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void HostWindowWidget::ShowWithEffect(int effect)
+{
+    if (effect == WindowEffect::None || isVisible()) {
+        setWindowOpacity(1.0);
+        show();
+        raise();
+        activateWindow();
+        return;
+    }
+    setWindowOpacity(0.0);
+    show();
+    raise();
+    activateWindow();
+    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
+    fade->setDuration(220);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}

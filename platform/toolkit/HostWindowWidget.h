@@ -1,0 +1,90 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/toolkit/HostWindow.h"
+#include "platform/toolkit/ToolkitTypes.h"
+#include "platform/toolkit/ToolkitWindow.h"
+
+class HostWindowWidget;
+
+// The state of a host window, shared by the ToolkitWindow objects bound to it and
+// its widget. Fields under `mutex` may be used from any thread.
+class WindowState
+{
+public:
+    WindowHandle handle = 0;
+
+    mutable std::mutex mutex;
+    std::string title;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool visible = false;
+    int showState = 0;
+    bool bound = false;
+    WindowAttributes attributes;
+    std::string icon;
+    int closeEffect = 0;
+    ToolkitHandler onClose;
+    ToolkitHandler onMove;
+    std::map<int, EngineHandle> captionButtons;
+
+    // UI thread only.
+    QPointer<HostWindowWidget> widget;
+};
+
+// The host window registry.
+std::shared_ptr<WindowState> FindHostWindow(WindowHandle handle);
+
+// A frameless top-level window with rounded corners that paints its background
+// and caption, carries the caption buttons and moves when dragged.
+class HostWindowWidget : public QWidget
+{
+public:
+    HostWindowWidget(const HostWindowOptions& options, std::shared_ptr<WindowState> state);
+    ~HostWindowWidget() override;
+
+    // Takes the bound attributes: background, caption buttons, shape (UI thread).
+    void ApplyAttributes();
+    // Replaces the background picture (UI thread).
+    void ApplyBackground();
+    // Shows the window with an opening effect.
+    void ShowWithEffect(int effect);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+
+private:
+    void MakeCaptionButtons(int bits);
+    void LayOutCaption();
+    void RaiseCaption();
+    bool HasCaption() const;
+    std::shared_ptr<WindowState> m_state;
+    QImage m_background;
+    QImage m_scaled;
+    QImage m_icon;
+    std::map<int, QPointer<QWidget>> m_captionWidgets;
+    QPoint m_dragOffset;
+    bool m_dragging = false;
+    bool m_closeAnimated = false;
+    bool m_raisePending = false;
+};

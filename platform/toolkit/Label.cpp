@@ -1,0 +1,103 @@
+#include "platform/toolkit/Label.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include "platform/toolkit/ControlState.h"
+#include "platform/toolkit/ToolkitFonts.h"
+#include "platform/toolkit/ToolkitText.h"
+#include "platform/toolkit/ToolkitTheme.h"
+
+namespace {
+
+class LabelState;
+
+// Draws the label's text itself, so nothing in it is ever read as markup.
+class LabelWidget : public QWidget
+{
+public:
+    explicit LabelWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents, false); }
+
+    QString text;
+    QColor colour;
+    QColor shadow;
+    int flags = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font());
+        QColor pen = colour;
+        if (!isEnabled())
+            pen.setAlpha(pen.alpha() / 2);
+        if (shadow.alpha() > 0) {
+            painter.setPen(shadow);
+            painter.drawText(rect().translated(1, 1), flags, text);
+        }
+        painter.setPen(pen);
+        painter.drawText(rect(), flags, text);
+    }
+};
+
+class LabelState : public ControlState
+{
+public:
+    explicit LabelState(const LabelStyle& s) : style(s) {}
+    LabelStyle style;
+
+    QWidget* BuildWidget(QWidget* parentWidget) override { return new LabelWidget(parentWidget); }
+
+    void Apply(unsigned dirty) override
+    {
+        ControlState::Apply(dirty);
+        auto* w = static_cast<LabelWidget*>(widget.data());
+        if (!w || !(dirty & (Dirty::Text | Dirty::Style)))
+            return;
+        std::unique_lock lock(mutex);
+        const LabelStyle s = style;
+        w->text = GbkToQString(text);
+        lock.unlock();
+        w->colour = ArgbColor(s.crText);
+        w->shadow = ArgbColor(s.crShadow);
+        static constexpr Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+        static constexpr Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+        w->flags = int(horizontal[std::clamp(s.HorzAlignMode, 0, 2)] | vertical[std::clamp(s.VertAlignMode, 0, 2)]);
+        if (s.AutoCutLine)
+            w->flags |= Qt::TextWordWrap;
+        w->setFont(ToolkitFont(s.Font, s.FontSize, s.FontStyle));
+        w->update();
+    }
+};
+
+} // namespace
+
+bool Label::Create(ToolkitParent parent, int x, int y, int width, int height, const std::string& text,
+                   const LabelStyle& style)
+{
+    auto state = std::make_shared<LabelState>(style);
+    state->text = text;
+    return CreateState(state, parent, x, y, width, height);
+}
+
+Argb Label::TextColor() const
+{
+    auto s = StateAs<LabelState>();
+    if (!s)
+        return 0;
+    std::lock_guard lock(s->mutex);
+    return s->style.crText;
+}
+
+void Label::TextColor(Argb colour)
+{
+    auto s = StateAs<LabelState>();
+    if (!s)
+        return;
+    {
+        std::lock_guard lock(s->mutex);
+        s->style.crText = colour;
+    }
+    s->Changed(Dirty::Style);
+}

@@ -1,0 +1,342 @@
+#include "platform/toolkit/ListBox.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include "platform/toolkit/ControlState.h"
+#include "platform/toolkit/ToolkitFonts.h"
+#include "platform/toolkit/ToolkitText.h"
+#include "platform/toolkit/ToolkitTheme.h"
+
+namespace {
+
+struct Row
+{
+    std::vector<std::string> cells;
+    std::int64_t data = 0;
+};
+
+struct Column
+{
+    std::string title;
+    int width = 0;
+};
+
+// What the view shows: a copy of the rows taken on the UI thread, converted once.
+class ListModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Replace(std::vector<QStringList> rows, QStringList titles)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        m_titles = std::move(titles);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_titles.size()); }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+            return {};
+        const auto& row = m_rows[std::size_t(index.row())];
+        const QString cell = index.column() < row.size() ? row[index.column()] : QString();
+        return role == Qt::ToolTipRole ? QVariant(PlainTooltip(cell)) : QVariant(cell);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_titles.size())
+            return m_titles[section];
+        return {};
+    }
+
+private:
+    std::vector<QStringList> m_rows;
+    QStringList m_titles;
+};
+
+class ListState;
+
+// Right-button releases on the rows: select the row under the pointer, then report.
+class RightButtonWatch : public QObject
+{
+public:
+    RightButtonWatch(QTreeView* view, std::weak_ptr<ListState> state);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTreeView* m_view;
+    std::weak_ptr<ListState> m_state;
+};
+
+class ListState : public ControlState
+{
+public:
+    std::vector<Column> columns;
+    std::vector<Row> rows;
+    int selected = 0;
+    ListModel* model = nullptr;   // UI thread
+    bool restoring = false;       // UI thread
+
+    QWidget* BuildWidget(QWidget* parentWidget) override
+    {
+        auto* view = new QTreeView(parentWidget);
+        model = new ListModel(view);
+        view->setModel(model);
+        view->setRootIsDecorated(false);
+        view->setUniformRowHeights(true);
+        view->setAlternatingRowColors(true);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setTextElideMode(Qt::ElideRight);
+        view->setFont(ToolkitFont({}, 12));
+        view->header()->setStretchLastSection(true);
+        view->header()->setSectionsMovable(false);
+        view->header()->setHighlightSections(false);
+        view->setStyleSheet(
+            QStringLiteral("QTreeView{border:none;border-radius:8px;background:rgba(255,255,255,200);"
+                           "alternate-background-color:rgba(244,247,252,200);color:%1;}"
+                           "QTreeView::item{height:24px;}"
+                           "QTreeView::item:selected{background:%2;color:white;}"
+                           "QTreeView::item:hover:!selected{background:%3;}"
+                           "QHeaderView::section{background:rgba(255,255,255,230);color:%4;border:none;"
+                           "border-bottom:1px solid %5;padding:4px 6px;font-weight:bold;}")
+                .arg(Theme::Text().name(), Theme::Accent().name(), Theme::SurfaceHover().name(),
+                     Theme::TextMuted().name(), Theme::Border().name()));
+        auto weak = std::weak_ptr<ListState>(std::static_pointer_cast<ListState>(shared_from_this()));
+        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+                         [weak](const QModelIndex& current, const QModelIndex&) {
+                             auto s = weak.lock();
+                             if (!s || s->restoring)
+                                 return;
+                             std::lock_guard lock(s->mutex);
+                             s->selected = current.isValid() ? current.row() + 1 : 0;
+                         });
+        QObject::connect(view, &QAbstractItemView::doubleClicked, view, [weak](const QModelIndex&) {
+            if (auto s = weak.lock())
+                s->Fire(&ControlState::onDblClick);
+        });
+        new RightButtonWatch(view, weak);
+        return view;
+    }
+
+    void Apply(unsigned dirty) override
+    {
+        ControlState::Apply(dirty);
+        auto* view = static_cast<QTreeView*>(widget.data());
+        if (!view || !(dirty & (Dirty::Content | Dirty::Redraw)))
+            return;
+        std::vector<QStringList> shown;
+        QStringList titles;
+        std::vector<int> widths;
+        int selection = 0;
+        {
+            std::lock_guard lock(mutex);
+            shown.reserve(rows.size());
+            for (const Row& row : rows) {
+                QStringList cells;
+                for (const std::string& cell : row.cells)
+                    cells << GbkToQString(cell);
+                shown.push_back(std::move(cells));
+            }
+            for (const Column& column : columns) {
+                titles << GbkToQString(column.title);
+                widths.push_back(column.width);
+            }
+            selection = selected;
+        }
+        const int scroll = view->verticalScrollBar()->value();
+        restoring = true;
+        model->Replace(std::move(shown), std::move(titles));
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            view->setColumnHidden(int(c), widths[c] <= 0);
+            if (widths[c] > 0)
+                view->setColumnWidth(int(c), widths[c]);
+        }
+        if (selection > 0 && selection <= model->rowCount()) {
+            const QModelIndex index = model->index(selection - 1, 0);
+            view->selectionModel()->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        view->verticalScrollBar()->setValue(scroll);
+        restoring = false;
+    }
+
+    Row* RowAt(int row) { return row >= 1 && row <= int(rows.size()) ? &rows[std::size_t(row - 1)] : nullptr; }
+};
+
+RightButtonWatch::RightButtonWatch(QTreeView* view, std::weak_ptr<ListState> state)
+    : QObject(view), m_view(view), m_state(std::move(state))
+{
+    view->viewport()->installEventFilter(this);
+}
+
+bool RightButtonWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            if (auto s = m_state.lock()) {
+                const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
+                if (index.isValid()) {
+                    m_view->selectionModel()->setCurrentIndex(
+                        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                }
+                s->Fire(&ControlState::onRButtonUp);
+            }
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Runs a change on the list's rows under its lock and tells the widget.
+template <class F> auto Change(const std::shared_ptr<ListState>& s, F&& change)
+{
+    using Result = decltype(change(*s));
+    if (!s)
+        return Result();
+    Result result;
+    {
+        std::lock_guard lock(s->mutex);
+        result = change(*s);
+    }
+    s->Changed(Dirty::Content);
+    return result;
+}
+
+// Reads the list's rows under its lock.
+template <class F> auto Look(const std::shared_ptr<ListState>& s, F&& look)
+{
+    using Result = decltype(look(*s));
+    if (!s)
+        return Result();
+    std::lock_guard lock(s->mutex);
+    return look(*s);
+}
+
+} // namespace
+
+bool ListBox::Create(ToolkitParent parent, int x, int y, int width, int height)
+{
+    return CreateState(std::make_shared<ListState>(), parent, x, y, width, height);
+}
+
+int ListBox::InsertColumn(const std::string& title, int width)
+{
+    return Change(StateAs<ListState>(), [&](ListState& s) {
+        s.columns.push_back({title, width});
+        return int(s.columns.size());
+    });
+}
+
+int ListBox::ColumnCount() const
+{
+    return Look(StateAs<ListState>(), [](ListState& s) { return int(s.columns.size()); });
+}
+
+int ListBox::InsertRow(int at) { return InsertRow(std::vector<std::string>{}, at); }
+
+int ListBox::InsertRow(const std::vector<std::string>& cells, int at)
+{
+    return Change(StateAs<ListState>(), [&](ListState& s) {
+        const int count = int(s.rows.size());
+        const int position = at >= 1 && at <= count ? at : count + 1;
+        s.rows.insert(s.rows.begin() + (position - 1), Row{cells, 0});
+        if (s.selected >= position)
+            ++s.selected;
+        return position;
+    });
+}
+
+bool ListBox::DeleteRow(int row)
+{
+    return Change(StateAs<ListState>(), [&](ListState& s) {
+        if (!s.RowAt(row))
+            return false;
+        s.rows.erase(s.rows.begin() + (row - 1));
+        if (s.selected == row)
+            s.selected = 0;
+        else if (s.selected > row)
+            --s.selected;
+        return true;
+    });
+}
+
+void ListBox::ClearRows()
+{
+    Change(StateAs<ListState>(), [](ListState& s) {
+        s.rows.clear();
+        s.selected = 0;
+        return true;
+    });
+}
+
+int ListBox::RowCount() const
+{
+    return Look(StateAs<ListState>(), [](ListState& s) { return int(s.rows.size()); });
+}
+
+bool ListBox::SetCellText(int row, int column, const std::string& text)
+{
+    return Change(StateAs<ListState>(), [&](ListState& s) {
+        Row* r = s.RowAt(row);
+        if (!r || column < 1)
+            return false;
+        if (int(r->cells.size()) < column)
+            r->cells.resize(std::size_t(column));
+        r->cells[std::size_t(column - 1)] = text;
+        return true;
+    });
+}
+
+std::string ListBox::GetCellText(int row, int column) const
+{
+    return Look(StateAs<ListState>(), [&](ListState& s) {
+        const Row* r = s.RowAt(row);
+        return r && column >= 1 && column <= int(r->cells.size()) ? r->cells[std::size_t(column - 1)]
+                                                                   : std::string();
+    });
+}
+
+bool ListBox::SetRowData(int row, std::int64_t value)
+{
+    return Look(StateAs<ListState>(), [&](ListState& s) {
+        Row* r = s.RowAt(row);
+        if (r)
+            r->data = value;
+        return r != nullptr;
+    });
+}
+
+std::int64_t ListBox::GetRowData(int row) const
+{
+    return Look(StateAs<ListState>(), [&](ListState& s) {
+        const Row* r = s.RowAt(row);
+        return r ? r->data : std::int64_t(0);
+    });
+}
+
+int ListBox::SelectedRow() const
+{
+    return Look(StateAs<ListState>(), [](ListState& s) { return s.selected; });
+}
+
+void ListBox::SelectedRow(int row)
+{
+    Change(StateAs<ListState>(), [&](ListState& s) {
+        s.selected = s.RowAt(row) ? row : 0;
+        return true;
+    });
+}

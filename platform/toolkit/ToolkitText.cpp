@@ -1,0 +1,33 @@
+#include "platform/toolkit/ToolkitText.h"
+
+#include "platform/system/Iconv.h"
+
+QString GbkToQString(std::string_view gbk)
+{
+    if (gbk.empty())
+        return {};
+    const std::string utf8 = ConvertEncoding(gbk, Encoding::Gbk, Encoding::Utf8);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string QStringToGbk(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    const QByteArray utf8 = text.toUtf8();
+    return ConvertEncoding(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                           Encoding::Utf8, Encoding::Gbk);
+}
+
+QString PlainTooltip(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    // A tooltip that looks like markup would be rendered as rich text; escaping it
+    // inside an explicit rich-text block shows every character as typed.
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QStringLiteral("\r\n"), QStringLiteral("<br/>"));
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    escaped.replace(QLatin1Char('\r'), QStringLiteral("<br/>"));
+    return QStringLiteral("<p style=\"white-space:pre\">") + escaped + QStringLiteral("</p>");
+}

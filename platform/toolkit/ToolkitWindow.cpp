@@ -1,0 +1,222 @@
+#include "platform/toolkit/ToolkitWindow.h"
+
+#include "platform/toolkit/HostWindowWidget.h"
+#include "platform/toolkit/PopupMenu.h"
+#include "platform/toolkit/ToolkitText.h"
+#include "platform/toolkit/ToolkitThread.h"
+
+namespace {
+
+// Runs a change on the window's widget on the UI thread (queued from workers).
+void OnWidget(const std::shared_ptr<WindowState>& s, std::function<void(HostWindowWidget&)> change)
+{
+    if (!s)
+        return;
+    auto run = [s, change = std::move(change)] {
+        if (HostWindowWidget* w = s->widget)
+            change(*w);
+    };
+    if (OnToolkitThread())
+        run();
+    else
+        PostToToolkit(run);
+}
+
+template <class T> T ReadWindow(const std::shared_ptr<WindowState>& s, T WindowState::*field)
+{
+    if (!s)
+        return T();
+    std::lock_guard lock(s->mutex);
+    return s.get()->*field;
+}
+
+} // namespace
+
+ToolkitWindow::ToolkitWindow() = default;
+ToolkitWindow::~ToolkitWindow() = default;
+
+std::shared_ptr<WindowState> ToolkitWindow::State() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+bool ToolkitWindow::BindWindow(WindowHandle window, const WindowAttributes& attributes)
+{
+    auto s = FindHostWindow(window);
+    if (!s)
+        return false;
+    {
+        std::lock_guard lock(s->mutex);
+        s->attributes = attributes;
+        s->bound = true;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_state = s;
+    }
+    // The caption buttons must exist when BindWindow returns: callers reach them next.
+    RunOnToolkitAndWait([s] {
+        if (HostWindowWidget* w = s->widget)
+            w->ApplyAttributes();
+    });
+    return true;
+}
+
+WindowHandle ToolkitWindow::Handle() const
+{
+    auto s = State();
+    return s ? s->handle : 0;
+}
+
+std::string ToolkitWindow::Title() const { return ReadWindow(State(), &WindowState::title); }
+
+void ToolkitWindow::Title(const std::string& title)
+{
+    auto s = State();
+    if (!s)
+        return;
+    {
+        std::lock_guard lock(s->mutex);
+        if (s->title == title)
+            return;
+        s->title = title;
+    }
+    OnWidget(s, [s](HostWindowWidget& w) {
+        w.setWindowTitle(GbkToQString(ReadWindow(s, &WindowState::title)));
+        w.update();
+    });
+}
+
+int ToolkitWindow::Left() const { return ReadWindow(State(), &WindowState::x); }
+int ToolkitWindow::Top() const { return ReadWindow(State(), &WindowState::y); }
+int ToolkitWindow::Width() const { return ReadWindow(State(), &WindowState::width); }
+int ToolkitWindow::Height() const { return ReadWindow(State(), &WindowState::height); }
+void ToolkitWindow::Left(int x) { Move(x, Top(), Width(), Height()); }
+void ToolkitWindow::Top(int y) { Move(Left(), y, Width(), Height()); }
+void ToolkitWindow::Width(int width) { Move(Left(), Top(), width, Height()); }
+void ToolkitWindow::Height(int height) { Move(Left(), Top(), Width(), height); }
+
+void ToolkitWindow::Move(int x, int y, int width, int height)
+{
+    auto s = State();
+    if (!s)
+        return;
+    {
+        std::lock_guard lock(s->mutex);
+        s->x = x;
+        s->y = y;
+        s->width = std::max(0, width);
+        s->height = std::max(0, height);
+    }
+    // The latest values win, however many moves are queued.
+    OnWidget(s, [s](HostWindowWidget& w) {
+        QRect target;
+        {
+            std::lock_guard lock(s->mutex);
+            target = QRect(s->x, s->y, s->width, s->height);
+        }
+        if (w.geometry() != target)
+            w.setGeometry(target);
+    });
+}
+
+void ToolkitWindow::Show(int effect)
+{
+    auto s = State();
+    if (s) {
+        std::lock_guard lock(s->mutex);
+        s->visible = true;
+    }
+    OnWidget(s, [effect](HostWindowWidget& w) { w.ShowWithEffect(effect); });
+}
+
+bool ToolkitWindow::Visible() const { return ReadWindow(State(), &WindowState::visible); }
+
+void ToolkitWindow::Visible(bool visible)
+{
+    auto s = State();
+    if (!s)
+        return;
+    {
+        std::lock_guard lock(s->mutex);
+        s->visible = visible;
+    }
+    OnWidget(s, [visible](HostWindowWidget& w) { w.setVisible(visible); });
+}
+
+void ToolkitWindow::SetCloseAnimation(int effect)
+{
+    if (auto s = State()) {
+        std::lock_guard lock(s->mutex);
+        s->closeEffect = effect;
+    }
+}
+
+int ToolkitWindow::ShowState() const { return ReadWindow(State(), &WindowState::showState); }
+
+EngineHandle ToolkitWindow::GetCaptionControl(int typeBit) const
+{
+    auto s = State();
+    if (!s)
+        return 0;
+    std::lock_guard lock(s->mutex);
+    auto it = s->captionButtons.find(typeBit);
+    return it == s->captionButtons.end() ? 0 : it->second;
+}
+
+void ToolkitWindow::SetBackground(const std::string& picture)
+{
+    auto s = State();
+    if (!s)
+        return;
+    {
+        std::lock_guard lock(s->mutex);
+        s->attributes.background = picture;
+    }
+    OnWidget(s, [](HostWindowWidget& w) { w.ApplyBackground(); });
+}
+
+void ToolkitWindow::SetIcon(const std::string& picture)
+{
+    auto s = State();
+    if (!s)
+        return;
+    {
+        std::lock_guard lock(s->mutex);
+        s->icon = picture;
+    }
+    OnWidget(s, [](HostWindowWidget& w) { w.ApplyBackground(); });
+}
+
+int ToolkitWindow::ShowMenuAt(PopupMenu& menu)
+{
+    auto s = State();
+    int result = 0;
+    RunOnToolkitAndWait([&] { result = menu.Popup(s ? static_cast<QWidget*>(s->widget.data()) : nullptr); });
+    return result;
+}
+
+void ToolkitWindow::BindClose(ToolkitHandler handler)
+{
+    if (auto s = State()) {
+        std::lock_guard lock(s->mutex);
+        s->onClose = std::move(handler);
+    }
+}
+
+void ToolkitWindow::BindMove(ToolkitHandler handler)
+{
+    if (auto s = State()) {
+        std::lock_guard lock(s->mutex);
+        s->onMove = std::move(handler);
+    }
+}
+
+void ToolkitWindow::Close() { PostCloseWindow(Handle()); }
+
+QWidget* ToolkitWindow::Widget() const
+{
+    auto s = State();
+    return s ? s->widget.data() : nullptr;
+}

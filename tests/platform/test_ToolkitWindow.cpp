@@ -1,0 +1,67 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/toolkit/HostWindow.h"
+#include "platform/toolkit/Label.h"
+#include "platform/toolkit/SysButton.h"
+#include "platform/toolkit/ToolkitWindow.h"
+#include "tests/support/Wait.h"
+
+namespace {
+
+struct ToolkitWindowTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        handle = CreateHostWindow({.title = "LUMO流萤"});
+        ASSERT_NE(handle, 0);
+        ASSERT_TRUE(window.BindWindow(handle, {.captionbtn = 471}));
+        window.Show();
+    }
+    WindowHandle handle = 0;
+    ToolkitWindow window;
+};
+
+// The caption buttons the type bits ask for, and only those.
+TEST_F(ToolkitWindowTest, CaptionButtonsFollowTheTypeBits)
+{
+    for (int bit : {CaptionButton::Close, CaptionButton::Min, CaptionButton::Skn, CaptionButton::Report,
+                    CaptionButton::Setting})
+        EXPECT_NE(window.GetCaptionControl(bit), 0) << bit;
+    for (int bit : {CaptionButton::Max, CaptionButton::Menu})
+        EXPECT_EQ(window.GetCaptionControl(bit), 0) << bit;
+    EXPECT_EQ(window.Title(), "LUMO流萤");
+    EXPECT_EQ(window.Widget()->windowTitle(), QStringLiteral("LUMO流萤"));
+    EXPECT_EQ(window.Width(), 380);
+    EXPECT_EQ(window.Height(), 250);
+}
+
+// A Close handler answering 1 keeps the window; without it the button closes it.
+TEST_F(ToolkitWindowTest, CloseHandlerReturningOneConsumesTheClick)
+{
+    SysButton close;
+    ASSERT_TRUE(close.AttachHandle(window.GetCaptionControl(CaptionButton::Close)));
+    int clicks = 0;
+    close.BindClick([&] {
+        ++clicks;
+        return 1;
+    });
+    auto* button = qobject_cast<QAbstractButton*>(close.Widget());
+    ASSERT_NE(button, nullptr);
+    button->click();
+    PumpFor(50);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(IsWindow(handle));
+
+    close.BindClick([&] {
+        ++clicks;
+        return 0;
+    });
+    button->click();
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(handle); }));
+    EXPECT_EQ(clicks, 2);
+}
+
+} // namespace
