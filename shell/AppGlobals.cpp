@@ -1,5 +1,7 @@
 #include "shell/AppGlobals.h"
 
+#include "platform/toolkit/ToolkitWindow.h"
+
 std::atomic<WindowHandle> MainHwnd{0};
 std::atomic<int> BackgroundIndex{0};
 SharedValue<std::string> BackgroundImage;
@@ -8,3 +10,6 @@ std::atomic<int> LyricsOn{0};
 std::atomic<int> BulletsOn{1};
 std::atomic<int> DownloadSoundOn{1};
 std::atomic<int> ToastTop{0};
+
+// Never destroyed: detached workers may still call it while the process leaves.
+ToolkitWindow& MainWindow = *new ToolkitWindow;

@@ -32,5 +32,5 @@ extern std::atomic<int> DownloadSoundOn;
 // Mirror of "提示顶边": top of the now-playing tip (0: screen height minus 160).
 extern std::atomic<int> ToastTop;
 
-// The main host window object, bound by start-up.
-extern ToolkitWindow MainWindow;
+// The main host window object, bound by start-up (built once, never destroyed).
+extern ToolkitWindow& MainWindow;

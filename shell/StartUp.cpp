@@ -4,10 +4,19 @@
 #include <string>
 
 #include "common/ModalLoop.h"
+#include "platform/toolkit/HostWindow.h"
+#include "platform/toolkit/ToolkitWindow.h"
 #include "shell/AppGlobals.h"
 #include "shell/Backgrounds.h"
 #include "shell/Settings.h"
 #include "shell/SingleInstanceGuard.h"
+
+namespace {
+
+// Window icon, title, Close, Min, Skn, Report and Setting; no Max, no Menu.
+constexpr int MainCaptionButtons = 471;
+
+} // namespace
 
 int StartUp()
 {
@@ -17,18 +26,35 @@ int StartUp()
 
     // 2. The toolkit is a library of ours: there is no engine to load.
 
-    // 3. The main host window.
+    // 3. The main host window: 380 x 250, frameless, centred in the work area.
+    MainHwnd = CreateHostWindow({.title = "LUMO流萤"});
     if (!IsWindow(MainHwnd)) {
         std::fputs("lumo: the main window cannot be made\n", stderr);
         return 1;
     }
-    WriteSetting("句柄", std::to_string(MainHwnd));
+    WriteSetting("句柄", std::to_string(MainHwnd.load()));
 
     // 4. Background picture, 5. lyrics font size.
     LoadBackgroundSetting();
     LyricsFontSize = ReadSettingInt("歌词字号", "30");
 
-    // 11. Until the overlay windows carry the run, the main window's loop does.
+    // 6.
+    MainWindow.BindWindow(MainHwnd, {.background = BackgroundImage.Get(),
+                                     .captionbtn = MainCaptionButtons,
+                                     .filltype = 2});
+
+    // 7. BuildMainWindow(): pages, controls, Audio, and the start-up workers.
+
+    // 8. WireMainWindowEvents(): the main window's handlers.
+
+    // 9.
+    MainWindow.Show(WindowEffect::FadeRise);
+    MainWindow.SetCloseAnimation(WindowEffect::Fade);
+
+    // 10. CreateOverlayWindows(): the bullet band, the tip and the lyrics window; it runs the
+    //     program's loop while the tip window and then the bullet window exist.
+
+    // 11. The main window's loop; until the overlay windows exist it carries the whole run.
     RunModalLoop(MainHwnd);
 
     // 12. Nothing to release: the toolkit goes with the process.

@@ -1,3 +1,7 @@
+#include <csignal>
+
+#include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -28,6 +32,14 @@ int RunProgramToEnd()
     return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
 }
 
+// Whether a copy listens on the activation socket.
+bool Listening()
+{
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(InstanceSocketPath("lumo")));
+    return socket.waitForConnected(200);
+}
+
 } // namespace
 
 TEST(SingleInstance, SecondStartActivatesTheFirstAndExitsZero)
@@ -39,6 +51,35 @@ TEST(SingleInstance, SecondStartActivatesTheFirstAndExitsZero)
 
     EXPECT_EQ(RunProgramToEnd(), 0);
     EXPECT_TRUE(WaitUntil([&] { return mainWindow.isVisible(); })) << "the running copy was not activated";
+}
+
+// A copy that ended without any clean-up leaves its socket file behind; the lock went with it.
+TEST(SingleInstance, StartAfterTheFirstEndedComesUpNormally)
+{
+    for (int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        QProcess first;
+        first.start(ProgramPath, {});
+        ASSERT_TRUE(first.waitForStarted());
+        ASSERT_TRUE(WaitUntil(Listening, 10000));
+        // It runs: a further start gives way to it.
+        ASSERT_EQ(RunProgramToEnd(), 0);
+        ::kill(static_cast<pid_t>(first.processId()), signal);
+        ASSERT_TRUE(first.waitForFinished(5000));
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(InstanceSocketPath("lumo"))));
+        ASSERT_FALSE(Listening());
+
+        QProcess next;
+        next.start(ProgramPath, {});
+        ASSERT_TRUE(next.waitForStarted());
+        // It took the lock and listens in place of the dead copy, and a further start gives way to it.
+        EXPECT_TRUE(WaitUntil(Listening, 10000));
+        EXPECT_EQ(next.state(), QProcess::Running);
+        EXPECT_EQ(RunProgramToEnd(), 0);
+        EXPECT_EQ(next.state(), QProcess::Running);
+        next.kill();
+        next.waitForFinished();
+    }
 }
 
 TEST(SingleInstance, LockIsPerProcessAndInTheRuntimeFolder)
