@@ -224,13 +224,17 @@ bool FakeCatalogue::SetLike(const std::string& session, std::int64_t songId, boo
 
 std::int64_t FakeCatalogue::SongIdOffset()
 {
-    const char* text = std::getenv("LUMO_SONG_ID_OFFSET");
-    std::int64_t value = 0;
-    if (text && *text) {
-        const char* end = text + std::char_traits<char>::length(text);
-        auto [ptr, ec] = std::from_chars(text, end, value);
-        if (ec == std::errc() && ptr == end)
-            return value;
-    }
-    return 73519;
+    // Read once: the script's offset is fixed for its life, whatever the client is told later.
+    static const std::int64_t offset = [] {
+        const char* text = std::getenv("LUMO_SONG_ID_OFFSET");
+        std::int64_t value = 0;
+        if (text && *text) {
+            const char* end = text + std::char_traits<char>::length(text);
+            auto [ptr, ec] = std::from_chars(text, end, value);
+            if (ec == std::errc() && ptr == end)
+                return value;
+        }
+        return std::int64_t{73519};
+    }();
+    return offset;
 }

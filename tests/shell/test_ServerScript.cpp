@@ -1,0 +1,250 @@
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "common/JsonReader.h"
+#include "common/WindowTimers.h"
+#include "shell/AppGlobals.h"
+#include "shell/ServerScript.h"
+#include "shell/Settings.h"
+#include "tools/fake-service/FakeServerScript.h"
+#include "shell/ServerScriptReplies.h"
+#include "shell/ServerScriptWire.h"
+#include "tests/support/FakeHosts.h"
+
+namespace {
+
+const char* const DesktopAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+const char* const SongInfoAgent = "Mozilla/5.0 (compatible; MSIE 9.2; Windows NT 6.6)";
+
+class ServerScriptWireTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(StartFakeForAllHosts(fake), 0); }
+    void TearDown() override { fake.Stop(); }
+
+    FakeService fake;
+};
+
+TEST_F(ServerScriptWireTest, EveryScriptRequestGoesOutAsAFormPost)
+{
+    struct Row
+    {
+        std::function<void()> call;
+        const char* body;
+    };
+    const std::vector<Row> rows = {
+        {[] { RequestUpdateCheck(); }, "do=gx&bbh=3.6"},
+        {[] { SendStartPing("inst-0001"); }, "do=dl&id=inst-0001"},
+        {[] { RequestNewInstallId(); }, "do=new"},
+        {[] { RequestServerStatus("inst-0001"); }, "do=xt&id=inst-0001"},
+        {[] { RequestServerStatus(""); }, "do=xt&id="},
+        {[] { RequestNotice(); }, "do=zt&bbh=3.6"},
+        {[] { RequestChannelPage(2); }, "do=channel&page=2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.body);
+        fake.ClearLog();
+        row.call();
+        const auto requests = fake.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].method, "POST");
+        EXPECT_EQ(requests[0].target, "/lumo.php");
+        EXPECT_EQ(requests[0].body, row.body);
+        EXPECT_EQ(requests[0].Header("User-Agent"), DesktopAgent);
+        EXPECT_FALSE(requests[0].HasHeader("Cookie"));
+        EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+    }
+    fake.ClearLog();
+    SendStartPing("");
+    EXPECT_EQ(fake.CountRequests(), 0) << "no ping without an installation id";
+}
+
+TEST_F(ServerScriptWireTest, SongInformationSplitsTheIdBetweenBodyAndCookie)
+{
+    const std::int64_t offset = std::stoll(TestSongIdOffset);
+    // Every split is drawn anew; the script must restore the id from each of them.
+    for (int i = 0; i < 20; ++i) {
+        fake.ClearLog();
+        JsonReader reply;
+        ASSERT_TRUE(reply.Parse(RequestSongInfo("230001")));
+        EXPECT_EQ(reply.GetText("state"), "1");
+        EXPECT_EQ(reply.GetText("result.id"), "230001");
+        EXPECT_FALSE(reply.GetText("result.source").empty());
+
+        const FakeRequest request = fake.Requests().at(0);
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.target, "/lumo.php");
+        EXPECT_EQ(request.Header("User-Agent"), SongInfoAgent);
+        EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded");
+        ASSERT_EQ(request.body.rfind("do=info&id=", 0), 0u) << request.body;
+        const std::string cookie = request.Header("Cookie");
+        ASSERT_EQ(cookie.rfind("key=", 0), 0u) << cookie;
+        const std::int64_t first = std::stoll(request.body.substr(11));
+        const std::int64_t key = std::stoll(cookie.substr(4));
+        EXPECT_GE(first, 0);
+        EXPECT_GE(key - offset, 1);
+        EXPECT_EQ(first + key - offset, 230001);
+    }
+
+    // A client with another offset gets nothing from the script.
+    setenv("LUMO_SONG_ID_OFFSET", "1", 1);
+    JsonReader reply;
+    ASSERT_TRUE(reply.Parse(RequestSongInfo("230001")));
+    EXPECT_EQ(reply.GetText("state"), "0");
+}
+
+TEST_F(ServerScriptWireTest, SongIdsBelowOneOrNotDigitsSendNothing)
+{
+    for (const char* id : {"0", "00", "-5", "abc", "", "12 ", "99999999999999999999"})
+        EXPECT_EQ(RequestSongInfo(id), "") << id;
+    EXPECT_EQ(fake.CountRequests(), 0);
+}
+
+// The bodies of the script requests received so far, in order.
+std::vector<std::string> ScriptBodies(const FakeService& fake)
+{
+    std::vector<std::string> bodies;
+    for (const auto& request : fake.RequestsTo("/lumo.php"))
+        bodies.push_back(request.body);
+    return bodies;
+}
+
+class CheckForUpdateTest : public ServerScriptWireTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerScriptWireTest::SetUp();
+        window.show();
+        MainHwnd = RegisterWindowHandle(&window);
+    }
+
+    QWidget window;
+};
+
+TEST_F(CheckForUpdateTest, FirstStartAsksForAnIdStoresItAndStartsTheHeartbeat)
+{
+    CheckForUpdate();
+    ASSERT_TRUE(fake.WaitForRequests("/lumo.php", 4, 5000));
+    EXPECT_EQ(ScriptBodies(fake),
+              (std::vector<std::string>{"do=gx&bbh=3.6", "do=new", "do=xt&id=inst-0001", "do=zt&bbh=3.6"}));
+    EXPECT_EQ(ReadSetting("uid", "none"), "inst-0001");
+    EXPECT_EQ(InstallId(), "inst-0001");
+    EXPECT_TRUE(WindowTimerRunning(MainHwnd, "心跳"));
+    EXPECT_EQ(WindowTimerPeriod(MainHwnd, "心跳"), 120000);
+}
+
+TEST_F(CheckForUpdateTest, LaterStartPingsWithTheStoredId)
+{
+    WriteSetting("uid", "inst-0042");
+    CheckForUpdate();
+    ASSERT_TRUE(fake.WaitForRequests("/lumo.php", 4, 5000));
+    EXPECT_EQ(ScriptBodies(fake), (std::vector<std::string>{"do=gx&bbh=3.6", "do=dl&id=inst-0042",
+                                                            "do=xt&id=inst-0042", "do=zt&bbh=3.6"}));
+}
+
+TEST_F(CheckForUpdateTest, AReplyThatIsNoIdIsNotKept)
+{
+    FakeScriptReplies replies;
+    replies.newInstallId = "<html>busy</html>";
+    SetFakeScriptReplies(replies);
+    CheckForUpdate();
+    ASSERT_TRUE(fake.WaitForRequests("/lumo.php", 4, 5000));
+    EXPECT_EQ(ScriptBodies(fake).at(2), "do=xt&id=");
+    EXPECT_EQ(ReadSetting("uid", "none"), "");
+    EXPECT_EQ(InstallId(), "");
+}
+
+TEST(SongIdSplit, DrawsTheSecondPartFromOneToTheId)
+{
+    EXPECT_FALSE(SplitSongId(0));
+    EXPECT_FALSE(SplitSongId(-1));
+    const auto one = SplitSongId(1);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(*one, std::make_pair(std::int64_t{0}, std::int64_t{1}));
+    const std::int64_t big = std::numeric_limits<std::int64_t>::max();
+    for (int i = 0; i < 50; ++i) {
+        const auto parts = SplitSongId(big);
+        ASSERT_TRUE(parts);
+        EXPECT_GE(parts->second, 1);
+        EXPECT_EQ(parts->first + parts->second, big);
+    }
+}
+
+TEST(ServerScriptHost, UnconfiguredScriptIsNeverAsked)
+{
+    setenv("LUMO_SCRIPT_HOST", "", 1);
+    EXPECT_EQ(ServerScriptUrl(), "");
+    EXPECT_EQ(RequestUpdateCheck(), "");
+    setenv("LUMO_SCRIPT_HOST", "127.0.0.1:8080", 1);
+    EXPECT_EQ(ServerScriptUrl(), "http://127.0.0.1:8080/lumo.php");
+    setenv("LUMO_SCRIPT_HOST", "evil.example/x?", 1);
+    EXPECT_EQ(ServerScriptUrl(), "") << "a host that carries a path counts as not configured";
+}
+
+TEST(ServerScriptReplies, UpdateOfferOnlyForExactlyThreePieces)
+{
+    for (const char* reply : {"1", "", "3.7,http://dl.example/lumo.zip", "3.7"})
+        EXPECT_FALSE(ParseUpdateReply(reply)) << reply;
+    const auto offer = ParseUpdateReply("3.7,http://dl.example/lumo.zip,fixes,more");
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->version, "3.7");
+    EXPECT_EQ(offer->url, "http://dl.example/lumo.zip");
+    EXPECT_EQ(offer->notes, "fixes") << "the limit drops what follows the third piece";
+    EXPECT_EQ(UpdateBoxText(*offer), "当前版本:3.6\r\n最新版本:3.7\r\n更新内容:\r\nfixes");
+}
+
+TEST(ServerScriptReplies, OnlyAbsoluteWebUrlsGoToTheBrowser)
+{
+    for (const char* url : {"http://dl.example/lumo.zip", "HTTPS://dl.example/a?b=1"})
+        EXPECT_TRUE(IsBrowserUrl(url)) << url;
+    for (const char* url : {"file:///etc/passwd", "dl.example/lumo.zip", "javascript:alert(1)", "http://",
+                            "http:///x", "https://a b", "/lumo.zip", ""})
+        EXPECT_FALSE(IsBrowserUrl(url)) << url;
+}
+
+TEST(ServerScriptReplies, InstallIdsTheScriptCanHaveIssued)
+{
+    const std::vector<std::string> good = {"inst-0001", "a", "A_b-9", std::string(64, 'x')};
+    for (const auto& id : good)
+        EXPECT_TRUE(IsValidInstallId(id)) << id;
+    const std::vector<std::string> bad = {"", "a&b=c", "<html>", "id 1", "萤", std::string(65, 'x')};
+    for (const auto& id : bad)
+        EXPECT_FALSE(IsValidInstallId(id)) << id;
+}
+
+TEST(ServerScriptReplies, StatusTooltipLines)
+{
+    EXPECT_EQ(StatusTooltipText("", false), "LUMO流萤 3.6\r\n在线人数:获取失败\r\n启动次数:获取失败");
+    EXPECT_EQ(StatusTooltipText("12,345,678,20,30,400", false), "LUMO流萤 3.6\r\n在线人数:12\r\n启动次数:345");
+    EXPECT_EQ(StatusTooltipText("12,345,678,20,30,400", true),
+              "LUMO流萤 3.6\r\n在线人数:12\r\n今日最高:20\r\n昨日最高:30\r\n今日总量:400\r\n启动次数:345\r\n"
+              "总用户数:678");
+    EXPECT_FALSE(StatusTooltipText("12,345,678", false));
+    EXPECT_FALSE(StatusTooltipText("<html>", true));
+}
+
+TEST(ServerScriptReplies, NoticesSplitAtTheMarkerAndCompareWholeIds)
+{
+    const auto notice = ParseNoticeReply("2!@#qnmlgb7!@#qnmlgb今晚维护");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->code, "2");
+    EXPECT_EQ(notice->id, "7");
+    EXPECT_EQ(notice->text, "今晚维护");
+    EXPECT_FALSE(ParseNoticeReply("2!@#qnmlgb7"));
+    EXPECT_FALSE(ParseNoticeReply(""));
+
+    EXPECT_FALSE(NoticeListHas("17,", "7"));
+    EXPECT_FALSE(NoticeListHas("7,", "17"));
+    EXPECT_TRUE(NoticeListHas("3,17,", "17"));
+    EXPECT_FALSE(NoticeListHas("", "7"));
+}
+
+} // namespace
