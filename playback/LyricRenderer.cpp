@@ -95,11 +95,26 @@ QImage RenderLyricLine(const std::string& text, int size, const std::string& fon
     return image;
 }
 
+namespace {
+
+std::mutex DrawingOrder;
+
+} // namespace
+
 void DrawLyricLine(WindowHandle window, int width, const std::string& text, int size,
                    const std::string& fontName, std::uint32_t topColor, std::uint32_t bottomColor)
 {
-    static std::mutex drawing;
-    std::lock_guard lock(drawing);
-    QImage image = RenderLyricLine(text, size, fontName, topColor, bottomColor);
-    ShowLyricImage(window, std::move(image), width);
+    std::lock_guard lock(DrawingOrder);
+    ShowLyricImage(window, RenderLyricLine(text, size, fontName, topColor, bottomColor), width, false);
+}
+
+bool DrawLyricLineWhen(const std::function<bool()>& stillWanted, bool centre, WindowHandle window, int width,
+                       const std::string& text, int size, const std::string& fontName, std::uint32_t topColor,
+                       std::uint32_t bottomColor)
+{
+    std::lock_guard lock(DrawingOrder);
+    if (!stillWanted())
+        return false;
+    ShowLyricImage(window, RenderLyricLine(text, size, fontName, topColor, bottomColor), width, centre);
+    return true;
 }

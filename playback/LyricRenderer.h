@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QImage>
@@ -27,3 +28,10 @@ QImage RenderLyricLine(const std::string& text, int size, const std::string& fon
 // position kept, everything but the letters and their shadow fully transparent.
 void DrawLyricLine(WindowHandle window, int width, const std::string& text, int size,
                    const std::string& fontName, std::uint32_t topColor, std::uint32_t bottomColor);
+
+// The same, when stillWanted() holds at the moment the call's turn comes (checked in the
+// drawing order, so a draw that lost its reason never lands after a later one); centre
+// then also puts the window in the middle of the primary screen. Whether it drew.
+bool DrawLyricLineWhen(const std::function<bool()>& stillWanted, bool centre, WindowHandle window, int width,
+                       const std::string& text, int size, const std::string& fontName, std::uint32_t topColor,
+                       std::uint32_t bottomColor);

@@ -1,10 +1,12 @@
 #include "playback/LyricsLineWindow.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
+
+#include "common/UiThread.h"
 
 LyricsLineWindow::LyricsLineWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -41,15 +43,16 @@ void LyricsLineWindow::showEvent(QShowEvent* event)
     MakeClickThrough(this);
 }
 
-void ShowLyricImage(WindowHandle window, QImage image, int width)
+void ShowLyricImage(WindowHandle window, QImage image, int width, bool centre)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [window, image = std::move(image), width] {
-            if (auto* line = qobject_cast<LyricsLineWindow*>(WidgetOfHandle(window)))
-                line->SetLine(image, width);
-        },
-        Qt::QueuedConnection);
+    PostToUiThread([window, image = std::move(image), width, centre] {
+        auto* line = qobject_cast<LyricsLineWindow*>(WidgetOfHandle(window));
+        if (!line)
+            return;
+        line->SetLine(image, width);
+        if (QScreen* screen = QGuiApplication::primaryScreen(); centre && screen)
+            line->move((screen->geometry().width() - line->width()) / 2, line->y());
+    });
 }
 
 void MakeClickThrough(QWidget* window)

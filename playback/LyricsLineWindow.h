@@ -26,9 +26,9 @@ private:
     QImage m_image;
 };
 
-// Posts a picture to the lyrics window named by the handle (any thread); a window that
-// is gone by then is left alone.
-void ShowLyricImage(WindowHandle window, QImage image, int width);
+// Posts a picture to the lyrics window named by the handle (any thread), centred on the
+// primary screen when asked; a window that is gone by then is left alone.
+void ShowLyricImage(WindowHandle window, QImage image, int width, bool centre);
 
 // Marks a top-level window as an overlay that clicks pass through, again after every
 // screen change (some window systems drop the input shape when a window moves screens).

@@ -7,4 +7,5 @@ void RegisterAllRoutes(FakeService& service)
     RegisterMediaRoutes(service);
     RegisterMusicApiRoutes(service);
     RegisterServerScriptRoutes(service);
+    RegisterLyricsRoutes(service);
 }

@@ -14,3 +14,6 @@ void RegisterMusicApiRoutes(FakeService& service);
 
 // The program's server script "/lumo.php" (FakeServerScript.cpp).
 void RegisterServerScriptRoutes(FakeService& service);
+
+// The public lyrics service: /search and /download (FakeLyrics.cpp).
+void RegisterLyricsRoutes(FakeService& service);

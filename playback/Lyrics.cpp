@@ -1,0 +1,288 @@
+#include "playback/Lyrics.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+
+#include "common/Encodings.h"
+#include "common/HttpRequest.h"
+#include "common/JsonReader.h"
+#include "common/TextUtils.h"
+#include "platform/system/ProgramFolder.h"
+#include "playback/AudioEngine.h"
+#include "playback/LyricRenderer.h"
+#include "playback/OverlayWindows.h"
+#include "playback/PlayState.h"
+#include "shell/AppGlobals.h"
+#include "shell/Deployment.h"
+
+std::atomic<int> LyricsLoaded{0};
+std::atomic<int> LyricsRequested{0};
+SharedValue<ThreadHandle> LyricsThread;
+
+namespace {
+
+constexpr std::uint32_t LyricTopColor = 0x00FEE3;
+constexpr std::uint32_t LyricBottomColor = 0x00B133;
+
+// The lyric state: the lines, the second drawn last and the song they belong to. One
+// lock, held while the lines are replaced and while a line worker picks its line.
+struct LyricState
+{
+    std::vector<LyricLine> lines;
+    std::optional<int> lastDrawnSecond;
+    std::string title;
+    unsigned long long song = 0;      // the current song
+    unsigned long long linesSong = 0; // the song the lines belong to
+};
+
+std::mutex StateLock;
+LyricState State;
+
+std::atomic<unsigned long long> SongSerial{0};
+
+int PlaybackSecond()
+{
+    const AudioHandle stream = StreamHandle.load();
+    return Audio.PositionMinutes(stream) * 60 + Audio.PositionSeconds(stream);
+}
+
+std::string WithoutCommasAndSpaces(const std::string& text)
+{
+    return ReplaceFivePairs(text, -1, 1, true, ",", "", " ", "");
+}
+
+// The first candidate whose song name (less commas and spaces) occurs in the song name.
+std::optional<int> ChooseCandidate(const JsonReader& reply, const std::string& songName)
+{
+    const std::string stripped = WithoutCommasAndSpaces(songName);
+    const int n = reply.Count("candidates");
+    for (int i = 0; i < n; ++i) {
+        const std::string song = WithoutCommasAndSpaces(reply.GetText("candidates[" + std::to_string(i) + "].song"));
+        if (CountOccurrences(stripped, song) > 0)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::string LyricsServiceUrl(const std::string& pathAndQuery)
+{
+    return DeploymentUrl(LyricsHost(), pathAndQuery);
+}
+
+// The lyric text from the service, "" when nothing usable came (or the worker was stopped).
+std::string LookUpLyrics(const std::string& title, const std::string& songName)
+{
+    const AudioHandle stream = StreamHandle.load();
+    const long long duration =
+        static_cast<long long>(Audio.LengthMinutes(stream) * 60 + Audio.LengthSeconds(stream)) * 1000;
+    const std::string searchUrl = LyricsServiceUrl("/search?ver=1&man=yes&client=pc&keyword=" +
+                                                   UrlEncode(title, false, true) +
+                                                   "&duration=" + std::to_string(duration) + "&hash=");
+    if (searchUrl.empty())
+        return {};
+    JsonReader reply;
+    InitJsonReader(reply);
+    const std::string found = HttpRequest(searchUrl);
+    if (WorkerStopped() || !reply.Parse(Utf8ToGbkText(found)) || reply.GetText("status") != "200")
+        return {};
+    const std::optional<int> chosen = ChooseCandidate(reply, songName);
+    if (!chosen)
+        return {};
+    const std::string element = "candidates[" + std::to_string(*chosen) + "].";
+    // Encoded so that an id cannot add query parameters of its own; plain ids pass unchanged.
+    const std::string downloadUrl = LyricsServiceUrl(
+        "/download?ver=1&client=pc&id=" + UrlEncode(reply.GetText(element + "id"), true, true) +
+        "&accesskey=" + UrlEncode(reply.GetText(element + "accesskey"), true, true) + "&fmt=lrc&charset=utf8");
+    const std::string downloaded = HttpRequest(downloadUrl);
+    if (WorkerStopped() || !reply.Parse(Utf8ToGbkText(downloaded)) || reply.GetText("status") != "200")
+        return {};
+    std::string lyricText = Utf8ToGbkText(Base64Decode(reply.GetText("content")));
+    if (CountOccurrences(lyricText, "?") >= 15)
+        return {};
+    return lyricText;
+}
+
+bool SongIsCurrent(unsigned long long song)
+{
+    return SongSerial.load() == song;
+}
+
+// The UTF-8 file name of a song name: no control characters, at most 255 bytes with the
+// extension, never cut inside a character.
+std::string CacheFileName(const std::string& songName)
+{
+    std::string name;
+    for (char c : GbkToUtf8(songName))
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+            name += c;
+    const std::size_t limit = 255 - 4;
+    if (name.size() > limit) {
+        std::size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return name + ".lrc";
+}
+
+std::filesystem::path CacheFolder()
+{
+    return std::filesystem::path(ProgramFolder()) / "lrc";
+}
+
+std::optional<std::string> ReadCacheFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::string(BytesToText(bytes));
+}
+
+// Picks a line of the current song under the state lock and draws it.
+template <class Choose> void ShowChosenLine(Choose choose)
+{
+    const int second = PlaybackSecond();
+    std::string text;
+    unsigned long long song = 0;
+    {
+        std::lock_guard lock(StateLock);
+        if (State.linesSong != State.song)
+            return;
+        const std::optional<std::size_t> k = choose(State, second);
+        if (!k)
+            return;
+        text = State.lines[*k].text;
+        song = State.song;
+    }
+    ShowLyricLine(text, song);
+}
+
+} // namespace
+
+std::string LyricsSongName(const std::string& title)
+{
+    const std::string once = ReplaceFivePairs(title, -1, 1, true, "\\", "", "/", "", ":", "", "*", "", "?", "");
+    return ReplaceFivePairs(once, -1, 1, true, "\"", "", "<", "", ">", "", "|", "");
+}
+
+std::string LyricsCachePath(const std::string& songName)
+{
+    if (songName.empty())
+        return {};
+    return (CacheFolder() / CacheFileName(songName)).string();
+}
+
+void SaveLyricsFile(const std::string& songName, const std::string& lyricText)
+{
+    const std::string path = LyricsCachePath(songName);
+    if (path.empty())
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(CacheFolder(), error);
+    // Written beside the target and renamed over it, so a reader never sees half a file.
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return;
+        out.write(lyricText.data(), static_cast<std::streamsize>(lyricText.size()));
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(temporary, error);
+            return;
+        }
+    }
+    std::filesystem::rename(temporary, path, error);
+    if (error)
+        std::filesystem::remove(temporary, error);
+}
+
+unsigned long long LyricsSongSerial()
+{
+    return SongSerial.load();
+}
+
+void ShowLyricLine(const std::string& text, unsigned long long song)
+{
+    const int size = LyricsFontSize.load();
+    DrawLyricLineWhen([song] { return LyricsOn.load() == 1 && SongIsCurrent(song); }, true, LyricsHwnd.load(),
+                      LyricLineWidth(text.size(), size), text, size, "黑体", LyricTopColor, LyricBottomColor);
+}
+
+void BeginLyricsForSong(const std::string& title)
+{
+    LyricsLoaded = 0;
+    LyricsRequested = 0;
+    KillThreadZero(LyricsThread.Get());
+    {
+        std::lock_guard lock(StateLock);
+        State.lastDrawnSecond.reset();
+        State.title = title;
+        State.song = ++SongSerial;
+    }
+    DrawLyricLine(LyricsHwnd.load(), 50, "", 50, "黑体", LyricTopColor, LyricBottomColor);
+}
+
+void FetchLyrics()
+{
+    std::string title;
+    unsigned long long song = 0;
+    {
+        std::lock_guard lock(StateLock);
+        title = State.title;
+        song = State.song;
+    }
+    const std::string songName = LyricsSongName(title);
+    const std::string cachePath = LyricsCachePath(songName);
+
+    std::optional<std::string> lyricText;
+    bool fromService = false;
+    if (!cachePath.empty())
+        lyricText = ReadCacheFile(cachePath);
+    if (!lyricText) {
+        std::string looked = LookUpLyrics(title, songName);
+        if (looked.empty() || WorkerStopped())
+            return;
+        lyricText = std::move(looked);
+        fromService = true;
+    }
+    std::vector<LyricLine> lines = ParseLrcText(*lyricText);
+    WorkerStep([&] {
+        if (!SongIsCurrent(song))
+            return;
+        if (fromService)
+            SaveLyricsFile(songName, *lyricText);
+        {
+            std::lock_guard lock(StateLock);
+            State.lines = std::move(lines);
+            State.linesSong = song;
+        }
+        ShowLyricLine(title, song);
+        LyricsLoaded = 1;
+    });
+}
+
+void UpdateLyricLine()
+{
+    ShowChosenLine([](LyricState& state, int second) {
+        const std::optional<std::size_t> k = LineStartingAt(state.lines, second, state.lastDrawnSecond);
+        if (k)
+            state.lastDrawnSecond = second;
+        return k;
+    });
+}
+
+void ResyncLyricLine()
+{
+    ShowChosenLine([](LyricState& state, int second) { return LineInForceAt(state.lines, second); });
+}
+
+std::vector<LyricLine> CurrentLyricLines()
+{
+    std::lock_guard lock(StateLock);
+    return State.lines;
+}

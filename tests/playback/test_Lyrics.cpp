@@ -1,0 +1,205 @@
+#include "playback/Lyrics.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include "common/Encodings.h"
+#include "common/HttpRequest.h"
+#include "playback/AudioEngine.h"
+#include "playback/LyricsLineWindow.h"
+#include "playback/OverlayWindows.h"
+#include "playback/PlayState.h"
+#include "shell/AppGlobals.h"
+#include "tests/support/Wait.h"
+#include "tools/fake-service/FakeLyrics.h"
+#include "tools/fake-service/FakeService.h"
+
+namespace {
+
+std::string U8(const char8_t* text)
+{
+    return reinterpret_cast<const char*>(text);
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class LyricsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(service.StartWithAllRoutes(), 0);
+        const std::string host = "127.0.0.1:" + std::to_string(service.Port());
+        setenv("LUMO_LYRICS_HOST", host.c_str(), 1);
+        LyricsOn = 1;
+        LyricsFontSize = 30;
+        window.move(50, 600);
+        LyricsHwnd = RegisterWindowHandle(&window);
+        cacheFolder = std::filesystem::path(std::getenv("LUMO_PROGRAM_DIR")) / "lrc";
+    }
+
+    // One whole lookup of the title on a lyrics worker, as the player runs it.
+    void Lookup(const std::string& title)
+    {
+        BeginLyricsForSong(title);
+        const ThreadHandle worker = StartThread(FetchLyrics);
+        LyricsThread.Set(worker);
+        ASSERT_TRUE(WaitUntil([&] { return worker->Ended(); }, 10000));
+        PumpFor(50);
+    }
+
+    std::string ExpectedDuration() const
+    {
+        const AudioHandle stream = StreamHandle.load();
+        return std::to_string((Audio.LengthMinutes(stream) * 60 + Audio.LengthSeconds(stream)) * 1000);
+    }
+
+    // Replaces a lyrics route with a scripted JSON answer.
+    void Answer(const std::string& path, const std::string& json)
+    {
+        service.Route("GET", path, [json](const FakeRequest&, FakeReply& reply) {
+            reply.Content(json, "application/json");
+        });
+    }
+
+    FakeService service;
+    LyricsLineWindow window;
+    std::filesystem::path cacheFolder;
+};
+
+} // namespace
+
+TEST_F(LyricsTest, LooksUpWithTheExactQueriesCachesAndShowsTheTitle)
+{
+    const std::string title = "晚风 1";
+    Lookup(title);
+    ASSERT_EQ(LyricsLoaded.load(), 1);
+
+    const auto searches = service.RequestsTo("/search");
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_EQ(searches[0].target, "/search?ver=1&man=yes&client=pc&keyword=%E6%99%9A%E9%A3%8E%20%31&duration=" +
+                                      ExpectedDuration() + "&hash=");
+    const std::string id = FakeLyricsId(U8(u8"晚风 1"));
+    const auto downloads = service.RequestsTo("/download");
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].target, "/download?ver=1&client=pc&id=" + id + "&accesskey=" +
+                                       FakeLyricsAccessKey(id) + "&fmt=lrc&charset=utf8");
+
+    // The cache holds the decoded text in GBK; the lines are parsed from it.
+    const std::string expectedText = Utf8ToGbkText(FakeLyricsText(U8(u8"晚风 1")));
+    EXPECT_EQ(ReadFile(cacheFolder / u8"晚风 1.lrc"), expectedText);
+    const auto lines = CurrentLyricLines();
+    ASSERT_EQ(lines.size(), 43u);
+    EXPECT_EQ(lines[0], (LyricLine{0, ""}));
+    EXPECT_EQ(lines[3], (LyricLine{1, title}));
+
+    // The title line: 6 bytes at size 30, centred on the screen.
+    ASSERT_TRUE(WaitUntil([&] { return window.width() == 120; }));
+    EXPECT_EQ(window.height(), 35);
+    EXPECT_EQ(window.x(), (QGuiApplication::primaryScreen()->geometry().width() - 120) / 2);
+    EXPECT_EQ(window.y(), 600);
+
+    // The next start of the same song reads the cache and sends nothing.
+    service.ClearLog();
+    Lookup(title);
+    EXPECT_EQ(LyricsLoaded.load(), 1);
+    EXPECT_EQ(service.CountRequests(), 0);
+    EXPECT_EQ(CurrentLyricLines().size(), 43u);
+}
+
+TEST_F(LyricsTest, UnusableRepliesSaveAndShowNothing)
+{
+    const std::string goodSearch =
+        R"({"status":200,"candidates":[{"song":"Song A","id":"1","accesskey":"K1"},{"song":"My Song","id":"2","accesskey":"K2"}]})";
+    const std::string questionMarks = FakeBase64("[00:01.00]???????????????\r\n");
+    struct Case {
+        const char* name;
+        std::string search;
+        std::string download;
+        int downloads;
+    };
+    const Case cases[] = {
+        {"search status 500", R"({"status":500,"candidates":[{"song":"My Song","id":"2","accesskey":"K2"}]})", "", 0},
+        {"search status as text", R"({"status":"2000","candidates":[]})", "", 0},
+        {"search not JSON", "<html>busy</html>", "", 0},
+        {"no candidate matches", R"({"status":200,"candidates":[{"song":"Other","id":"1","accesskey":"K"},{"song":"","id":"3","accesskey":"K"}]})", "", 0},
+        {"download status 404", goodSearch, R"({"status":404,"content":"W10="})", 1},
+        {"fifteen question marks", goodSearch, R"({"status":200,"content":")" + questionMarks + R"("})", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.ClearLog();
+        Answer("/search", c.search);
+        Answer("/download", c.download);
+        Lookup("My Song (Live)");
+        EXPECT_EQ(LyricsLoaded.load(), 0);
+        EXPECT_EQ(service.CountRequests("/download"), c.downloads);
+        EXPECT_FALSE(std::filesystem::exists(cacheFolder / "My Song (Live).lrc"));
+        // The line stays the empty one of the song start.
+        EXPECT_EQ(window.size(), QSize(50, 55));
+    }
+    // The second candidate is chosen, and its own id and key are sent.
+    const auto downloads = service.RequestsTo("/download");
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].target, "/download?ver=1&client=pc&id=2&accesskey=K2&fmt=lrc&charset=utf8");
+}
+
+TEST_F(LyricsTest, CandidateTextsCannotReshapeTheDownloadQuery)
+{
+    Answer("/search", R"({"status":200,"candidates":[{"song":"Tide","id":"7&fmt=txt","accesskey":"a b"}]})");
+    Answer("/download", R"({"status":200,"content":")" + FakeBase64("[00:02.00]x\r\n") + R"("})");
+    Lookup("Tide");
+    EXPECT_EQ(LyricsLoaded.load(), 1);
+    const auto downloads = service.RequestsTo("/download");
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].target, "/download?ver=1&client=pc&id=7%26fmt%3Dtxt&accesskey=a%20b&fmt=lrc&charset=utf8");
+}
+
+TEST_F(LyricsTest, EmptyTitleHasNoCacheAndFindsNothing)
+{
+    std::filesystem::create_directories(cacheFolder);
+    std::ofstream(cacheFolder / ".lrc") << "[00:01.00]stale";
+    Lookup("");
+    EXPECT_EQ(LyricsLoaded.load(), 0);
+    EXPECT_EQ(service.CountRequests("/search"), 1);
+    EXPECT_EQ(service.CountRequests("/download"), 0);
+}
+
+TEST_F(LyricsTest, ALookupStoppedBySongChangeLeavesNoTrace)
+{
+    service.SetFailure("/search", FakeFailure::Slow, 800);
+    BeginLyricsForSong("晚风 2");
+    const ThreadHandle worker = StartThread(FetchLyrics);
+    LyricsThread.Set(worker);
+    ASSERT_TRUE(service.WaitForRequests("/search", 1, 5000));
+    BeginLyricsForSong("星河 3");
+    ASSERT_TRUE(WaitUntil([&] { return worker->Ended(); }, 10000));
+    EXPECT_EQ(LyricsLoaded.load(), 0);
+    EXPECT_FALSE(std::filesystem::exists(cacheFolder));
+    EXPECT_TRUE(CurrentLyricLines().empty());
+}
+
+TEST(LyricsNames, SongNameAndCachePath)
+{
+    EXPECT_EQ(LyricsSongName("a\\b/c:d*e?f\"g<h>i|j"), "abcdefghij");
+    EXPECT_EQ(LyricsCachePath(""), "");
+    const std::filesystem::path path = LyricsCachePath("x\x01y\x1F" "z");
+    EXPECT_EQ(path.filename(), "xyz.lrc");
+    // A long name is cut to 255 bytes of UTF-8 without splitting a character.
+    std::string longName;
+    for (int i = 0; i < 200; ++i)
+        longName += "萤";
+    const std::string file = std::filesystem::path(LyricsCachePath(longName)).filename().string();
+    EXPECT_LE(file.size(), 255u);
+    EXPECT_EQ(file.size(), 83u * 3 + 4);
+    EXPECT_EQ(GbkToUtf8(longName).substr(0, 83 * 3) + ".lrc", file);
+}
