@@ -10,6 +10,9 @@ thread_local WorkerCtl* CurrentWorker = nullptr;
 
 ThreadHandle Launch(std::function<void()> body)
 {
+    // A stopped worker starts nothing more, even where its procedure forgot to test.
+    if (CurrentWorker && CurrentWorker->Stopped())
+        return nullptr;
     auto ctl = std::make_shared<WorkerCtl>();
     try {
         std::thread([ctl, body = std::move(body)] {

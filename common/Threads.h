@@ -47,7 +47,8 @@ private:
 // A worker's identity; a null handle is the "0" handle (no worker).
 using ThreadHandle = std::shared_ptr<WorkerCtl>;
 
-// Starts a detached worker running the procedure once; null when no thread could be made.
+// Starts a detached worker running the procedure once; null when no thread could be made
+// or when the caller is a stopped worker.
 ThreadHandle StartThread(std::function<void()> procedure);
 
 // Starts a detached worker running the procedure with the parameter; null when no thread could be made.

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "common/Threads.h"
 #include "common/UiThread.h"
 
 namespace {
@@ -89,7 +90,8 @@ void StopOnUiThread(const TimerKey& key)
 
 bool SetWindowTimer(WindowHandle window, const std::string& name, int periodMs, std::function<void()> procedure)
 {
-    if (!IsWindow(window) || !procedure)
+    // A stopped worker starts nothing more.
+    if (!IsWindow(window) || !procedure || WorkerStopped())
         return false;
     TimerKey key{window, name};
     if (IsUiThread())

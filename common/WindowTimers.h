@@ -7,7 +7,8 @@
 
 // Starts (or restarts with the new period and procedure) the timer of that name on the window.
 // Callable from any thread; the procedure always runs on the UI thread. Does nothing and gives
-// false when the window does not exist. A destroyed window stops its timers.
+// false when the window does not exist or the caller is a stopped worker. A destroyed window
+// stops its timers.
 bool SetWindowTimer(WindowHandle window, const std::string& name, int periodMs, std::function<void()> procedure);
 
 // Stops the timer of that name on the window; false when the window or the timer does not exist.

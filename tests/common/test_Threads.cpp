@@ -108,6 +108,18 @@ TEST(Threads, HandlesAndParameters)
     // The stop wakes the worker's wait.
     EXPECT_TRUE(WaitUntil([&] { return waiting->Ended(); }, 2000));
 
+    // A stopped worker cannot start another.
+    std::atomic<bool> startedLate{false};
+    std::atomic<bool> asked{false};
+    ThreadHandle stopping = StartThread([&] {
+        DelayPumping(60000);
+        startedLate = StartThread([] {}) != nullptr;
+        asked = true;
+    });
+    KillThread(stopping);
+    ASSERT_TRUE(WaitUntil([&] { return asked.load(); }, 2000));
+    EXPECT_FALSE(startedLate);
+
     // Off a worker a step simply runs.
     EXPECT_EQ(ThisWorker(), nullptr);
     bool ran = false;
