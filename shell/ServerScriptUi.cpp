@@ -1,24 +1,49 @@
 #include "shell/ServerScriptUi.h"
 
-// Until the toolkit lands these show nothing.
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
 
-bool AskToUpdate(const std::string&)
+#include "common/UiThread.h"
+#include "platform/system/Iconv.h"
+#include "platform/toolkit/ShowToolkitMessageBox.h"
+#include "platform/toolkit/SysButton.h"
+#include "platform/toolkit/ToolkitWindow.h"
+#include "shell/AppGlobals.h"
+#include "shell/ServerScriptReplies.h"
+
+bool AskToUpdate(const std::string& text)
 {
-    return false;
+    const std::vector<MessageBoxButton> buttons = {{1, "下次再说"}, {0, "更新版本"}};
+    return ShowToolkitMessageBox(MainHwnd.load(), text, 0, "检测到新版本", MessageBoxIcon::Information, buttons) == 0;
 }
 
-void OpenInBrowser(const std::string&)
+void OpenInBrowser(const std::string& url)
 {
+    // The URL comes from the network: only a web address may reach the desktop's opener.
+    if (!IsBrowserUrl(url))
+        return;
+    const QUrl target(QString::fromUtf8(ConvertEncoding(url, Encoding::Gbk, Encoding::Utf8)), QUrl::StrictMode);
+    if (!target.isValid())
+        return;
+    PostToUiThread([target] { QDesktopServices::openUrl(target); });
 }
 
-void SetReportTooltip(const std::string&)
+void SetReportTooltip(const std::string& text)
 {
+    SysButton button;
+    if (!button.AttachHandle(MainWindow.GetCaptionControl(CaptionButton::Report)))
+        return;
+    button.Tips(text);
+    button.DetachHandle();
 }
 
-void ShowNoticeBox(const std::string&)
+void ShowNoticeBox(const std::string& text)
 {
+    ShowToolkitMessageBox(MainHwnd.load(), text, 0, "公告", MessageBoxIcon::None, {{0, "确认"}});
 }
 
-void ShutDownByScript(const std::string&)
+void ShutDownByScript(const std::string& text)
 {
+    ShowToolkitMessageBox(MainHwnd.load(), text, 0, "sorry!!", MessageBoxIcon::None, {{0, "确认"}});
 }

@@ -6,9 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
+#include <QObject>
+#include <QUrl>
 #include <QWidget>
 
 #include "common/JsonReader.h"
+#include "common/Threads.h"
+#include "platform/toolkit/HostWindow.h"
+#include "platform/toolkit/SysButton.h"
+#include "platform/toolkit/ToolkitWindow.h"
 #include "common/WindowTimers.h"
 #include "shell/AppGlobals.h"
 #include "shell/ServerScript.h"
@@ -17,8 +24,26 @@
 #include "shell/ServerScriptReplies.h"
 #include "shell/ServerScriptWire.h"
 #include "tests/support/FakeHosts.h"
+#include "tests/support/MessageBoxAnswer.h"
+#include "tests/support/Wait.h"
+
+// Stands in for the desktop's browser: records what the program asks it to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList opened;
+public slots:
+    void Open(const QUrl& url) { opened << url.toString(); }
+};
 
 namespace {
+
+// The fake speaks UTF-8.
+std::string Utf8(const char8_t* text)
+{
+    return reinterpret_cast<const char*>(text);
+}
 
 const char* const DesktopAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 const char* const SongInfoAgent = "Mozilla/5.0 (compatible; MSIE 9.2; Windows NT 6.6)";
@@ -162,6 +187,153 @@ TEST_F(CheckForUpdateTest, AReplyThatIsNoIdIsNotKept)
     EXPECT_EQ(InstallId(), "");
 }
 
+// A main window with its caption buttons, as start-up makes it.
+class ServerScriptShellTest : public ServerScriptWireTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerScriptWireTest::SetUp();
+        HostWindowOptions options;
+        options.title = "LUMO流萤";
+        MainHwnd = CreateHostWindow(options);
+        WindowAttributes attributes;
+        attributes.captionbtn = 471;
+        MainWindow.BindWindow(MainHwnd, attributes);
+        MainWindow.Show();
+    }
+
+    std::string ReportTip()
+    {
+        SysButton button;
+        if (!button.AttachHandle(MainWindow.GetCaptionControl(CaptionButton::Report)))
+            return "(no button)";
+        const std::string tip = button.Tips();
+        button.DetachHandle();
+        return tip;
+    }
+
+    // Runs the routine on a worker, as the program does, and waits for its end.
+    static bool RunOnWorker(void (*routine)())
+    {
+        const ThreadHandle worker = StartThread(routine);
+        return WaitUntil([&] { return worker->Ended(); }, 8000);
+    }
+
+    void SetReplies(const std::string& update, const std::string& notice, const std::string& status)
+    {
+        FakeScriptReplies replies;
+        replies.update = update;
+        replies.notice = notice;
+        replies.status = status;
+        SetFakeScriptReplies(replies);
+    }
+};
+
+TEST_F(ServerScriptShellTest, UpdateBoxOnlyForAThreePieceOfferAndOnlyWebUrlsOpen)
+{
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "Open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "Open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "Open");
+    struct Row
+    {
+        const char* reply;
+        QString button;
+        bool box;
+        const char* opened; // nullptr: nothing opened
+    };
+    const Row rows[] = {
+        {"1", QStringLiteral("更新版本"), false, nullptr},
+        {"", QStringLiteral("更新版本"), false, nullptr},
+        {"3.7,http://dl.example/lumo.zip", QStringLiteral("更新版本"), false, nullptr},
+        {"3.7,http://dl.example/lumo.zip,fixes", QStringLiteral("更新版本"), true, "http://dl.example/lumo.zip"},
+        {"3.7,https://dl.example/lumo.zip,fixes", QStringLiteral("下次再说"), true, nullptr},
+        {"3.7,file:///etc/passwd,fixes", QStringLiteral("更新版本"), true, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reply);
+        browser.opened.clear();
+        SetReplies(row.reply, "", "1,2,3,4,5,6");
+        MessageBoxAnswer answer(QStringLiteral("检测到新版本"), row.button);
+        ASSERT_TRUE(RunOnWorker(CheckForUpdate));
+        EXPECT_EQ(answer.Answered(), row.box ? 1 : 0);
+        if (row.box) {
+            EXPECT_EQ(answer.Text(), QStringLiteral("当前版本:3.6\n最新版本:3.7\n更新内容:\nfixes"));
+            EXPECT_EQ(answer.Buttons(), (QStringList{QStringLiteral("下次再说"), QStringLiteral("更新版本")}));
+        }
+        if (row.opened) {
+            EXPECT_TRUE(WaitUntil([&] { return !browser.opened.isEmpty(); }, 2000));
+            EXPECT_EQ(browser.opened, QStringList{QString::fromUtf8(row.opened)});
+        } else {
+            PumpFor(100);
+            EXPECT_TRUE(browser.opened.isEmpty()) << browser.opened.join(QStringLiteral(" ")).toStdString();
+        }
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+TEST_F(ServerScriptShellTest, StatusTooltipWithAndWithoutTheAdminCode)
+{
+    const std::string plain = "LUMO流萤 3.6\r\n在线人数:12\r\n启动次数:345";
+    const std::string admin = "LUMO流萤 3.6\r\n在线人数:12\r\n今日最高:20\r\n昨日最高:30\r\n今日总量:400\r\n"
+                              "启动次数:345\r\n总用户数:678";
+
+    setenv("LUMO_ADMIN_CODE", "20151030", 1);
+    WriteSetting("管理员", "20151029");
+    ASSERT_TRUE(RunOnWorker(CheckForUpdate));
+    EXPECT_TRUE(WaitUntil([&] { return ReportTip() == plain; })) << ReportTip();
+
+    WriteSetting("管理员", "20151030");
+    ASSERT_TRUE(RunOnWorker(CheckForUpdate));
+    EXPECT_TRUE(WaitUntil([&] { return ReportTip() == admin; })) << ReportTip();
+
+    // A reply of another shape leaves the tooltip; an empty one says the figures are missing.
+    SetReplies("1", "", "12,345");
+    ASSERT_TRUE(RunOnWorker(RefreshServerStatus));
+    EXPECT_EQ(ReportTip(), admin);
+    fake.SetFailure("/lumo.php", FakeFailure::EmptyBody);
+    ASSERT_TRUE(RunOnWorker(RefreshServerStatus));
+    EXPECT_EQ(ReportTip(), "LUMO流萤 3.6\r\n在线人数:获取失败\r\n启动次数:获取失败");
+}
+
+TEST_F(ServerScriptShellTest, ANoticeIsShownOnceAndWholeIdsAreCompared)
+{
+    MessageBoxAnswer answer(QStringLiteral("公告"), QStringLiteral("确认"));
+    SetReplies("1", Utf8(u8"2!@#qnmlgb7!@#qnmlgb今晚维护"), "1,2,3,4,5,6");
+
+    // Notice 17 was shown on an earlier run; 7 is another notice.
+    WriteSetting("信息编号", "17,");
+    ASSERT_TRUE(RunOnWorker(RefreshServerStatus));
+    EXPECT_EQ(answer.Answered(), 1);
+    EXPECT_EQ(answer.Text(), QStringLiteral("今晚维护"));
+    EXPECT_EQ(answer.Buttons(), QStringList{QStringLiteral("确认")});
+    EXPECT_EQ(ReadSetting("信息编号", ""), "17,7,");
+
+    // The next heartbeat brings the same notice: not again.
+    ASSERT_TRUE(RunOnWorker(RefreshServerStatus));
+    EXPECT_EQ(answer.Answered(), 1);
+
+    // An id that is not digits is no notice.
+    SetReplies("1", Utf8(u8"2!@#qnmlgbx1!@#qnmlgb别的"), "1,2,3,4,5,6");
+    ASSERT_TRUE(RunOnWorker(RefreshServerStatus));
+    EXPECT_EQ(answer.Answered(), 1);
+    EXPECT_EQ(ReadSetting("信息编号", ""), "17,7,");
+}
+
+TEST_F(ServerScriptShellTest, ANoticeShownOnAnEarlierRunStaysHidden)
+{
+    MessageBoxAnswer answer(QStringLiteral("公告"), QStringLiteral("确认"));
+    SetReplies("1", Utf8(u8"2!@#qnmlgb7!@#qnmlgb今晚维护"), "1,2,3,4,5,6");
+    WriteSetting("信息编号", "3,7,");
+    ASSERT_TRUE(RunOnWorker(RefreshServerStatus));
+    PumpFor(100);
+    EXPECT_EQ(answer.Answered(), 0);
+    EXPECT_EQ(ReadSetting("信息编号", ""), "3,7,");
+}
+
 TEST(SongIdSplit, DrawsTheSecondPartFromOneToTheId)
 {
     EXPECT_FALSE(SplitSongId(0));
@@ -248,3 +420,5 @@ TEST(ServerScriptReplies, NoticesSplitAtTheMarkerAndCompareWholeIds)
 }
 
 } // namespace
+
+#include "test_ServerScript.moc"
