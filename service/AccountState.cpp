@@ -1,0 +1,3 @@
+#include "service/AccountState.h"
+
+std::atomic<int> LoggedIn{0};

@@ -1,0 +1,24 @@
+#include "service/ListPageControls.h"
+
+GroupBox ListPageBackground;
+Button CollectionTab;
+Button SongListTab;
+Button LikesTab;
+GroupBox AccountPanel;
+Edit SearchEdit;
+ThunderButton SearchButton;
+ThunderButton MoreResultsButton;
+ListBox LikesList;
+GroupBox LoginPanel;
+Label LoginLabels[3];
+Edit LoginEdits[3];
+ThunderButton LoginButton;
+CheckButton AutoLoginCheck;
+Link RegisterLink;
+ListBox CollectionList;
+ListBox SongList;
+PopupMenu CollectionMenu;
+PopupMenu SongListMenu;
+PopupMenu LikesMenu;
+std::atomic<int> ListPlayBusy{0};
+std::atomic<int> LikesListShowsSearch{0};

@@ -1,0 +1,37 @@
+#include "service/SongRow.h"
+
+#include <vector>
+
+#include "platform/toolkit/ListBox.h"
+
+void InsertSongColumns(ListBox& list)
+{
+    list.InsertColumn("", 0);
+    list.InsertColumn("编号", 45);
+    list.InsertColumn("歌曲名称", 180);
+    list.InsertColumn("上传用户", 80);
+    list.InsertColumn("歌曲id", 60);
+    list.Redraw();
+}
+
+int AppendSongRow(ListBox& list, const SongRow& row)
+{
+    const int at = list.InsertRow({row.sourceUrl, row.number, row.name, row.uploader, row.songId});
+    if (at > 0 && row.data != 0)
+        list.SetRowData(at, row.data);
+    return at;
+}
+
+SongRow ReadSongRow(const ListBox& list, int row)
+{
+    SongRow song;
+    if (row < 1 || row > list.RowCount())
+        return song;
+    song.sourceUrl = list.GetCellText(row, SongColumn::Source);
+    song.number = list.GetCellText(row, SongColumn::Number);
+    song.name = list.GetCellText(row, SongColumn::Name);
+    song.uploader = list.GetCellText(row, SongColumn::Uploader);
+    song.songId = list.GetCellText(row, SongColumn::SongId);
+    song.data = list.GetRowData(row);
+    return song;
+}
