@@ -123,10 +123,13 @@ void BaseControl::Destroy()
         for (auto it = all.rbegin(); it != all.rend(); ++it)
             if ((*it)->widget)
                 (*it)->BeforeDestroy();
+        // Deleted later: Destroy may run inside one of the widget's own handlers.
         if (QWidget* w = all.front()->widget) {
             w->hide();
             w->deleteLater();
         }
+        for (auto& state : all)
+            state->widget = nullptr;
     };
     if (OnToolkitThread())
         finish();

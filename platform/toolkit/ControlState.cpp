@@ -84,7 +84,9 @@ void ControlState::Apply(unsigned dirty)
     const bool isVisible = visible;
     const bool isEnabled = enabled;
     const QString tip = PlainTooltip(GbkToQString(tips));
+    const bool wantsFocus = focused;
     lock.unlock();
+    // Qt calls back (focus events, text changes) while we apply: never hold the lock here.
     if (dirty & Dirty::Geometry)
         w->setGeometry(geometry);
     if (dirty & Dirty::Enabled)
@@ -96,8 +98,7 @@ void ControlState::Apply(unsigned dirty)
     if (dirty & Dirty::Redraw)
         w->update();
     if (dirty & Dirty::Focus) {
-        std::lock_guard again(mutex);
-        if (focused)
+        if (wantsFocus)
             w->setFocus(Qt::OtherFocusReason);
         else if (w->hasFocus())
             w->clearFocus();

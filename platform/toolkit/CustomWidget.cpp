@@ -123,6 +123,7 @@ void CustomWidget::mousePressEvent(QMouseEvent* event)
     auto s = State();
     if (!s)
         return;
+    SetHover(true, p);
     if (event->button() == Qt::LeftButton) {
         m_leftDown = true;
         s->Send(ToolkitMessage::LButtonDown, 1, MouseParam(p.x(), p.y()));

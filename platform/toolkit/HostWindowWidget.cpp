@@ -13,7 +13,7 @@
 #include "platform/toolkit/CaptionButtonState.h"
 #include "platform/toolkit/ToolkitEvents.h"
 #include "platform/toolkit/ToolkitFonts.h"
-#include "platform/toolkit/ToolkitStyle.h"
+#include "platform/toolkit/DecodePicture.h"
 #include "platform/toolkit/ToolkitText.h"
 #include "platform/toolkit/ToolkitTheme.h"
 

@@ -1,0 +1,122 @@
+#include <thread>
+
+#include <QColor>
+#include <gtest/gtest.h>
+
+#include "common/NewObj.h"
+#include "platform/toolkit/CustomWidget.h"
+#include "platform/toolkit/ToArgb.h"
+#include "tests/support/ToolkitHost.h"
+#include "tests/support/Wait.h"
+
+namespace {
+
+const Argb White = ToArgb(0xFFFFFF);
+const Argb Blue = ToArgb(0xFF8800);
+
+QColor PixelAt(BaseControl& control, QPoint at)
+{
+    auto* widget = static_cast<CustomWidget*>(control.Widget());
+    return widget ? QColor::fromRgba(widget->Picture().pixel(at)) : QColor();
+}
+
+struct NewObjTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(cover.Create(host.window, 8, 40, 50, 50, SolidPng(64, 64, Qt::red), White, Blue, ToArgb(0x00FF00)));
+        ASSERT_NE(cover.Widget(), nullptr);
+        cover.BindClick([this] {
+            ++clicks;
+            return 0;
+        });
+    }
+    ToolkitHost host;
+    NewObj cover;
+    int clicks = 0;
+};
+
+// The ring shows the colour of the mouse's state; the picture fills the inner disc.
+TEST_F(NewObjTest, RingFollowsTheMouseAndAClickLandsOnRelease)
+{
+    QWidget* w = cover.Widget();
+    const QPoint ring(2, 25);   // in the band (1, 1, 48, 48) minus (3, 3, 44, 44)
+    const QPoint centre(25, 25);
+    EXPECT_EQ(PixelAt(cover, ring), QColor(Qt::white));
+    EXPECT_EQ(PixelAt(cover, centre), QColor(Qt::red));
+    EXPECT_EQ(qAlpha(static_cast<CustomWidget*>(w)->Picture().pixel(0, 0)), 0);
+
+    struct Step
+    {
+        QEvent::Type type;
+        QColor ring;
+        int clicks;
+    };
+    const Step steps[] = {
+        {QEvent::MouseMove, QColor(0, 136, 255), 0},
+        {QEvent::MouseButtonPress, QColor(0, 255, 0), 0},
+        {QEvent::MouseButtonRelease, QColor(0, 136, 255), 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(int(step.type));
+        SendMouse(w, step.type, centre, step.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton);
+        EXPECT_EQ(PixelAt(cover, ring), step.ring);
+        EXPECT_EQ(clicks, step.clicks);
+    }
+    // A repaint the toolkit asks for shows the normal ring until the next mouse message.
+    cover.Redraw();
+    EXPECT_EQ(PixelAt(cover, ring), QColor(Qt::white));
+}
+
+// The transparent corners of the square do not take the mouse.
+TEST_F(NewObjTest, CornersDoNotTakeClicks)
+{
+    SendMouse(cover.Widget(), QEvent::MouseButtonPress, QPoint(2, 2));
+    SendMouse(cover.Widget(), QEvent::MouseButtonRelease, QPoint(2, 2));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(PixelAt(cover, QPoint(2, 25)), QColor(Qt::white));
+}
+
+// The same bytes change nothing; other bytes fade in and leave later repaints immediate.
+TEST_F(NewObjTest, NewPictureFadesInOnceAndSameBytesDrawNothing)
+{
+    auto* widget = static_cast<CustomWidget*>(cover.Widget());
+    const QImage before = widget->Picture();
+    cover.Image(cover.Image());
+    EXPECT_EQ(widget->Picture().cacheKey(), before.cacheKey());
+
+    const std::string blue = SolidPng(30, 30, Qt::blue);
+    std::thread([&] { cover.Image(blue); }).join(); // covers arrive from workers
+    EXPECT_TRUE(WaitUntil([&] { return PixelAt(cover, QPoint(25, 25)) == QColor(Qt::blue); }));
+    EXPECT_EQ(cover.Image(), blue);
+    // After the transition a hover paints at once.
+    PumpFor(400);
+    SendMouse(widget, QEvent::MouseMove, QPoint(25, 25), Qt::NoButton);
+    EXPECT_EQ(PixelAt(cover, QPoint(2, 25)), QColor(0, 136, 255));
+}
+
+// Undecodable bytes and ring width 0.
+TEST(NewObjPictures, EmptyOrBrokenBytesGiveAPlainDiscAndRingZeroCoversIt)
+{
+    ToolkitHost host;
+    NewObj broken;
+    broken.Create(host.window, 0, 40, 50, 50, "not a picture");
+    EXPECT_FALSE(broken.HasRoundImage());
+    EXPECT_EQ(PixelAt(broken, QPoint(25, 25)), QColor(Qt::white));
+
+    NewObj full;
+    full.Create(host.window, 60, 40, 50, 50, SolidPng(50, 50, Qt::red), {}, {}, {}, 0);
+    EXPECT_EQ(PixelAt(full, QPoint(2, 25)), QColor(Qt::red));
+}
+
+// A huge network picture is decoded no larger than the control needs.
+TEST(NewObjPictures, LargePictureIsScaledToTheControl)
+{
+    ToolkitHost host;
+    NewObj tile;
+    tile.Create(host.window, 0, 40, 60, 60, SolidPng(4000, 3000, Qt::green));
+    EXPECT_TRUE(tile.HasRoundImage());
+    EXPECT_EQ(PixelAt(tile, QPoint(30, 30)), QColor(Qt::green));
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/huakuaitiao.h"
+#include "tests/support/ToolkitHost.h"
+#include "tests/support/Wait.h"
+
+namespace {
+
+struct SliderTest : ::testing::Test
+{
+    void SetUp() override { Make(152); }
+
+    void Make(int width)
+    {
+        ASSERT_TRUE(slider.Create(host.window, 20, 40, width, 10, SolidPng(30, 5, Qt::lightGray), {5, 5, 5, 5},
+                                  SolidPng(23, 21, Qt::white), SolidPng(23, 21, Qt::yellow),
+                                  SolidPng(23, 21, Qt::green), 0.0f));
+        ASSERT_NE(slider.Widget(), nullptr);
+        slider.SetChangeHandler([this](int v) { changes.push_back(v); });
+        slider.BindLButtonUp([this] {
+            valueAtRelease = slider.Value();
+            return 0;
+        });
+    }
+
+    void Press(int x) { SendMouse(slider.Widget(), QEvent::MouseButtonPress, {x, 10}); }
+    void MoveTo(int x) { SendMouse(slider.Widget(), QEvent::MouseMove, {x, 10}, Qt::NoButton, Qt::LeftButton); }
+    void Release(int x) { SendMouse(slider.Widget(), QEvent::MouseButtonRelease, {x, 10}); }
+
+    ToolkitHost host;
+    huakuaitiao slider;
+    std::vector<int> changes;
+    float valueAtRelease = -1;
+};
+
+// The progress slider's numbers: track 129, value 50 puts the thumb at 64, 0.
+TEST_F(SliderTest, ThumbRectangleFollowsTheValue)
+{
+    EXPECT_EQ(slider.Height(), 20);
+    EXPECT_EQ(slider.TrackWidth(), 129);
+    EXPECT_EQ(slider.ThumbState(), 1);
+    slider.Value(50);
+    EXPECT_EQ(slider.ThumbRectangle(), QRectF(64, 0, 23, 21));
+    // Values from outside are kept as given, but the thumb stays on the track.
+    slider.Value(130);
+    EXPECT_FLOAT_EQ(slider.Value(), 130);
+    EXPECT_EQ(slider.ThumbRectangle().left(), 129);
+    slider.Value(-20);
+    EXPECT_EQ(slider.ThumbRectangle().left(), 0);
+}
+
+// Hover, press, drag 13 pixels, release: the value, the handler and the states.
+TEST_F(SliderTest, DragSetsTheValueAndReportsIt)
+{
+    MoveTo(5);
+    EXPECT_EQ(slider.ThumbState(), 2);
+    Press(5);
+    EXPECT_TRUE(slider.Dragging());
+    EXPECT_EQ(slider.ThumbState(), 3);
+    MoveTo(18);
+    EXPECT_NEAR(slider.Value(), 13.0 / 129 * 100, 1e-4);
+    EXPECT_EQ(changes, std::vector<int>{10});
+    EXPECT_EQ(slider.ThumbRectangle().left(), 13);
+    Release(18);
+    EXPECT_FALSE(slider.Dragging());
+    EXPECT_EQ(slider.ThumbState(), 1);
+    EXPECT_NEAR(valueAtRelease, 10.0775, 1e-3);
+}
+
+// Past either end the value pins at 0 or 100, and the handler hears each change once.
+TEST_F(SliderTest, DragPastTheEndsPinsTheValue)
+{
+    Press(5);
+    MoveTo(400);
+    MoveTo(500);
+    EXPECT_FLOAT_EQ(slider.Value(), 100);
+    MoveTo(-300);
+    MoveTo(-400);
+    EXPECT_FLOAT_EQ(slider.Value(), 0);
+    EXPECT_EQ(changes, (std::vector<int>{100, 0}));
+}
+
+// A press on the track beside the thumb moves nothing.
+TEST_F(SliderTest, PressBesideTheThumbChangesNothing)
+{
+    Press(80);
+    EXPECT_FALSE(slider.Dragging());
+    EXPECT_EQ(slider.ThumbState(), 1);
+    MoveTo(90);
+    EXPECT_FLOAT_EQ(slider.Value(), 0);
+    EXPECT_TRUE(changes.empty());
+}
+
+// The player's ticks set the value from a worker; while the thumb is held they are
+// ignored, so the seek lands where the listener lets go.
+TEST_F(SliderTest, ValuesFromOutsideWaitForTheRelease)
+{
+    Press(5);
+    MoveTo(69);
+    std::thread([&] { slider.Value(80); }).join();
+    PumpFor(20);
+    EXPECT_NEAR(slider.Value(), 64.0 / 129 * 100, 1e-4);
+    EXPECT_EQ(slider.ThumbRectangle().left(), 64);
+    Release(69);
+    EXPECT_NEAR(valueAtRelease, 64.0 / 129 * 100, 1e-4);
+    std::thread([&] { slider.Value(80); }).join();
+    EXPECT_FLOAT_EQ(slider.Value(), 80);
+}
+
+// The mouse leaving returns a hovered or pressed thumb to normal without ending the drag.
+TEST_F(SliderTest, MouseLeavingKeepsTheDrag)
+{
+    Press(5);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(slider.Widget(), &leave);
+    EXPECT_EQ(slider.ThumbState(), 1);
+    EXPECT_TRUE(slider.Dragging());
+}
+
+// The note animation steps through frames 0 to 8 on its 80 ms timer.
+TEST_F(SliderTest, NoteFramesCycle)
+{
+    std::vector<int> seen;
+    WaitUntil([&] {
+        const int f = slider.Frame();
+        if (seen.empty() || seen.back() != f)
+            seen.push_back(f);
+        return seen.size() > 10;
+    }, 3000);
+    ASSERT_GT(seen.size(), 10u);
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], (seen[i - 1] + 1) % 9);
+}
+
+// A control no wider than its thumb has no track: dragging gives 0, never a division by zero.
+TEST(SliderNarrow, TrackNoWiderThanTheThumbGivesZero)
+{
+    ToolkitHost host;
+    huakuaitiao slider;
+    slider.Create(host.window, 0, 40, 23, 10, SolidPng(30, 5, Qt::gray), {5, 5, 5, 5}, SolidPng(23, 21, Qt::white),
+                  SolidPng(23, 21, Qt::white), SolidPng(23, 21, Qt::white), 0.0f);
+    SendMouse(slider.Widget(), QEvent::MouseButtonPress, {5, 10});
+    SendMouse(slider.Widget(), QEvent::MouseMove, {15, 10}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(slider.Value(), 0);
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+#include <thread>
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextDocument>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include "platform/toolkit/Button.h"
+#include "platform/toolkit/Edit.h"
+#include "platform/toolkit/GroupBox.h"
+#include "platform/toolkit/Label.h"
+#include "platform/toolkit/ListBox.h"
+#include "platform/toolkit/Page.h"
+#include "platform/toolkit/ScrollBar.h"
+#include "platform/toolkit/ThunderButton.h"
+#include "platform/toolkit/ToArgb.h"
+#include "tests/support/ToolkitHost.h"
+#include "tests/support/Wait.h"
+
+namespace {
+
+TEST(ToArgb, TurnsColorrefIntoArgb)
+{
+    EXPECT_EQ(ToArgb(0xFFFFFF), 0xFFFFFFFFu);
+    EXPECT_EQ(ToArgb(0x00FFFF), 0xFFFFFF00u);
+    EXPECT_EQ(ToArgb(0xFF8800), 0xFF0088FFu);
+    EXPECT_EQ(ToArgb(0x808080, 90), 0x5A808080u);
+}
+
+// Workers create and change controls; reads never wait for the UI thread and the
+// widget catches up on it.
+TEST(ToolkitControls, WorkersChangeControlsThroughTheirState)
+{
+    ToolkitHost host;
+    Page page;
+    ASSERT_TRUE(page.Create(host.window, 0, 40, 380, 200));
+    ThunderButton button;
+    Label label;
+    std::thread([&] {
+        button.Create(page, 10, 10, 60, 30, "下载");
+        button.Disable(true);
+        label.Create(page, 10, 50, 120, 20, "「lumo流萤」");
+        label.Text("颠覆你的听觉体验");
+        EXPECT_EQ(label.Text(), "颠覆你的听觉体验");
+        EXPECT_TRUE(button.Disable());
+    }).join();
+    ASSERT_TRUE(WaitUntil([&] { return button.Widget() && label.Widget(); }));
+    auto* pushButton = qobject_cast<QAbstractButton*>(button.Widget());
+    EXPECT_EQ(pushButton->text(), QStringLiteral("下载"));
+    EXPECT_FALSE(pushButton->isEnabled());
+    EXPECT_EQ(label.Widget()->geometry(), QRect(10, 50, 120, 20));
+
+    std::thread([&] {
+        button.Text("成功");
+        button.Disable(false);
+        page.Hide();
+    }).join();
+    EXPECT_TRUE(WaitUntil([&] { return pushButton->text() == QStringLiteral("成功") && pushButton->isEnabled(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !page.Widget()->isVisible(); }));
+
+    // A destroyed parent takes its children along.
+    page.Destroy();
+    EXPECT_EQ(page.GetHandle(), 0);
+    EXPECT_EQ(button.GetHandle(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return button.Widget() == nullptr; }));
+}
+
+// Outside texts show as typed, markup included.
+TEST(ToolkitControls, OutsideTextsArePlainText)
+{
+    ToolkitHost host;
+    Edit edit;
+    edit.Create(host.window, 10, 40, 200, 25, "<b>name</b> & <i>");
+    edit.Tips("<b>bold</b>\r\nline two");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(edit.Widget())->text(), QStringLiteral("<b>name</b> & <i>"));
+    QTextDocument tip;
+    tip.setHtml(edit.Widget()->toolTip());
+    EXPECT_EQ(tip.toPlainText(), QStringLiteral("<b>bold</b>\nline two"));
+}
+
+// The song-id edit: digits only, at most 8, typed text readable as GBK; focus events.
+TEST(ToolkitControls, EditTakesDigitsUpToItsLimitAndReportsFocus)
+{
+    ToolkitHost host;
+    Edit edit;
+    edit.Create(host.window, 10, 40, 60, 25, "音乐ID",
+                {.crText = ToArgb(0x808080), .LimitLen = 8, .InputType = EditInputType::Digits});
+    int gained = 0, lost = 0;
+    edit.BindSetFocus([&] {
+        ++gained;
+        edit.Text("");
+        edit.TextColor(ToArgb(0));
+        return 0;
+    });
+    edit.BindKillFocus([&] { return ++lost, 0; });
+    auto* line = qobject_cast<QLineEdit*>(edit.Widget());
+    EXPECT_EQ(line->text(), QStringLiteral("音乐ID"));
+    host.window.Widget()->activateWindow();
+    edit.SetFocus();
+    EXPECT_TRUE(WaitUntil([&] { return gained == 1; }));
+    QTest::keyClicks(line, QStringLiteral("12a34567890"));
+    EXPECT_EQ(edit.Text(), "12345678");
+    edit.KillFocus();
+    EXPECT_TRUE(WaitUntil([&] { return lost == 1; }));
+    EXPECT_FALSE(edit.HasFocus());
+}
+
+// Rows live in the control: numbers, cells, integers and the selection, from any thread.
+TEST(ToolkitControls, ListBoxKeepsRowsAndCells)
+{
+    ToolkitHost host;
+    ListBox list;
+    list.Create(host.window, 1, 40, 370, 200);
+    for (auto [title, width] : {std::pair{"", 0}, {"编号", 45}, {"歌曲名称", 180}, {"上传用户", 80}, {"歌曲id", 60}})
+        list.InsertColumn(title, width);
+    std::thread([&] {
+        for (int k = 1; k <= 3; ++k) {
+            const int row = list.InsertRow();
+            EXPECT_EQ(row, k);
+            list.SetCellText(row, 2, std::to_string(row));
+            list.SetCellText(row, 3, "歌" + std::to_string(row));
+            list.SetRowData(row, 100 + row);
+        }
+    }).join();
+    EXPECT_EQ(list.RowCount(), 3);
+    EXPECT_EQ(list.GetCellText(2, 3), "歌2");
+    EXPECT_EQ(list.GetCellText(9, 3), "");
+    EXPECT_EQ(list.GetCellText(2, 9), "");
+    EXPECT_EQ(list.GetRowData(3), 103);
+    EXPECT_EQ(list.SelectedRow(), 0);
+
+    list.SelectedRow(3);
+    EXPECT_TRUE(list.DeleteRow(1));
+    EXPECT_EQ(list.SelectedRow(), 2) << "the selection follows its row";
+    EXPECT_EQ(list.GetCellText(1, 2), "2") << "a row keeps its number cell";
+    EXPECT_FALSE(list.DeleteRow(5));
+
+    auto* view = qobject_cast<QTreeView*>(list.Widget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return view->model()->rowCount() == 2; }));
+    EXPECT_TRUE(view->isColumnHidden(0));
+    EXPECT_EQ(view->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("歌曲名称"));
+    EXPECT_EQ(view->currentIndex().row(), 1);
+
+    // A click selects; a double click reports.
+    int doubles = 0;
+    list.BindDblClick([&] { return ++doubles, 0; });
+    const QRect first = view->visualRect(view->model()->index(0, 2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(list.SelectedRow(), 1);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(doubles, 1);
+
+    list.ClearRows();
+    EXPECT_EQ(list.RowCount(), 0);
+    EXPECT_EQ(list.SelectedRow(), 0);
+}
+
+// The volume bar: position within its range, released value readable in the handler.
+TEST(ToolkitControls, ScrollBarPositionFollowsTheDrag)
+{
+    ToolkitHost host;
+    ScrollBar bar;
+    bar.Create(host.window, 20, 60, 110, 10, {.MinPos = 0, .MaxPos = 100, .ViewPos = 10, .bFlags = 1});
+    bar.Pos(35);
+    EXPECT_EQ(bar.Pos(), 35);
+    bar.Pos(140);
+    EXPECT_EQ(bar.Pos(), 100);
+    int released = -1;
+    bar.BindLButtonUp([&] { return released = bar.Pos(), 0; });
+    QWidget* w = bar.Widget();
+    SendMouse(w, QEvent::MouseButtonPress, {5, 5});
+    SendMouse(w, QEvent::MouseMove, {55, 5}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseButtonRelease, {55, 5});
+    EXPECT_EQ(released, 50);
+}
+
+} // namespace
