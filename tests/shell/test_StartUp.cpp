@@ -1,0 +1,80 @@
+#include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "common/ModalLoop.h"
+#include "platform/toolkit/ToolkitWindow.h"
+#include "shell/AppGlobals.h"
+#include "shell/Settings.h"
+#include "shell/StartUp.h"
+
+// The whole start in this process: the run ends when the main window is destroyed.
+TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
+{
+    ASSERT_TRUE(WriteSetting("背景", "3"));
+    ASSERT_TRUE(WriteSetting("歌词字号", "abc"));
+    bool checked = false;
+    QTimer::singleShot(300, [&] {
+        checked = true;
+        EXPECT_TRUE(IsWindow(MainHwnd));
+        EXPECT_EQ(ReadSettingInt("句柄", "0"), MainHwnd.load());
+        EXPECT_EQ(MainWindow.Handle(), MainHwnd.load());
+        EXPECT_EQ(MainWindow.Title(), "LUMO流萤");
+        QWidget* widget = MainWindow.Widget();
+        EXPECT_TRUE(widget && widget->isVisible());
+        if (widget) {
+            EXPECT_EQ(widget->size(), QSize(380, 250));
+            EXPECT_TRUE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_LE(std::abs(widget->frameGeometry().center().x() - area.center().x()), 1);
+            EXPECT_LE(std::abs(widget->frameGeometry().center().y() - area.center().y()), 1);
+        }
+        EXPECT_NE(MainWindow.GetCaptionControl(CaptionButton::Close), 0);
+        EXPECT_NE(MainWindow.GetCaptionControl(CaptionButton::Setting), 0);
+        EXPECT_EQ(MainWindow.GetCaptionControl(CaptionButton::Max), 0);
+        EXPECT_EQ(BackgroundIndex, 3);
+        EXPECT_FALSE(BackgroundImage.Get().empty());
+        EXPECT_EQ(LyricsFontSize, 0);
+        DestroyWindowHandle(MainHwnd);
+    });
+    EXPECT_EQ(StartUp(), 0);
+    EXPECT_TRUE(checked);
+}
+
+// The program itself without a display it can use: a message and a non-zero exit, no abort.
+TEST(StartUp, NoUsableDisplayIsReportedAndExitsNonZero)
+{
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* expected; // in the standard error
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "lumo: no display"},
+        {":987", nullptr, "lumo: cannot open the display"},
+        // Both set: X11 (through XWayland) is used, so the X display is the one that fails.
+        {":987", "lumo-test-nowhere", ":987"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (c.display)
+            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
+        if (c.wayland)
+            env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(c.wayland));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(LUMO_TEST_BINARY_DIR "/app/lumo"), {});
+        ASSERT_TRUE(program.waitForFinished(15000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(program.exitCode(), 0);
+        EXPECT_TRUE(program.readAllStandardError().contains(c.expected));
+    }
+}
