@@ -12,6 +12,7 @@ std::atomic<int> ListReady{0};
 SharedValue<StationPlaylist> PlayList;
 SharedValue<std::string> CurrentSourceUrl;
 SharedValue<std::string> CurrentSoundId;
+SharedValue<std::string> CurrentTitle;
 std::atomic<AudioHandle> StreamHandle{0};
 SharedValue<ThreadHandle> PlayerThread;
 std::atomic<unsigned> PlayGeneration{0};

@@ -57,6 +57,9 @@ void PublishPlaylist(std::string listJson, std::vector<std::string> queueOrder);
 // The stream URL of the current song.
 extern SharedValue<std::string> CurrentSourceUrl;
 
+// The current song's title as the player bar shows it, taken when the song starts.
+extern SharedValue<std::string> CurrentTitle;
+
 // The music service's id of the current song.
 extern SharedValue<std::string> CurrentSoundId;
 

@@ -6,6 +6,7 @@
 #include "common/ModalLoop.h"
 #include "platform/toolkit/HostWindow.h"
 #include "platform/toolkit/ToolkitWindow.h"
+#include "playback/OverlayWindows.h"
 #include "shell/AppGlobals.h"
 #include "shell/Backgrounds.h"
 #include "shell/Settings.h"
@@ -53,6 +54,7 @@ int StartUp()
 
     // 10. CreateOverlayWindows(): the bullet band, the tip and the lyrics window; it runs the
     //     program's loop while the tip window and then the bullet window exist.
+    CreateOverlayWindows();
 
     // 11. The main window's loop; until the overlay windows exist it carries the whole run.
     RunModalLoop(MainHwnd);

@@ -8,6 +8,7 @@
 
 #include "common/ModalLoop.h"
 #include "platform/toolkit/ToolkitWindow.h"
+#include "playback/OverlayWindows.h"
 #include "shell/AppGlobals.h"
 #include "shell/Settings.h"
 #include "shell/StartUp.h"
@@ -39,6 +40,9 @@ TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
         EXPECT_EQ(BackgroundIndex, 3);
         EXPECT_FALSE(BackgroundImage.Get().empty());
         EXPECT_EQ(LyricsFontSize, 0);
+        // The exit's clean-up: the overlay windows go first, which ends their loop.
+        DestroyWindowHandle(BulletHwnd);
+        DestroyWindowHandle(ToastHwnd);
         DestroyWindowHandle(MainHwnd);
     });
     EXPECT_EQ(StartUp(), 0);

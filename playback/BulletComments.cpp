@@ -1,0 +1,225 @@
+#include "playback/BulletComments.h"
+
+#include <chrono>
+#include <semaphore>
+
+#include "common/DelayPumping.h"
+#include "common/HttpRequest.h"
+#include "common/JsonReader.h"
+#include "common/NewObj.h"
+#include "common/UiThread.h"
+#include "common/WindowTimers.h"
+#include "platform/toolkit/ToArgb.h"
+#include "platform/toolkit/ToolkitWindow.h"
+#include "playback/AudioEngine.h"
+#include "playback/BulletLayout.h"
+#include "playback/OverlayWindows.h"
+#include "playback/PlayState.h"
+#include "service/MusicApiReply.h"
+#include "service/MusicApiRequests.h"
+#include "shell/AppGlobals.h"
+
+std::atomic<int> BulletsBusy{0};
+SharedValue<std::string> BulletJson;
+SharedValue<std::vector<ThreadHandle>> AvatarThreads;
+
+BulletBatch::BulletBatch() = default;
+BulletBatch::~BulletBatch() = default;
+
+namespace {
+
+const std::string ScrollTimer = "弹幕";
+
+SharedValue<std::shared_ptr<BulletBatch>> CurrentBatch;
+
+// At most this many avatar pictures are fetched at once.
+std::counting_semaphore<8> AvatarSlots(8);
+
+// Destroys the comment controls of a batch, once (UI thread).
+void ClearComments(BulletBatch& batch)
+{
+    if (batch.cleared.exchange(true))
+        return;
+    for (std::size_t i = 0; i < batch.avatars.size(); ++i) {
+        batch.avatars[i]->Destroy();
+        batch.nameLabels[i]->Destroy();
+        batch.textLabels[i]->Destroy();
+        batch.boxes[i]->Destroy();
+    }
+}
+
+void ClearBatch(const std::shared_ptr<BulletBatch>& batch)
+{
+    if (!batch)
+        return;
+    RunOnUiThreadAndWait([batch] {
+        ClearComments(*batch);
+        batch->strip.Destroy();
+    });
+}
+
+// Creates every comment control of the batch on the UI thread, then starts the avatars.
+void LayoutBulletComments(const std::shared_ptr<BulletBatch>& batch)
+{
+    JsonReader reply;
+    InitJsonReader(reply);
+    if (!reply.Parse(BulletJson.Get()))
+        return;
+    const int n = reply.Count("result.data");
+    std::vector<ApiBulletComment> comments;
+    std::vector<BulletTextLengths> lengths;
+    for (int k = 0; k < n; ++k) {
+        comments.push_back(ReadBulletComment(reply, k));
+        lengths.push_back({comments.back().userName.size(), comments.back().content.size()});
+    }
+    reply.Free();
+    const std::vector<BulletPlacement> placed = LayoutBulletStrip(lengths, ClockSeededRandom());
+    const std::string icon = ProgramIconBytes();
+
+    bool made = false;
+    RunOnUiThreadAndWait([&] {
+        if (batch->cleared || WorkerStopped())
+            return;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const BulletPlacement& p = placed[i];
+            auto avatar = std::make_unique<NewObj>();
+            avatar->Create(batch->strip, p.avatarX, p.avatarY, 30, 30, icon);
+            auto box = std::make_unique<GroupBox>();
+            box->Create(batch->strip, p.boxX, p.avatarY, p.boxWidth, 30, "",
+                        {.crBackground = ToArgb(0xFFFFFF), .rdBorder = 10});
+            auto name = std::make_unique<Label>();
+            name->Create(*box, 5, 0, p.nameWidth, 30, comments[i].userName, {.crText = ToArgb(0xFF8800)});
+            auto text = std::make_unique<Label>();
+            text->Create(*box, p.textX, 0, p.textWidth, 30, comments[i].content, {.crText = ToArgb(0)});
+            batch->avatars.push_back(std::move(avatar));
+            batch->boxes.push_back(std::move(box));
+            batch->nameLabels.push_back(std::move(name));
+            batch->textLabels.push_back(std::move(text));
+            batch->avatarUrls.push_back(comments[i].avatar50);
+        }
+        batch->laidOut = true;
+        made = true;
+    });
+    if (!made)
+        return;
+    std::vector<ThreadHandle> workers;
+    for (std::size_t i = 1; i <= placed.size(); ++i)
+        workers.push_back(StartThread([batch, i](int) {
+            if (CurrentBatch.Get() != batch)
+                return;
+            LoadBulletAvatar(static_cast<int>(i));
+        }, static_cast<int>(i)));
+    // Workers of an older batch are stopped with it, so only the newest list is kept.
+    if (CurrentBatch.Get() == batch)
+        AvatarThreads.Set(std::move(workers));
+    else
+        for (const auto& w : workers)
+            KillThread(w);
+}
+
+} // namespace
+
+std::shared_ptr<BulletBatch> CurrentBulletBatch()
+{
+    return CurrentBatch.Get();
+}
+
+void FetchBulletComments()
+{
+    if (BulletsBusy.exchange(1) == 1)
+        return;
+    StopWindowTimer(BulletHwnd, ScrollTimer);
+    StopAvatarThreads();
+    DelayPumping(20);
+    ClearBatch(CurrentBatch.Get());
+    CurrentBatch.Set(nullptr);
+    if (BulletsOn.load() != 1) {
+        BulletsBusy = 0;
+        return;
+    }
+
+    auto batch = std::make_shared<BulletBatch>();
+    RunOnUiThreadAndWait([&] {
+        BulletWindow.Visible(true);
+        const int width = BulletWindow.Width();
+        batch->strip.Create(BulletWindow, width + 10, 0, 99999, 300, true);
+        batch->strip.Left(width + 10);
+        batch->strip.Redraw();
+    });
+    CurrentBatch.Set(batch);
+
+    BulletJson.Set(RequestBulletComments(CurrentSoundId.Get()));
+    JsonReader reply;
+    InitJsonReader(reply);
+    if (reply.Parse(BulletJson.Get()) && reply.Count("result.data") > 0 && CurrentBatch.Get() == batch) {
+        StartThread([batch] { LayoutBulletComments(batch); });
+        SetWindowTimer(BulletHwnd, ScrollTimer, 30, StartBulletScrollThread);
+        DelayPumping(2000);
+    }
+    BulletsBusy = 0;
+    reply.Free();
+}
+
+void StartBulletScrollThread()
+{
+    // One step runs right here on the UI thread, where the strip lives: a worker per
+    // 30 ms tick would only queue the same move back onto it.
+    ScrollBulletComments();
+}
+
+void ScrollBulletComments()
+{
+    const std::shared_ptr<BulletBatch> batch = CurrentBatch.Get();
+    switch (Audio.IsActive(StreamHandle.load())) {
+    case 1:
+        if (batch)
+            batch->strip.Left(batch->strip.Left() - 2);
+        break;
+    case 2:
+    case 3:
+        break;
+    default:
+        StopWindowTimer(BulletHwnd, ScrollTimer);
+        if (batch && !batch->cleared) {
+            if (IsUiThread())
+                ClearComments(*batch);
+            else
+                ClearBatch(batch);
+        }
+        BulletWindow.Visible(false);
+        break;
+    }
+}
+
+void LoadBulletAvatar(int i)
+{
+    const std::shared_ptr<BulletBatch> batch = CurrentBatch.Get();
+    if (!batch || !batch->laidOut || i < 1 || i > static_cast<int>(batch->avatarUrls.size()))
+        return;
+    while (!AvatarSlots.try_acquire_for(std::chrono::milliseconds(50)))
+        if (WorkerStopped() || batch->cleared)
+            return;
+    std::string picture;
+    if (!WorkerStopped() && !batch->cleared)
+        picture = HttpRequest(batch->avatarUrls[static_cast<std::size_t>(i) - 1]);
+    AvatarSlots.release();
+    WorkerStep([&] {
+        if (batch->cleared)
+            return;
+        NewObj& avatar = *batch->avatars[static_cast<std::size_t>(i) - 1];
+        if (avatar.Image(picture).empty())
+            avatar.Image(ProgramIconBytes());
+    });
+}
+
+void StopAvatarThreads()
+{
+    for (const ThreadHandle& worker : AvatarThreads.Get())
+        KillThread(worker);
+}
+
+void DestroyBulletStrip()
+{
+    ClearBatch(CurrentBatch.Get());
+    CurrentBatch.Set(nullptr);
+}
