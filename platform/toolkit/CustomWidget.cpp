@@ -88,13 +88,23 @@ bool CustomWidget::Hits(const QPoint& point) const
 void CustomWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // A disabled control is drawn faded; it takes no mouse.
+    const double base = isEnabled() ? 1.0 : 0.45;
+    painter.setOpacity(base);
     if (m_transition.isActive() && !m_from.isNull()) {
         const double t = m_frames > 0 ? double(m_frame) / m_frames : 1.0;
-        painter.setOpacity(1.0 - t);
+        painter.setOpacity(base * (1.0 - t));
         painter.drawImage(0, 0, m_from);
-        painter.setOpacity(t);
+        painter.setOpacity(base * t);
     }
     painter.drawImage(0, 0, m_picture);
+}
+
+void CustomWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        update();
 }
 
 void CustomWidget::resizeEvent(QResizeEvent*)

@@ -6,6 +6,7 @@
 
 #include "platform/toolkit/ControlState.h"
 #include "platform/toolkit/ToolkitFonts.h"
+#include "platform/toolkit/ToolkitStyle.h"
 #include "platform/toolkit/ToolkitText.h"
 #include "platform/toolkit/ToolkitTheme.h"
 
@@ -80,7 +81,7 @@ public:
             if ((dirty & Dirty::Text) && box->toPlainText() != value)
                 box->setPlainText(value);
             if (dirty & Dirty::Style)
-                box->setStyleSheet(EditSheet(QStringLiteral("QPlainTextEdit"), colour));
+                box->setStyleSheet(EditSheet(QStringLiteral("QPlainTextEdit"), colour) + ScrollBarStyleSheet());
         }
     }
 };

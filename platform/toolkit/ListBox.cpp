@@ -8,6 +8,7 @@
 
 #include "platform/toolkit/ControlState.h"
 #include "platform/toolkit/ToolkitFonts.h"
+#include "platform/toolkit/ToolkitStyle.h"
 #include "platform/toolkit/ToolkitText.h"
 #include "platform/toolkit/ToolkitTheme.h"
 
@@ -113,7 +114,9 @@ public:
                            "QHeaderView::section{background:rgba(255,255,255,230);color:%4;border:none;"
                            "border-bottom:1px solid %5;padding:4px 6px;font-weight:bold;}")
                 .arg(Theme::Text().name(), Theme::Accent().name(), Theme::SurfaceHover().name(),
-                     Theme::TextMuted().name(), Theme::Border().name()));
+                     Theme::TextMuted().name(), Theme::Border().name()) +
+            ScrollBarStyleSheet());
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto weak = std::weak_ptr<ListState>(std::static_pointer_cast<ListState>(shared_from_this()));
         QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
                          [weak](const QModelIndex& current, const QModelIndex&) {
