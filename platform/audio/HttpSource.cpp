@@ -61,7 +61,11 @@ struct HttpSource::State {
             if (overlap < size)
                 it->second.insert(it->second.end(), data + overlap, data + size);
         } else {
-            it = segments.emplace(at, std::vector<std::uint8_t>(data, data + size)).first;
+            it = segments.emplace(at, std::vector<std::uint8_t>()).first;
+            // Growing a whole file by doubling would copy it under the lock the mixer waits on.
+            if (total > at)
+                it->second.reserve(static_cast<std::size_t>(total - at));
+            it->second.assign(data, data + size);
         }
         bool joined = false;
         for (auto next = std::next(it);

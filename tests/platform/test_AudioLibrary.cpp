@@ -1,6 +1,9 @@
 #include "platform/audio/AudioLibrary.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -249,4 +252,62 @@ TEST_F(AudioLibraryTest, StartOffsetWithoutFrameCountStillReportsALength)
     double expected = (total - 16000) / 16000; // 128 kbit/s
     EXPECT_NEAR(ChannelBytes2Seconds(h, ChannelGetLength(h)), expected, 0.1);
     EXPECT_EQ(m_fake.RequestsTo(MediaPath(FakeMediaFile::Steps)).back().Header("Range"), "bytes=16000-");
+}
+
+TEST_F(AudioLibraryTest, RedirectsAreFollowed)
+{
+    m_fake.Route("GET", "/go", [&](const FakeRequest&, FakeReply& reply) {
+        reply.status = 302;
+        reply.Header("Location", Url(FakeMediaFile::Tone10s));
+    });
+    ASSERT_TRUE(Init());
+    AudioHandle h = StreamCreateURL(m_fake.BaseUrl() + "/go");
+    ASSERT_NE(h, 0u);
+    EXPECT_NEAR(ChannelBytes2Seconds(h, ChannelGetLength(h)), 10.0, 0.1);
+}
+
+TEST_F(AudioLibraryTest, WithoutAnOutputDeviceStreamsStillPlay)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ASSERT_TRUE(Init());
+    std::string wav = ToneWav({440}, 0.3);
+    AudioHandle h = StreamCreateFile(wav.data(), wav.size());
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(ChannelPlay(h, false));
+    EXPECT_TRUE(WaitUntil([&] { return ChannelIsActive(h) == Stopped; }, 3000));
+    EXPECT_EQ(ChannelGetPosition(h), ChannelGetLength(h));
+}
+
+TEST_F(AudioLibraryTest, CallsFromManyThreadsWhileStreamsComeAndGo)
+{
+    ASSERT_TRUE(Init());
+    std::string wav = ToneWav({440, 880}, 0.2);
+    std::atomic<AudioHandle> latest{0};
+    std::atomic<int> opened{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 100; ++i) {
+                AudioHandle h = StreamCreateFile(wav.data(), wav.size());
+                opened += h != 0;
+                latest = h;
+                ChannelPlay(h, i % 2 == 0);
+                ChannelSetPosition(h, Bytes(0.1 * (i % 3)));
+                ChannelSetAttribute(h, AttribVolume, 0.5f);
+                // Another thread's stream, possibly freed meanwhile.
+                AudioHandle other = latest;
+                ChannelPause(other);
+                ChannelGetPosition(other);
+                ChannelBytes2Seconds(other, ChannelGetLength(other));
+                ChannelPlay(other, false);
+                if ((i + t) % 2)
+                    StreamFree(other);
+                StreamFree(h);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(opened, 400);
+    EXPECT_EQ(ChannelIsActive(latest), Stopped); // every one freed
 }

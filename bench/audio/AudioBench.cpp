@@ -1,0 +1,144 @@
+// Our audio layer against GStreamer on the same loopback URL, each in a child
+// process of its own so that CPU time and peak memory are the player's alone.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <curl/curl.h>
+
+#include "platform/audio/AudioLibrary.h"
+#include "tools/fake-service/FakeMedia.h"
+#include "tools/fake-service/FakeService.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Plays url to its end; prints the milliseconds from open to the first mixed audio.
+int Play(const std::string& url)
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    AudioLibrary::Init();
+    auto start = Clock::now();
+    AudioHandle h = AudioLibrary::StreamCreateURL(url);
+    double openMs = MsSince(start);
+    if (!h || !AudioLibrary::ChannelPlay(h, false))
+        return 1;
+    while (AudioLibrary::ChannelGetPosition(h) <= 0 && MsSince(start) < 10000)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::printf("first=%.1f open=%.1f\n", MsSince(start), openMs);
+    std::fflush(stdout);
+    while (AudioLibrary::ChannelIsActive(h) != AudioLibrary::Stopped)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    AudioLibrary::Free();
+    return 0;
+}
+
+struct Run {
+    double cpuSeconds = -1;
+    double peakMb = -1;
+    double firstMs = -1;
+    std::string output;
+};
+
+// Runs argv as a child; the first line of its output matching marker is timed from the launch.
+Run Measure(const std::vector<std::string>& args, const std::string& marker)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    auto launch = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    Run run;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+        run.output.append(buffer, static_cast<std::size_t>(n));
+        if (run.firstMs < 0 && run.output.find(marker) != std::string::npos)
+            run.firstMs = MsSince(launch);
+    }
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return Run{};
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.peakMb = double(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+void Row(const char* name, double ours, double theirs, const char* format)
+{
+    std::printf("%-28s", name);
+    std::printf(format, ours);
+    std::printf(format, theirs);
+    if (ours >= 0 && theirs > 0)
+        std::printf("%10.2f\n", ours / theirs);
+    else
+        std::printf("%10s\n", "-");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--play")
+        return Play(argv[2]);
+
+    FakeService fake;
+    if (fake.StartWithAllRoutes() == 0) {
+        std::fprintf(stderr, "audio_bench: the fake service did not start\n");
+        return 1;
+    }
+    std::string url = fake.BaseUrl() + MediaPath(FakeMediaFile::Tone60s);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    std::printf("playing %s in real time, twice...\n", url.c_str());
+    std::fflush(stdout);
+    Run ours = Measure({argv[0], "--play", url}, "first=");
+    if (ours.firstMs >= 0) {
+        auto at = ours.output.find("first=");
+        ours.firstMs = std::atof(ours.output.c_str() + at + 6);
+    }
+    const std::string gst = "gst-launch-1.0";
+    Run theirs = Measure({gst, "-q", "playbin", "uri=" + url, "audio-sink=fakesink sync=true"}, "\x01");
+    // Time to first audio in a separate, verbose run, so printing costs nothing above.
+    Run first = Measure({gst, "-v", "playbin", "uri=" + url,
+                         "audio-sink=fakesink sync=true silent=false num-buffers=1"},
+                        "chain");
+    theirs.firstMs = first.firstMs;
+    fake.Stop();
+
+    std::printf("\n%-28s%12s%12s%10s\n", "60 s MP3 over loopback", "ours", "gstreamer", "ratio");
+    Row("CPU seconds", ours.cpuSeconds, theirs.cpuSeconds, "%12.3f");
+    Row("peak RSS (MB)", ours.peakMb, theirs.peakMb, "%12.1f");
+    Row("first audio (ms)", ours.firstMs, theirs.firstMs, "%12.1f");
+    std::printf("(first audio: ours from the open call, gstreamer from its launch; -1: the run failed)\n");
+    return ours.cpuSeconds < 0 ? 1 : 0;
+}
