@@ -150,6 +150,16 @@ void ControlState::Build()
     m_pending = 0;
     Apply(Dirty::All & ~Dirty::Focus);
     AfterBuild();
+    // Children made on the UI thread while this control's own build was still
+    // queued from a worker found no parent widget then; they come up now.
+    std::vector<std::weak_ptr<ControlState>> waiting;
+    {
+        std::lock_guard lock(mutex);
+        waiting = children;
+    }
+    for (auto& weak : waiting)
+        if (auto child = weak.lock())
+            child->Build();
 }
 
 int ControlState::Fire(ToolkitHandler ControlState::*which)

@@ -28,7 +28,9 @@ protected:
         QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
         QFont f = ToolkitFont({}, style.FontSize > 0 ? style.FontSize : 13, ToolkitFontStyle::Bold);
         const int titleHeight = title.isEmpty() ? 0 : QFontMetrics(f).height();
-        if (titleHeight)
+        // Without a border the title is a heading inside the box; with one it sits on the edge.
+        const bool onEdge = style.szBorder > 0;
+        if (titleHeight && onEdge)
             r.setTop(r.top() + titleHeight / 2.0);
         QPainterPath path;
         path.addRoundedRect(r, style.rdBorder, style.rdBorder);
@@ -51,6 +53,11 @@ protected:
             left = (width() - textWidth) / 2;
         else if (style.Align == 2)
             left = width() - margin - textWidth;
+        if (!onEdge) {
+            p.setPen(ArgbColor(style.crText));
+            p.drawText(QRectF(left - 6, 3, textWidth, titleHeight), Qt::AlignCenter, title);
+            return;
+        }
         const QRectF plate(left, 0, textWidth, titleHeight);
         QPainterPath platePath;
         platePath.addRoundedRect(plate, titleHeight / 2.0, titleHeight / 2.0);

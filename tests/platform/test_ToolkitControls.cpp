@@ -179,3 +179,21 @@ TEST(ToolkitControls, ScrollBarPositionFollowsTheDrag)
 }
 
 } // namespace
+
+namespace {
+
+// A child made on the UI thread while its parent's build is still queued from a
+// worker comes up with the parent.
+TEST(ToolkitControls, ChildOfAParentStillBeingBuiltComesUp)
+{
+    ToolkitHost host;
+    Page strip;
+    std::thread([&] { strip.Create(host.window, 0, 40, 300, 100); }).join();
+    EXPECT_EQ(strip.Widget(), nullptr);
+    Label name;
+    name.Create(strip, 5, 0, 60, 30, "名字");
+    EXPECT_TRUE(WaitUntil([&] { return name.Widget() != nullptr; }));
+    EXPECT_EQ(name.Widget()->parentWidget(), strip.Widget());
+}
+
+} // namespace
