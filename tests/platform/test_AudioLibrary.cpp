@@ -311,3 +311,26 @@ TEST_F(AudioLibraryTest, CallsFromManyThreadsWhileStreamsComeAndGo)
     EXPECT_EQ(opened, 400);
     EXPECT_EQ(ChannelIsActive(latest), Stopped); // every one freed
 }
+
+TEST_F(AudioLibraryTest, SeekBeyondTheDownloadOnAServerWithoutRanges)
+{
+    // The whole file on every request, Range or not.
+    m_fake.Route("GET", "/plain.mp3", [](const FakeRequest&, FakeReply& reply) {
+        reply.Content(ReadMediaFile(FakeMediaFile::Steps), "audio/mpeg");
+        reply.throttleBytesPerSecond = 60000;
+    });
+    std::string disk = UseDiskAudio();
+    ASSERT_TRUE(Init());
+    AudioHandle h = StreamCreateURL(m_fake.BaseUrl() + "/plain.mp3");
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(ChannelSetPosition(h, Bytes(7.5)));
+    ASSERT_TRUE(ChannelPlay(h, false));
+    ASSERT_TRUE(WaitUntil([&] { return Seconds(h) >= 7.9; }, 8000));
+    Free();
+    EXPECT_EQ(m_fake.CountRequests("/plain.mp3"), 2);
+
+    std::vector<std::int16_t> out = ReadStereo(disk);
+    auto runs = SoundRuns(out);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NEAR(DominantFrequency(out, runs[0].first + Frames100ms, 2 * Frames100ms), 1000, 10);
+}
