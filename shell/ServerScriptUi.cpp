@@ -6,9 +6,11 @@
 
 #include "common/UiThread.h"
 #include "platform/system/Iconv.h"
+#include "platform/toolkit/HostWindow.h"
 #include "platform/toolkit/ShowToolkitMessageBox.h"
 #include "platform/toolkit/SysButton.h"
 #include "platform/toolkit/ToolkitWindow.h"
+#include "service/ListPageControls.h"
 #include "shell/AppGlobals.h"
 #include "shell/ServerScriptReplies.h"
 
@@ -43,7 +45,20 @@ void ShowNoticeBox(const std::string& text)
     ShowToolkitMessageBox(MainHwnd.load(), text, 0, "公告", MessageBoxIcon::None, {{0, "确认"}});
 }
 
+std::vector<BaseControl*> ShutDownControls()
+{
+    // Still to join, in this order, as their owners land: NextSongButton, SongIdEdit,
+    // FetchByIdButton, DownloadButton, ListToggleButton and the three hot-chart tabs
+    // before the list page's; the ten channel tiles, PrevPageButton and NextPageButton after.
+    return {&CollectionTab, &SongListTab,  &LikesTab,     &CollectionList,
+            &SongList,      &LikesList,    &SearchEdit,   &SearchButton, &MoreResultsButton};
+}
+
 void ShutDownByScript(const std::string& text)
 {
+    for (BaseControl* control : ShutDownControls())
+        control->Disable(true);
     ShowToolkitMessageBox(MainHwnd.load(), text, 0, "sorry!!", MessageBoxIcon::None, {{0, "确认"}});
+    // Until ExitProgram lands: close the main window, which ends the program's last loop.
+    PostCloseWindow(MainHwnd.load());
 }

@@ -13,7 +13,10 @@
 
 #include "common/JsonReader.h"
 #include "common/Threads.h"
+#include "platform/toolkit/Button.h"
+#include "platform/toolkit/Edit.h"
 #include "platform/toolkit/HostWindow.h"
+#include "platform/toolkit/ListBox.h"
 #include "platform/toolkit/SysButton.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "common/WindowTimers.h"
@@ -22,6 +25,7 @@
 #include "shell/Settings.h"
 #include "tools/fake-service/FakeServerScript.h"
 #include "shell/ServerScriptReplies.h"
+#include "shell/ServerScriptUi.h"
 #include "shell/ServerScriptWire.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MessageBoxAnswer.h"
@@ -332,6 +336,32 @@ TEST_F(ServerScriptShellTest, ANoticeShownOnAnEarlierRunStaysHidden)
     PumpFor(100);
     EXPECT_EQ(answer.Answered(), 0);
     EXPECT_EQ(ReadSetting("信息编号", ""), "3,7,");
+}
+
+TEST_F(ServerScriptShellTest, RemoteShutDownDisablesTheControlsShowsTheBoxAndCloses)
+{
+    // The controls the shut-down reaches, made on the main window.
+    const auto controls = ShutDownControls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        auto* control = controls[i];
+        const int y = static_cast<int>(i) * 10;
+        if (auto* list = dynamic_cast<ListBox*>(control))
+            list->Create(MainWindow, 0, y, 50, 10);
+        else if (auto* edit = dynamic_cast<Edit*>(control))
+            edit->Create(MainWindow, 0, y, 50, 10);
+        else if (auto* button = dynamic_cast<Button*>(control))
+            button->Create(MainWindow, 0, y, 50, 10, "x");
+        ASSERT_NE(control->GetHandle(), 0) << i;
+    }
+    MessageBoxAnswer answer(QStringLiteral("sorry!!"), QStringLiteral("确认"));
+    SetReplies("1", Utf8(u8"0!@#qnmlgb1!@#qnmlgb服务已停止"), "1,2,3,4,5,6");
+    ASSERT_TRUE(RunOnWorker(RefreshServerStatus));
+    EXPECT_EQ(answer.Answered(), 1);
+    EXPECT_EQ(answer.Text(), QStringLiteral("服务已停止"));
+    EXPECT_EQ(answer.Buttons(), QStringList{QStringLiteral("确认")});
+    for (auto* control : controls)
+        EXPECT_TRUE(control->Disable());
+    EXPECT_TRUE(WaitUntil([] { return !IsWindow(MainHwnd); }, 3000)) << "the program ends";
 }
 
 TEST(SongIdSplit, DrawsTheSecondPartFromOneToTheId)
