@@ -1,0 +1,4 @@
+#include "service/ChannelTiles.h"
+
+NewObj ChannelTiles[11];
+Label ChannelTileLabels[11];
