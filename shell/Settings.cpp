@@ -9,10 +9,7 @@
 #include <mutex>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/system/ReplaceFileAtomically.h"
 #include "shell/IniText.h"
 
 namespace {
@@ -42,36 +39,6 @@ std::string ReadWholeFile(const std::filesystem::path& path)
     if (!in)
         return {};
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// A temporary file in the same folder, then a rename: readers see the old file or the new one.
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes)
-{
-    std::string temp = path.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    ::fchmod(fd, 0600);
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 bool HasLineBreakOrNul(std::string_view text)
@@ -134,7 +101,8 @@ bool WriteSetting(std::string_view key, std::string_view value)
     std::error_code ec;
     std::filesystem::create_directories(SettingsFolder(), ec);
     const std::filesystem::path path = SettingsFilePath();
-    return ReplaceFile(path, IniWithValue(ReadWholeFile(path), Section, key, value));
+    // Readers see the old file or the new one, never half of either.
+    return ReplaceFileAtomically(path, IniWithValue(ReadWholeFile(path), Section, key, value), 0600);
 }
 
 void EnsureSettingsFolder()

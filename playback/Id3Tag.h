@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The fields of an MP3 file's ID3 tag that the program reads and writes: GBK texts, empty
+// when absent, and the cover picture's bytes.
+struct Id3Tag
+{
+    std::string artist;
+    std::string title;
+    std::string album;
+    std::string copyright;
+    std::string comment;
+    std::string track;
+    std::string encoder;
+    std::string genre;
+    std::string lyrics;
+    std::string year;
+    std::string url;
+    std::string composer;
+    std::string picture;
+
+    bool operator==(const Id3Tag&) const = default;
+};
+
+// Reads the tag of the file at the GBK path text into tag: true when the file opens and begins
+// with "ID3" (its frames have been read); false, with tag unchanged, otherwise.
+bool ReadId3Tag(std::string_view path, Id3Tag& tag);
+
+// Puts a new version 2.3 tag made from the record at the start of the file, in place of the old
+// tag (whose frames of other kinds are kept). True when written; false, with the file unchanged,
+// when it is missing, cannot be opened for reading and writing, or its old tag is broken.
+bool WriteId3Tag(std::string_view path, const Id3Tag& tag);

@@ -1,0 +1,369 @@
+#include "playback/Id3Tag.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/system/Iconv.h"
+#include "playback/Id3Layout.h"
+#include "playback/Id3Text.h"
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string out;
+    for (int v : values)
+        out.push_back(static_cast<char>(v));
+    return out;
+}
+
+std::string Utf8(const char8_t* text)
+{
+    return reinterpret_cast<const char*>(text);
+}
+
+std::string Frame23(std::string_view id, std::string_view body)
+{
+    const size_t n = body.size();
+    return std::string(id) + Bytes({int(n >> 24 & 0xFF), int(n >> 16 & 0xFF), int(n >> 8 & 0xFF), int(n & 0xFF), 0, 0}) +
+           std::string(body);
+}
+
+std::string Frame22(std::string_view id, std::string_view body)
+{
+    const size_t n = body.size();
+    return std::string(id) + Bytes({int(n >> 16 & 0xFF), int(n >> 8 & 0xFF), int(n & 0xFF)}) + std::string(body);
+}
+
+std::string Header(int major, size_t size)
+{
+    return "ID3" + Bytes({major, 0, 0, int(size >> 21 & 0x7F), int(size >> 14 & 0x7F), int(size >> 7 & 0x7F),
+                          int(size & 0x7F)});
+}
+
+// A tag of the version holding the frames and padding, its size exactly theirs.
+std::string Tag(int major, const std::string& frames, size_t padding = 0)
+{
+    return Header(major, frames.size() + padding) + frames + std::string(padding, '\0');
+}
+
+std::string Text0(std::string_view text)
+{
+    return std::string(1, '\0') + std::string(text);
+}
+
+// Stands for the audio: it begins with an MPEG frame sync and holds zero bytes too.
+const std::string Audio = Bytes({0xFF, 0xFB, 0x90, 0x64, 0x00, 0x00, 0x49, 0x44, 0x33}) + std::string(300, 'a');
+
+Id3Tag FullTag()
+{
+    Id3Tag tag;
+    tag.artist = "艺术家";
+    tag.title = "晚风";
+    tag.album = "专辑 1";
+    tag.copyright = "(c) 2026";
+    tag.comment = "LUMO 歌曲id:12345";
+    tag.track = "3/12";
+    tag.encoder = "lame";
+    tag.genre = "流行";
+    tag.lyrics = "[00:01.00]第一行\n[00:02.00]第二行";
+    tag.year = "2026";
+    tag.url = "http://music.example/sound/1";
+    tag.composer = "作曲";
+    tag.picture = Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10}) + std::string(2000, '\x7F');
+    return tag;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path PutFile(const std::string& utf8Name, const std::string& bytes)
+{
+    const std::filesystem::path path = std::filesystem::path(std::getenv("LUMO_PROGRAM_DIR")) / utf8Name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+} // namespace
+
+TEST(Id3Tag, WrittenTagHasTheExactLayout)
+{
+    Id3Tag tag;
+    tag.title = "Hello";
+    const auto file = RewriteId3Tag(Audio, tag);
+    ASSERT_TRUE(file);
+    const std::string expected = Bytes({'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0x42}) +
+                                 Bytes({'T', 'I', 'T', '2', 0, 0, 0, 6, 0, 0, 0}) + "Hello" + std::string(50, '\0');
+    EXPECT_EQ(file->size(), 76 + Audio.size());
+    EXPECT_EQ(file->substr(0, 76), expected);
+    EXPECT_EQ(file->substr(76), Audio);
+
+    Id3Tag picture;
+    picture.picture = "PIC";
+    const auto withPicture = RewriteId3Tag("", picture);
+    ASSERT_TRUE(withPicture);
+    EXPECT_EQ(withPicture->substr(10), Frame23("APIC", std::string("\0image/jpeg\0\x03\0PIC", 17)) + std::string(50, '\0'));
+}
+
+// Every field written goes back into the same field; an empty record gives padding only.
+TEST(Id3Tag, RecordsSurviveWriteAndRead)
+{
+    Id3Tag onlyPicture;
+    onlyPicture.picture = std::string("\0\0\x01", 3);
+    Id3Tag startsLikeALanguage; // no language code can stand in a title or an album
+    startsLikeALanguage.title = "english song";
+    startsLikeALanguage.album = "chinese";
+    Id3Tag zeros; // zero bytes of a text are not part of it
+    zeros.comment = std::string("a\0b", 3);
+    const std::vector<std::pair<Id3Tag, Id3Tag>> cases = {
+        {FullTag(), FullTag()},
+        {Id3Tag{}, Id3Tag{}},
+        {onlyPicture, onlyPicture},
+        {startsLikeALanguage, startsLikeALanguage},
+        {zeros, [] { Id3Tag t; t.comment = "ab"; return t; }()},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto file = RewriteId3Tag(Audio, cases[i].first);
+        ASSERT_TRUE(file);
+        Id3Tag read;
+        ASSERT_TRUE(ParseId3Tag(*file, read));
+        const Id3Tag& want = cases[i].second;
+        EXPECT_EQ(read.artist, want.artist);
+        EXPECT_EQ(read.title, want.title);
+        EXPECT_EQ(read.album, want.album);
+        EXPECT_EQ(read.copyright, want.copyright);
+        EXPECT_EQ(read.comment, want.comment);
+        EXPECT_EQ(read.track, want.track);
+        EXPECT_EQ(read.encoder, want.encoder);
+        EXPECT_EQ(read.genre, want.genre);
+        EXPECT_EQ(read.lyrics, want.lyrics);
+        EXPECT_EQ(read.year, want.year);
+        EXPECT_EQ(read.url, want.url);
+        EXPECT_EQ(read.composer, want.composer);
+        EXPECT_EQ(read.picture, want.picture);
+        EXPECT_TRUE(file->ends_with(Audio));
+    }
+}
+
+TEST(Id3Tag, ReadsFramesOfBothVersions)
+{
+    const std::string png = "\x89PNG-bytes";
+    const std::string v23 = Tag(3, Frame23("TIT2", Text0("old")) + Frame23("TIT2", Text0("Title")) +
+                                       Frame23("TXXX", Text0("skipped")) +
+                                       Frame23("COMM", Text0("chi") + std::string(1, '\0') + "中文注释") +
+                                       Frame23("APIC", std::string("\0image/png\0\x03\0", 13) + png) +
+                                       Frame23("TALB", std::string("\x01\xFF\xFE\x60\x4F\x7D\x59\0\0", 9)),
+                                30) +
+                            Audio;
+    Id3Tag tag;
+    ASSERT_TRUE(ParseId3Tag(v23, tag));
+    EXPECT_EQ(tag.title, "Title"); // the later frame of a kind wins
+    EXPECT_EQ(tag.comment, "中文注释");
+    EXPECT_EQ(tag.picture, png);
+    EXPECT_EQ(tag.album, "你好");
+
+    const std::string v22 = Tag(2, Frame22("TT2", Text0("Hello")) + Frame22("TP1", Text0("Artist")) +
+                                       Frame22("PIC", std::string("\0JPG\x03\0", 6) + "jpeg") + Frame22("TIT", "xx"),
+                                10);
+    Id3Tag old;
+    ASSERT_TRUE(ParseId3Tag(v22, old));
+    EXPECT_EQ(old.title, "Hello");
+    EXPECT_EQ(old.artist, "Artist");
+    EXPECT_EQ(old.picture, "jpeg");
+
+    Id3Tag untouched;
+    untouched.title = "keep";
+    EXPECT_FALSE(ParseId3Tag(Audio, untouched));
+    EXPECT_FALSE(ParseId3Tag("ID", untouched));
+    EXPECT_EQ(untouched.title, "keep");
+}
+
+TEST(Id3Tag, FrameTextsInEveryEncoding)
+{
+    const std::string nihao = "你好";
+    const std::string shou = ConvertEncoding(Utf8(u8"寿仿"), Encoding::Utf8, Encoding::Gbk);
+    const std::string eAcute = ConvertEncoding(Utf8(u8"é"), Encoding::Utf8, Encoding::Gbk);
+    struct Case
+    {
+        std::string body;
+        bool mayHaveLanguage;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {Text0("Hello"), false, "Hello"},
+        {std::string("\0chi\0", 5) + nihao, true, nihao},
+        {Text0("english song"), true, "lish song"},  // comments and lyrics: taken for a language code
+        {Text0("english song"), false, "english song"},
+        {std::string("\0desc\0text", 10), true, "desctext"},
+        {std::string("\x01\xFF\xFE\x60\x4F\x7D\x59\0\0", 9), false, nihao},
+        {std::string("\x02\xFE\xFF\x4F\x60\x59\x7D", 7), false, nihao},
+        {std::string("\x01\x60\x4F\x7D\x59", 5), false, ""},  // no byte-order mark
+        {std::string("\x01" "eng\xFF\xFE\0\0\xFF\xFE\x60\x4F\x7D\x59", 14), true, nihao},
+        {std::string("\x01\xFF\xFE\xFF\x5B\xFF\x4E", 7), false, shou},  // U+5BFF U+4EFF share the mark's byte
+        {std::string("\x01\xFF\xFE\x41\0\0\0\x42\0\x43", 10), false, "AB"},  // zero unit skipped, odd byte dropped
+        {std::string("\x01\xFF\xFE" "e\0\x01\x03", 7), false, eAcute},       // composed before conversion
+        {std::string("\x01\xFF\xFE\x3C\xD8\xB5\xDF", 7), false, "?"},        // outside GBK
+        {"\x03" + Utf8(u8"你好"), false, nihao},
+        {"\x03" "eng" + std::string(1, '\0') + Utf8(u8"你好"), true, nihao},
+        {"\x03" "eng" + Utf8(u8"你好"), true, nihao},
+        {"\x03" + Utf8(u8"前") + std::string(1, '\0') + "after", false, "前"},
+        {"\x04text", false, ""},
+        {"", false, ""},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(DecodeId3FrameText(cases[i].body, cases[i].mayHaveLanguage), cases[i].text);
+    }
+    EXPECT_EQ(Id3Utf8ToWide(Utf8(u8"A你") + std::string("\0B", 2)), std::string("A\0\x60\x4F\0\0", 6));
+}
+
+// The old tag's size fixes where the audio begins; frames the writer does not write are kept
+// in their order, padding in ten-byte pieces, and every frame the writer knows is dropped.
+TEST(Id3Tag, RewriteReplacesAnExistingTag)
+{
+    const std::string txxx = Frame23("TXXX", Text0("user"));
+    const std::string priv = Frame23("PRIV", std::string(256, 'p'));
+    const std::string emptyAlbum = Frame23("TALB", "");
+    const std::string oldFrames = Frame23("TIT2", Text0("Old title")) + txxx + Frame23("TALB", Text0("Old album")) +
+                                  Frame23("APIC", std::string("\0image/jpeg\0\x03\0old", 17)) + emptyAlbum + priv;
+    const std::string oldTag = Tag(3, oldFrames, 20);
+    Id3Tag tag;
+    tag.title = "Hello";
+    const auto file = RewriteId3Tag(oldTag + Audio, tag);
+    ASSERT_TRUE(file);
+    const std::string frames = Frame23("TIT2", Text0("Hello")) + txxx + emptyAlbum + priv + std::string(20, '\0');
+    EXPECT_EQ(*file, Tag(3, frames, 50) + Audio);
+    EXPECT_EQ(priv.substr(4, 4), Bytes({0, 0, 1, 0}));
+
+    Id3Tag read;
+    ASSERT_TRUE(ParseId3Tag(*file, read));
+    EXPECT_EQ(read.title, "Hello");
+    EXPECT_EQ(read.album, "");
+    EXPECT_EQ(read.picture, "");
+
+    // Written again, the tag keeps its own padding and gains 50 bytes more.
+    const auto again = RewriteId3Tag(*file, tag);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), file->size() + 50);
+    EXPECT_TRUE(again->ends_with(Audio));
+
+    // A version 2.2 tag's frames cannot stand in a version 2.3 tag.
+    const auto fromV22 = RewriteId3Tag(Tag(2, Frame22("TXX", Text0("user")), 10) + Audio, tag);
+    ASSERT_TRUE(fromV22);
+    EXPECT_EQ(*fromV22, Tag(3, Frame23("TIT2", Text0("Hello")), 50) + Audio);
+}
+
+TEST(Id3Tag, SynchsafeTagSizes)
+{
+    for (const auto& [sizeBytes, size] : std::vector<std::pair<std::string, size_t>>{
+             {Bytes({0, 0, 2, 1}), 257}, {Bytes({0, 1, 0, 0}), 16384}, {Bytes({0x80, 0x80, 0x82, 0x81}), 257}}) {
+        SCOPED_TRACE(size);
+        const std::string frame = Frame23("PRIV", std::string(size - 10, 'x'));
+        const std::string old = "ID3" + Bytes({3, 0, 0}) + sizeBytes + frame + Audio;
+        const auto file = RewriteId3Tag(old, Id3Tag{});
+        ASSERT_TRUE(file);
+        EXPECT_EQ(*file, Tag(3, frame, 50) + Audio);
+    }
+}
+
+// Broken tags: never a read past the bytes, never lost audio. A rewrite that cannot tell where
+// the audio begins is refused.
+TEST(Id3Tag, BrokenTagsAreReadSafelyAndNeverCutTheAudio)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool rewritable;
+        std::string keptFrames;
+    };
+    const std::string title = Frame23("TIT2", Text0("Title"));
+    const std::vector<Case> cases = {
+        {"only the magic", "ID3", false, ""},
+        {"truncated header", "ID3" + Bytes({3, 0, 0, 0}), false, ""},
+        {"tag size past the end", Header(3, 5000) + title + Audio, false, ""},
+        {"largest tag size", Header(3, 0x0FFFFFFF) + title, false, ""},
+        {"frame body past the end", Header(3, 30) + "TIT2" + Bytes({0x7F, 0xFF, 0xFF, 0xF0, 0, 0}) + Text0("Tit"), false, ""},
+        {"unknown frame past the tag", Tag(3, "PRIV" + Bytes({0, 0, 0x10, 0, 0, 0}), 20) + Audio,
+         true, ""},
+        {"negative frame size", Tag(3, "PRIV" + Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0}) + title) + Audio, true,
+         "PRIV" + Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0})},
+        {"padding not in tens", Tag(3, title, 4) + Audio, true, std::string(4, '\0')},
+        {"short picture", Tag(3, Frame23("APIC", std::string("\0im", 3)), 20) + Audio, true, std::string(20, '\0')},
+        {"empty tag", Header(3, 0) + Audio, true, ""},
+        {"version 2.2 truncated", Header(2, 40) + "TT2" + Bytes({0xFF, 0xFF}), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Id3Tag read;
+        EXPECT_TRUE(ParseId3Tag(c.bytes, read));
+        Id3Tag tag;
+        tag.title = "New";
+        const auto file = RewriteId3Tag(c.bytes, tag);
+        ASSERT_EQ(file.has_value(), c.rewritable);
+        if (!file)
+            continue;
+        const std::string newFrames = Frame23("TIT2", Text0("New")) + c.keptFrames;
+        EXPECT_EQ(*file, Tag(3, newFrames, 50) + Audio);
+    }
+    Id3Tag read;
+    ASSERT_TRUE(ParseId3Tag(cases[4].bytes, read));
+    EXPECT_EQ(read.title, "Tit"); // read up to the end of the file and no further
+}
+
+TEST(Id3Tag, FilesOnDisk)
+{
+    Id3Tag tag;
+    tag.title = "Hello";
+    EXPECT_FALSE(WriteId3Tag("", tag));
+    EXPECT_FALSE(WriteId3Tag(std::string(std::getenv("LUMO_PROGRAM_DIR")) + "/missing.mp3", tag));
+    EXPECT_FALSE(ReadId3Tag(std::string(std::getenv("LUMO_PROGRAM_DIR")) + "/missing.mp3", tag));
+    EXPECT_FALSE(WriteId3Tag(std::getenv("LUMO_PROGRAM_DIR"), tag)); // a folder
+
+    // A GBK path text names a UTF-8 file; a file without a tag gets one in front of its audio.
+    const std::filesystem::path plain = PutFile(Utf8(u8"晚风.mp3"), Audio);
+    std::filesystem::permissions(plain, std::filesystem::perms(0640), std::filesystem::perm_options::replace);
+    const std::string plainText = std::string(std::getenv("LUMO_PROGRAM_DIR")) + "/晚风.mp3";
+    Id3Tag untouched;
+    untouched.album = "keep";
+    EXPECT_FALSE(ReadId3Tag(plainText, untouched));
+    EXPECT_EQ(untouched.album, "keep");
+    ASSERT_TRUE(WriteId3Tag(plainText, tag));
+    EXPECT_EQ(ReadFileBytes(plain), *RewriteId3Tag(Audio, tag));
+    EXPECT_EQ(std::filesystem::status(plain).permissions(), std::filesystem::perms(0640));
+    Id3Tag read;
+    ASSERT_TRUE(ReadId3Tag(plainText, read));
+    EXPECT_EQ(read.title, "Hello");
+
+    // The download's round: read, change some fields, write back; the rest stays.
+    const std::filesystem::path tagged =
+        PutFile("tagged.mp3", Tag(3, Frame23("TALB", Text0("Album")) + Frame23("TXXX", Text0("x")), 100) + Audio);
+    const std::string taggedText = tagged.string();
+    Id3Tag round;
+    ASSERT_TRUE(ReadId3Tag(taggedText, round));
+    round.title = "晚风";
+    round.comment = "LUMO 歌曲id:7";
+    ASSERT_TRUE(WriteId3Tag(taggedText, round));
+    Id3Tag after;
+    ASSERT_TRUE(ReadId3Tag(taggedText, after));
+    EXPECT_EQ(after, round);
+    EXPECT_TRUE(ReadFileBytes(tagged).ends_with(Audio));
+
+    // A broken tag is left alone, and no temporary file stays behind.
+    const std::string broken = Header(3, 9000) + Audio;
+    const std::filesystem::path brokenFile = PutFile("broken.mp3", broken);
+    EXPECT_FALSE(WriteId3Tag(brokenFile.string(), tag));
+    EXPECT_EQ(ReadFileBytes(brokenFile), broken);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(std::getenv("LUMO_PROGRAM_DIR")))
+        ++files;
+    EXPECT_EQ(files, 3u);
+}
