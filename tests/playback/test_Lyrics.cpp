@@ -203,3 +203,41 @@ TEST(LyricsNames, SongNameAndCachePath)
     EXPECT_EQ(file.size(), 83u * 3 + 4);
     EXPECT_EQ(GbkToUtf8(longName).substr(0, 83 * 3) + ".lrc", file);
 }
+
+TEST_F(LyricsTest, TicksAndSeeksDrawTheLineOfThePlayingSecond)
+{
+    ASSERT_TRUE(Audio.Init());
+    StreamHandle = Audio.CreateStream({}, {}, service.BaseUrl() + "/media/tone-10s.mp3");
+    ASSERT_NE(StreamHandle.load(), 0u);
+    std::filesystem::create_directories(cacheFolder);
+    std::ofstream(cacheFolder / "Tick.lrc", std::ios::binary) << "[00:00.00]ab\n[00:01.00]abcd\n[00:02.00]abcdef\n";
+    Lookup("Tick");
+    ASSERT_EQ(LyricsLoaded.load(), 1);
+    EXPECT_EQ(service.CountRequests("/search"), 0);
+    const std::string expected = std::to_string((Audio.LengthMinutes(StreamHandle) * 60 + Audio.LengthSeconds(StreamHandle)) * 1000);
+    EXPECT_EQ(expected, "10000");
+
+    // Width of a line of L bytes at size 30: 30 * (L / 2 + 1).
+    auto drawn = [&](int width) { return WaitUntil([&] { return window.width() == width; }, 3000); };
+    // At second 0 the first line; a second tick in the same second draws nothing.
+    UpdateLyricLine();
+    EXPECT_TRUE(drawn(60));
+    Audio.SetPosition(StreamHandle, Audio.GetLength(StreamHandle) / 10 * 1 + 4000);
+    UpdateLyricLine();
+    EXPECT_TRUE(drawn(90));
+    // A seek past the last line's start shows the last line; back before line 2 shows line 1.
+    Audio.SetPosition(StreamHandle, Audio.GetLength(StreamHandle) / 10 * 5);
+    ResyncLyricLine();
+    EXPECT_TRUE(drawn(120));
+    Audio.SetPosition(StreamHandle, 0);
+    ResyncLyricLine();
+    EXPECT_TRUE(drawn(60));
+
+    // Lyrics off: a line worker draws nothing.
+    LyricsOn = 0;
+    Audio.SetPosition(StreamHandle, Audio.GetLength(StreamHandle) / 10 * 2 + 4000);
+    UpdateLyricLine();
+    PumpFor(100);
+    EXPECT_EQ(window.width(), 60);
+    Audio.Free();
+}
