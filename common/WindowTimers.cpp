@@ -1,5 +1,6 @@
 #include "common/WindowTimers.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -26,6 +27,8 @@ struct TimerRegistry {
     std::map<TimerKey, TimerEntry> timers;
 };
 
+std::atomic<bool> StartsRefused{false};
+
 TimerRegistry& Timers()
 {
     static auto* registry = new TimerRegistry; // never destroyed: timers may be touched during exit
@@ -43,7 +46,7 @@ QTimer* FindTimer(const TimerKey& key)
 void StartOnUiThread(const TimerKey& key, int periodMs, std::function<void()> procedure)
 {
     QWidget* widget = WidgetOfHandle(key.first);
-    if (!widget)
+    if (!widget || StartsRefused)
         return;
     QTimer* timer = FindTimer(key);
     if (timer) {
@@ -91,7 +94,7 @@ void StopOnUiThread(const TimerKey& key)
 bool SetWindowTimer(WindowHandle window, const std::string& name, int periodMs, std::function<void()> procedure)
 {
     // A stopped worker starts nothing more.
-    if (!IsWindow(window) || !procedure || WorkerStopped())
+    if (!IsWindow(window) || !procedure || WorkerStopped() || StartsRefused)
         return false;
     TimerKey key{window, name};
     if (IsUiThread())
@@ -129,4 +132,9 @@ int WindowTimerPeriod(WindowHandle window, const std::string& name)
     std::lock_guard guard(r.lock);
     auto it = r.timers.find({window, name});
     return it == r.timers.end() ? 0 : it->second.periodMs;
+}
+
+void RefuseWindowTimerStarts()
+{
+    StartsRefused = true;
 }

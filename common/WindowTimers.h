@@ -19,3 +19,7 @@ bool WindowTimerRunning(WindowHandle window, const std::string& name);
 
 // The period of that running timer in milliseconds, 0 when it does not run (any thread).
 int WindowTimerPeriod(WindowHandle window, const std::string& name);
+
+// From now on no timer starts: SetWindowTimer does nothing and gives false, and starts already
+// posted from workers are dropped. The exit calls it. Any thread.
+void RefuseWindowTimerStarts();

@@ -1,0 +1,84 @@
+#include "shell/MainWindowEvents.h"
+
+#include <string>
+
+#include <QWidget>
+
+#include "common/TrayIcon.h"
+#include "platform/toolkit/ToolkitWindow.h"
+#include "shell/AppGlobals.h"
+#include "shell/Exit.h"
+#include "shell/MainWindowControls.h"
+#include "shell/ProgramPictures.h"
+#include "shell/Settings.h"
+#include "shell/TrayMenu.h"
+
+void CycleBackground()
+{
+    int index = BackgroundIndex + 1;
+    if (index > 4)
+        index = 0;
+    BackgroundIndex = index;
+    if (index >= 0 && index <= 4)
+        BackgroundImage.Set(ResourceBytes("backgrounds/" + std::to_string(index) + ".jpg"));
+    MainWindow.SetBackground(BackgroundImage.Get());
+    WriteSetting("背景", std::to_string(index));
+}
+
+int OnCloseButton()
+{
+    const std::string mode = ReadSetting("最小化", "1");
+    if (mode == "0")
+        ExitProgram();
+    else if (mode == "1")
+        HideMainWindow();
+    return 1;
+}
+
+void HideMainWindow()
+{
+    if (Tray.IsAdded() && TrayIcon::TrayAvailable()) {
+        MainWindow.Visible(false);
+        return;
+    }
+    if (QWidget* window = WidgetOfHandle(MainHwnd))
+        window->showMinimized();
+}
+
+void WireMainWindowEvents()
+{
+    // 1: the close of the main window cleans up and never cancels the close.
+    MainWindow.BindClose([] {
+        CleanUpBeforeExit();
+        return 0;
+    });
+    // The rest of the table binds as its handlers land, in this order:
+    //  2 VolumeBar left button up -> OnVolumeChanged
+    //  3 ProgressSlider left button up -> OnSeek
+    //  4 NextSongButton click -> StartNextSongThread
+    //  5 DownloadButton click -> StartDownloadThread
+    //  6 SongIdEdit focus gained -> ClearSongIdPlaceholder
+    //  7 SongIdEdit focus lost -> RestoreSongIdPlaceholder
+    //  8 FetchByIdButton click -> OnPlayByIdClick
+    //  9 CoverImage click -> ToggleDetailsPage
+    // 10 PlayPauseButton click -> TogglePlayPause
+    // 11 ListToggleButton click -> ToggleListPage
+    // 12 SongList double-click -> PlayFromSongList
+    // 13 CollectionTab click -> ShowCollectionView
+    // 14 SongListTab click -> ShowSongListView
+    // 15 LikesTab click -> ShowLikesView
+    // 16 CollectionList double-click -> PlayFromCollection
+    // 17 CollectButton click -> CollectCurrentSong
+    // 18 CollectionList right button up -> ShowCollectionMenu
+    // 19 SongList right button up -> ShowSongListMenu
+    // 20 LoginButton click -> Login
+    // 21 LikesList double-click -> PlayFromLikesList
+    // 22 LikesList right button up -> ShowLikesMenu
+    // 23 SearchEdit focus gained -> OnSearchEditFocus
+    // 24 SearchEdit focus lost -> OnSearchEditFocus
+    // 25 SearchButton click -> StartSearch
+    // 26 MoreResultsButton click -> SearchNextPage
+    // 27 DailyHotButton click -> LoadHotRanking (daily chart) on a worker
+    // 28 WeeklyHotButton click -> LoadHotRanking (weekly chart) on a worker
+    // 29 MonthlyHotButton click -> LoadHotRanking (monthly chart) on a worker
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The pictures the program carries, as file bytes.
+
+// The bytes of a built-in resource (its path below resources/), empty when there is none.
+std::string ResourceBytes(std::string_view path);
+
+// The program icon as an ICO file (one 128 x 128 32-bit entry).
+std::string ProgramIconIco();
+// The program icon as a picture for the round picture controls.
+std::string ProgramIconPicture();
+// The channel paging pictures.
+std::string PreviousPagePicture();
+std::string NextPagePicture();
+// The progress slider's track and thumb pictures.
+std::string SliderBackgroundPicture();
+std::string SliderThumbPicture(int state); // 1 normal, 2 hover, 3 pressed

@@ -1,0 +1,54 @@
+#include "shell/TrayMenu.h"
+
+#include <QWidget>
+
+#include "platform/toolkit/ToolkitWindow.h"
+#include "shell/AppGlobals.h"
+#include "shell/Exit.h"
+#include "shell/ProgramPictures.h"
+
+TrayIcon Tray;
+PopupMenu TrayMenu;
+
+namespace {
+
+// Restored, shown and brought to the front; raising is all "topmost, then not" leaves behind.
+void ShowAndRaiseWindow()
+{
+    QWidget* window = WidgetOfHandle(MainHwnd);
+    if (!window)
+        return;
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+void SetupTrayIcon()
+{
+    Tray.Add(MainHwnd, ProgramIconIco(), "LUMO流萤");
+    Tray.SetEventHandler(OnTrayEvent);
+
+    TrayMenu.AddItem("LUMO流萤", {}, MenuItemState::Caption);
+    // Items 2 and 3 get their handlers, StartNextSongThread and TogglePlayPause, when the
+    // player lands; until then they do nothing.
+    TrayMenu.AddItem(" 下一首 ", {}, MenuItemState::Normal);
+    TrayMenu.AddItem("播放暂停", {}, MenuItemState::Normal);
+    TrayMenu.AddItem("显示窗口", {}, MenuItemState::Normal, [] {
+        ShowAndRaiseWindow();
+        return 0;
+    });
+    TrayMenu.AddItem("退出程序", {}, MenuItemState::Normal, [] {
+        ExitProgram();
+        return 0;
+    });
+}
+
+void OnTrayEvent(int code)
+{
+    if (code == TrayLeftDoubleClick)
+        ShowAndRaiseWindow();
+    else if (code == TrayRightButtonUp)
+        MainWindow.ShowMenuAt(TrayMenu);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "common/TrayIcon.h"
+#include "platform/toolkit/PopupMenu.h"
+
+// The program's icon in the notification area, owned by the main window.
+extern TrayIcon Tray;
+
+// The icon's menu: the program's name as a heading, next song, play/pause, show window, exit.
+extern PopupMenu TrayMenu;
+
+// Adds the icon with its tip and handler and fills the menu (once, by BuildMainWindow).
+void SetupTrayIcon();
+
+// The icon's events: 515 (double click) brings the main window back, 517 (right button up)
+// pops up the menu; every other code is ignored. UI thread.
+void OnTrayEvent(int code);

@@ -1,0 +1,137 @@
+#include "shell/MainWindow.h"
+
+#include <string>
+
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "platform/toolkit/PopupMenu.h"
+#include "platform/toolkit/ToArgb.h"
+#include "shell/AppGlobals.h"
+#include "shell/CaptionButtons.h"
+#include "shell/MainWindowControls.h"
+#include "shell/MainWindowState.h"
+#include "shell/ServerScript.h"
+#include "shell/Settings.h"
+#include "shell/SettingsMenu.h"
+#include "shell/TrayMenu.h"
+#include "tests/support/MainWindowHost.h"
+#include "tests/support/Wait.h"
+
+namespace {
+
+std::string CaptionTip(int typeBit)
+{
+    std::string tip;
+    SysButton probe;
+    WithCaptionButton(probe, typeBit, [&](SysButton& button) { tip = button.Tips(); });
+    return tip;
+}
+
+} // namespace
+
+TEST(MainWindow, BuildsPagesControlsAndStatesOfTheStart)
+{
+    BindTestMainWindow();
+    BuildMainWindow();
+
+    for (int page : {1, 3, 6})
+        EXPECT_TRUE(MainPages[page].Visible()) << "page " << page;
+    for (int page : {2, 4, 5})
+        EXPECT_FALSE(MainPages[page].Visible()) << "page " << page;
+
+    EXPECT_TRUE(DownloadButton.Disable());
+    EXPECT_TRUE(CollectButton.Disable());
+    EXPECT_TRUE(PlayPauseButton.Disable());
+    EXPECT_TRUE(PrevPageButton.Disable());
+    EXPECT_FALSE(NextPageButton.Disable());
+    EXPECT_FALSE(NextSongButton.Disable());
+
+    EXPECT_EQ(SongIdEdit.Text(), "音乐ID");
+    EXPECT_EQ(SongIdEdit.TextColor(), ToArgb(0x808080));
+    EXPECT_EQ(VolumeBar.Pos(), 100); // "音量" missing: its default
+
+    EXPECT_EQ(HotRankMode, 0);
+    EXPECT_EQ(ChannelPage, 1);
+    EXPECT_EQ(StationIdle, 1);
+    EXPECT_EQ(BaseCaption.Get(), "LUMO流萤");
+    EXPECT_EQ(CaptionTip(CaptionButton::Skn), "点击换肤");
+    EXPECT_EQ(CaptionTip(CaptionButton::Report), std::string(AboutText));
+    EXPECT_EQ(CaptionTip(CaptionButton::Setting), "设置");
+    EXPECT_EQ(SettingsMenu.Count(), 4);
+    EXPECT_TRUE(Tray.IsAdded());
+}
+
+TEST(MainWindow, ComputedPlacesFollowTheWindowAndPageSizes)
+{
+    BindTestMainWindow();
+    BuildMainWindow();
+    struct Place
+    {
+        const char* name;
+        const BaseControl& control;
+        int x, y, width, height;
+    };
+    const Place places[] = {
+        {"page 2", MainPages[2], 0, 65, 380, 305},
+        {"page 4", MainPages[4], 0, 0, 380, 325},
+        {"page 5", MainPages[5], 0, 60, 380, 330},
+        {"daily", DailyHotButton, 7, 5, 116, 35},
+        {"weekly", WeeklyHotButton, 128, 5, 116, 35},
+        {"monthly", MonthlyHotButton, 249, 5, 116, 35},
+        {"info panel", InfoPanel, 5, 1, 360, 305},
+        {"description", InfoDescEdit, 15, 115, 340, 180},
+        {"player panel", PlayerPanel, 0, 0, 0, 70},
+        {"volume", VolumeBar, 302, 38, 60, 10},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(p.control.Left(), p.x);
+        EXPECT_EQ(p.control.Top(), p.y);
+        EXPECT_EQ(p.control.Width(), p.width);
+        EXPECT_EQ(p.control.Height(), p.height);
+    }
+    EXPECT_EQ(ProgressSlider.Height(), 20); // the slider adds 10 to the height it is given
+}
+
+TEST(MainWindow, SongIdEditTakesAtMostEightDigits)
+{
+    BindTestMainWindow();
+    BuildMainWindow();
+    EXPECT_EQ(SongIdEdit.LimitLen(), 8);
+    SongIdEdit.Text("");
+    ASSERT_TRUE(WaitUntil([] { return SongIdEdit.Widget() != nullptr; }));
+    MainWindow.Show();
+    QWidget* edit = SongIdEdit.Widget();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("12a34b567890"));
+    EXPECT_TRUE(WaitUntil([] { return SongIdEdit.Text() == "12345678"; })) << SongIdEdit.Text();
+}
+
+class VolumeSetting : public testing::TestWithParam<std::pair<const char*, int>>
+{
+};
+
+TEST_P(VolumeSetting, PutsTheVolumeBar)
+{
+    WriteSetting("音量", GetParam().first);
+    BindTestMainWindow();
+    BuildMainWindow();
+    EXPECT_EQ(VolumeBar.Pos(), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, VolumeSetting,
+                         testing::Values(std::pair{"35", 35}, std::pair{"abc", 0}, std::pair{"0", 0}));
+
+TEST(MainWindow, AWindowWithoutTheShellsCaptionButtonsBuildsTheRest)
+{
+    BindTestMainWindow(1 | 2 | 4 | 16); // no Skn, Report or Setting
+    BuildMainWindow();
+    EXPECT_EQ(SettingsMenu.Count(), 0);
+    EXPECT_EQ(DownloadSoundOn, 0);
+    EXPECT_EQ(LyricsOn, 0);
+    EXPECT_EQ(CaptionTip(CaptionButton::Report), "");
+    EXPECT_TRUE(MainPages[1].Visible());
+    EXPECT_EQ(TrayMenu.Count(), 5);
+}

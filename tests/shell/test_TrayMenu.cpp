@@ -1,0 +1,125 @@
+#include "shell/TrayMenu.h"
+
+#include <atomic>
+#include <string>
+
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "common/Threads.h"
+#include "common/WindowTimers.h"
+#include "platform/toolkit/ToolkitEvents.h"
+#include "shell/AppGlobals.h"
+#include "shell/Exit.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowEvents.h"
+#include "tests/support/MainWindowHost.h"
+#include "tests/support/Wait.h"
+
+namespace {
+
+void BuildWindow()
+{
+    BindTestMainWindow();
+    BuildMainWindow();
+    WireMainWindowEvents();
+    MainWindow.Show();
+}
+
+void Deliver(QSystemTrayIcon::ActivationReason reason)
+{
+    ASSERT_NE(Tray.NativeIcon(), nullptr);
+    Q_EMIT Tray.NativeIcon()->activated(reason);
+}
+
+} // namespace
+
+TEST(TrayMenu, IconAndFiveItemsWithAHeading)
+{
+    BuildWindow();
+    EXPECT_TRUE(Tray.IsAdded());
+    EXPECT_EQ(Tray.Owner(), MainHwnd);
+    EXPECT_EQ(Tray.Tip(), "LUMO流萤");
+    EXPECT_FALSE(Tray.NativeIcon()->icon().isNull());
+
+    ASSERT_EQ(TrayMenu.Count(), 5);
+    const char* texts[] = {"LUMO流萤", " 下一首 ", "播放暂停", "显示窗口", "退出程序"};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(TrayMenu.ItemText(i), texts[i - 1]);
+        EXPECT_EQ(TrayMenu.ItemState(i), i == 1 ? MenuItemState::Caption : MenuItemState::Normal);
+    }
+}
+
+TEST(TrayMenu, DoubleClickBringsTheHiddenWindowBack)
+{
+    BuildWindow();
+    QWidget* window = WidgetOfHandle(MainHwnd);
+    MainWindow.Visible(false);
+    ASSERT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
+
+    for (int ignored : {512, 514, 1120, 1130})
+        OnTrayEvent(ignored);
+    PumpFor(50);
+    EXPECT_FALSE(window->isVisible());
+
+    Deliver(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(WaitUntil([&] { return window->isVisible() && !window->isMinimized(); }));
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST(TrayMenu, RightButtonPopsUpTheMenuAndExitItemEndsTheProgram)
+{
+    BuildWindow();
+    bool shown = false;
+    QTimer::singleShot(100, [&] {
+        shown = TrayMenu.ShownWidget() != nullptr;
+        // Choose "退出程序" (the last item) from the keyboard, past the heading.
+        QWidget* menu = TrayMenu.ShownWidget();
+        if (menu) {
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    });
+    Deliver(QSystemTrayIcon::Context);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(WaitUntil([] { return ExitBegun() && !IsWindow(MainHwnd); }, 3000));
+    EXPECT_FALSE(Tray.IsAdded());
+}
+
+TEST(TrayMenu, CleanUpTwiceLeavesNoTimerNoIconAndIgnoresLaterStarts)
+{
+    BuildWindow();
+    SetWindowTimer(MainHwnd, "心跳", 120000, [] {});
+    SetWindowTimer(MainHwnd, "时钟", 500, [] {});
+    ASSERT_TRUE(WindowTimerRunning(MainHwnd, "时钟"));
+
+    CleanUpBeforeExit();
+    CleanUpBeforeExit();
+    EXPECT_FALSE(Tray.IsAdded());
+    EXPECT_FALSE(WindowTimerRunning(MainHwnd, "心跳"));
+    EXPECT_FALSE(WindowTimerRunning(MainHwnd, "时钟"));
+    EXPECT_TRUE(ToolkitEventsBlocked());
+
+    // A worker that still tries to start the player tick finds the door shut.
+    StartThread([] { SetWindowTimer(MainHwnd, "时钟", 500, [] {}); });
+    PumpFor(100);
+    EXPECT_FALSE(WindowTimerRunning(MainHwnd, "时钟"));
+    EXPECT_TRUE(IsWindow(MainHwnd)); // cleaning up alone never closes the window
+}
+
+TEST(TrayMenu, ExitFromAWorkerRunsOnTheUiThread)
+{
+    BuildWindow();
+    std::atomic<bool> done{false};
+    StartThread([&] {
+        ExitProgram();
+        done = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
+    EXPECT_TRUE(WaitUntil([] { return ExitBegun() && !IsWindow(MainHwnd); }, 3000));
+    EXPECT_FALSE(Tray.IsAdded());
+}

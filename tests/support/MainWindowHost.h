@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "platform/toolkit/HostWindow.h"
+#include "platform/toolkit/ToolkitWindow.h"
+#include "shell/AppGlobals.h"
+
+// Makes the main host window and binds MainWindow to it as start-up does: caption "LUMO流萤",
+// 380 x 250, caption buttons 471 (icon, title, Close, Min, Skn, Report, Setting) unless given.
+inline WindowHandle BindTestMainWindow(int captionButtons = 471)
+{
+    HostWindowOptions options;
+    options.title = "LUMO流萤";
+    MainHwnd = CreateHostWindow(options);
+    WindowAttributes attributes;
+    attributes.captionbtn = captionButtons;
+    attributes.filltype = 2;
+    MainWindow.BindWindow(MainHwnd, attributes);
+    return MainHwnd;
+}
