@@ -7,9 +7,8 @@
 #include "common/TrayIcon.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "shell/AppGlobals.h"
+#include "shell/Backgrounds.h"
 #include "shell/Exit.h"
-#include "shell/MainWindowControls.h"
-#include "shell/ProgramPictures.h"
 #include "shell/Settings.h"
 #include "shell/TrayMenu.h"
 
@@ -20,7 +19,7 @@ void CycleBackground()
         index = 0;
     BackgroundIndex = index;
     if (index >= 0 && index <= 4)
-        BackgroundImage.Set(ResourceBytes("backgrounds/" + std::to_string(index) + ".jpg"));
+        BackgroundImage.Set(BuiltInBackground(index));
     MainWindow.SetBackground(BackgroundImage.Get());
     WriteSetting("背景", std::to_string(index));
 }

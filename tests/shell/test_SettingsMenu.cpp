@@ -9,11 +9,11 @@
 
 #include "platform/system/WindowHandles.h"
 #include "shell/AppGlobals.h"
+#include "shell/Backgrounds.h"
 #include "shell/CaptionButtons.h"
 #include "shell/Exit.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowEvents.h"
-#include "shell/ProgramPictures.h"
 #include "shell/Settings.h"
 #include "shell/TrayMenu.h"
 #include "tests/support/MainWindowHost.h"
@@ -163,7 +163,7 @@ TEST(SettingsMenu, FiveSkinClicksWalkThroughTheBackgroundsBackToTheFirst)
         EXPECT_EQ(BackgroundIndex, expected);
         const std::string picture = BackgroundImage.Get();
         EXPECT_FALSE(picture.empty());
-        EXPECT_EQ(picture, ResourceBytes("backgrounds/" + std::to_string(expected) + ".jpg"));
+        EXPECT_EQ(picture, BuiltInBackground(expected));
         EXPECT_EQ(ReadSetting("背景", ""), std::to_string(expected));
     }
 }
