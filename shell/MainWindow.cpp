@@ -12,6 +12,7 @@
 #include "shell/MainWindowState.h"
 #include "shell/ProgramPictures.h"
 #include "shell/ServerScript.h"
+#include "shell/ServerScriptUi.h"
 #include "shell/Settings.h"
 #include "shell/SettingsMenu.h"
 #include "shell/TrayMenu.h"
@@ -91,7 +92,7 @@ void BuildPlayerPanel()
     TitleLabel.Create(PlayerPanel, 65, 10, 120, 20, "「lumo流萤」", left);
     StatusLabel.Create(PlayerPanel, 65, 30, 120, 20, "颠覆你的听觉体验", left);
 
-    ProgressSlider.Create(PlayerPanel, 220, 11, 152, 10, SliderBackgroundPicture(), 5, 5, 5, 5,
+    ProgressSlider.Create(PlayerPanel, 220, 11, 152, 10, SliderBackgroundPicture(), {5, 5, 5, 5},
                           SliderThumbPicture(1), SliderThumbPicture(2), SliderThumbPicture(3), 0.0f);
 
     ScrollBarStyle volume;
@@ -181,7 +182,7 @@ void BuildMainWindow()
     });
     WithCaptionButton(CloseButton, CaptionButton::Close,
                       [](SysButton& button) { button.BindClick([] { return OnCloseButton(); }); });
-    WithCaptionButton(StatusButton, CaptionButton::Report, [](SysButton& button) { button.Tips(AboutText); });
+    SetReportTooltip(AboutText);
 
     BaseCaption.Set(MainWindow.Title());
     StartThread(CheckForUpdate);

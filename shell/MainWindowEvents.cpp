@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "common/TrayIcon.h"
+#include "platform/system/WindowRoutines.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "shell/AppGlobals.h"
 #include "shell/Backgrounds.h"
@@ -37,7 +38,7 @@ int OnCloseButton()
 void HideMainWindow()
 {
     if (Tray.IsAdded() && TrayIcon::TrayAvailable()) {
-        MainWindow.Visible(false);
+        SetWindowVisible(MainHwnd, false);
         return;
     }
     if (QWidget* window = WidgetOfHandle(MainHwnd))

@@ -9,6 +9,8 @@
 #include "playback/OverlayWindows.h"
 #include "shell/AppGlobals.h"
 #include "shell/Backgrounds.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowEvents.h"
 #include "shell/Settings.h"
 #include "shell/SingleInstanceGuard.h"
 
@@ -45,8 +47,10 @@ int StartUp()
                                      .filltype = 2});
 
     // 7. BuildMainWindow(): pages, controls, Audio, and the start-up workers.
+    BuildMainWindow();
 
     // 8. WireMainWindowEvents(): the main window's handlers.
+    WireMainWindowEvents();
 
     // 9.
     MainWindow.Show(WindowEffect::FadeRise);

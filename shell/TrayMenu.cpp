@@ -1,29 +1,13 @@
 #include "shell/TrayMenu.h"
 
-#include <QWidget>
-
 #include "platform/toolkit/ToolkitWindow.h"
 #include "shell/AppGlobals.h"
 #include "shell/Exit.h"
 #include "shell/ProgramPictures.h"
+#include "shell/ShowAndRaiseWindow.h"
 
 TrayIcon Tray;
 PopupMenu TrayMenu;
-
-namespace {
-
-// Restored, shown and brought to the front; raising is all "topmost, then not" leaves behind.
-void ShowAndRaiseWindow()
-{
-    QWidget* window = WidgetOfHandle(MainHwnd);
-    if (!window)
-        return;
-    window->showNormal();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
 
 void SetupTrayIcon()
 {

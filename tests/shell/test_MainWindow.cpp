@@ -122,7 +122,8 @@ TEST_P(VolumeSetting, PutsTheVolumeBar)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, VolumeSetting,
-                         testing::Values(std::pair{"35", 35}, std::pair{"abc", 0}, std::pair{"0", 0}));
+                         testing::Values(std::pair{"35", 35}, std::pair{"abc", 0}, std::pair{"0", 0}),
+                         [](const auto& param) { return "Case" + std::to_string(param.index); });
 
 TEST(MainWindow, AWindowWithoutTheShellsCaptionButtonsBuildsTheRest)
 {

@@ -49,6 +49,7 @@ void ClickCaptionButton(int typeBit)
 
 struct MenuCase
 {
+    const char* name;
     const char* bullets;
     const char* closeMode;
     const char* downloadSound;
@@ -76,10 +77,11 @@ TEST_P(SettingsMenuItems, FollowTheSettings)
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsMenuItems,
     testing::Values(
-        MenuCase{nullptr, nullptr, nullptr, nullptr, {"点击关闭弹幕", "退出到托盘开", "下载提示音开", "点击开启歌词"}},
-        MenuCase{"0", "0", "0", "1", {"点击开启弹幕", "退出到托盘关", "下载提示音关", "点击关闭歌词"}},
-        MenuCase{"7", "1", "1", "2", {"点击关闭弹幕", "退出到托盘开", "下载提示音开"}},
-        MenuCase{"abc", "01", "-1", "0", {"点击开启弹幕", "点击开启歌词"}}));
+        MenuCase{"Defaults", nullptr, nullptr, nullptr, nullptr, {"点击关闭弹幕", "退出到托盘开", "下载提示音开", "点击开启歌词"}},
+        MenuCase{"AllFlipped", "0", "0", "0", "1", {"点击开启弹幕", "退出到托盘关", "下载提示音关", "点击关闭歌词"}},
+        MenuCase{"LyricsTwoHasNoItem", "7", "1", "1", "2", {"点击关闭弹幕", "退出到托盘开", "下载提示音开"}},
+        MenuCase{"UnwrittenValuesHaveNoItems", "abc", "01", "-1", "0", {"点击开启弹幕", "点击开启歌词"}}),
+    [](const testing::TestParamInfo<MenuCase>& param) { return std::string(param.param.name); });
 
 TEST(SettingsMenu, EachToggleFlipsItsOwnItemAndSetting)
 {
