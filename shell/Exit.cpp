@@ -3,11 +3,17 @@
 #include <atomic>
 
 #include "common/DelayPumping.h"
+#include "common/ModalLoop.h"
+#include "common/Threads.h"
 #include "common/UiThread.h"
 #include "common/WindowTimers.h"
 #include "platform/toolkit/HostWindow.h"
 #include "platform/toolkit/ToolkitEvents.h"
 #include "playback/AudioEngine.h"
+#include "playback/BulletComments.h"
+#include "playback/Lyrics.h"
+#include "playback/OverlayWindows.h"
+#include "playback/PlayState.h"
 #include "shell/AppGlobals.h"
 #include "shell/TrayMenu.h"
 
@@ -44,15 +50,18 @@ void CleanUpBeforeExit()
     RefuseWindowTimerStarts();
 
     Tray.Delete();
-    // The bullet band goes here once the overlay windows land: StopWindowTimer(BulletHwnd, "弹幕"),
-    // then DestroyWindowHandle(BulletHwnd).
-    // The kept workers stop here as they land: KillThread(ToastThread), and, before the audio
-    // library is freed, KillThread(PlayerThread) and KillThreadZero(LyricsThread).
+    StopWindowTimer(BulletHwnd, "弹幕");
+    DestroyWindowHandle(BulletHwnd);
+    KillThread(ToastThread.Get());
+    // The player and the lyrics lookup must not touch a stream after the library is gone.
+    KillThread(PlayerThread.Get());
+    KillThreadZero(LyricsThread.Get());
     DelayPumping(20);
-    // DestroyWindowHandle(ToastHwnd), then DestroyWindowHandle(LyricsHwnd), once they land.
-    // StopAvatarThreads() goes here once the bullet comments land.
+    DestroyWindowHandle(ToastHwnd);
+    DestroyWindowHandle(LyricsHwnd);
+    StopAvatarThreads();
     DelayPumping(10);
-    // Audio.Stop(StreamHandle) comes first here once the player's state lands.
+    Audio.Stop(StreamHandle);
     Audio.Free();
     StopWindowTimer(MainHwnd, "心跳");
     StopWindowTimer(MainHwnd, "时钟");

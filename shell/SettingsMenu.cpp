@@ -3,7 +3,15 @@
 #include <string>
 
 #include "common/DelayPumping.h"
+#include "common/Threads.h"
+#include "common/WindowTimers.h"
+#include "platform/system/WindowRoutines.h"
 #include "platform/toolkit/ToolkitWindow.h"
+#include "playback/AudioEngine.h"
+#include "playback/BulletComments.h"
+#include "playback/LyricRenderer.h"
+#include "playback/OverlayWindows.h"
+#include "playback/PlayState.h"
 #include "shell/AppGlobals.h"
 #include "shell/CaptionButtons.h"
 #include "shell/Settings.h"
@@ -77,13 +85,15 @@ void ToggleBulletComments()
     if (BulletsOn == 0) {
         BulletsOn = 1;
         WriteSetting("弹幕", "1");
-        // When Audio reports StreamHandle playing, FetchBulletComments starts here on a worker
-        // for the current song, once the bullet comments land.
+        if (Audio.IsActive(StreamHandle) == 1)
+            StartThread(FetchBulletComments);
         Rename(BulletsItem, "点击关闭弹幕");
     } else if (BulletsOn == 1) {
-        // The band goes first, once the overlay windows and bullet comments land: hide BulletHwnd,
-        // StopWindowTimer(BulletHwnd, "弹幕"), StopAvatarThreads(); after the wait, BulletStrip.Destroy().
+        SetWindowVisible(BulletHwnd, false);
+        StopWindowTimer(BulletHwnd, "弹幕");
+        StopAvatarThreads();
         DelayPumping(20);
+        DestroyBulletStrip();
         BulletsOn = 0;
         WriteSetting("弹幕", "0");
         Rename(BulletsItem, "点击开启弹幕");
@@ -121,8 +131,8 @@ void ToggleLyrics()
 {
     if (LyricsOn == 1) {
         LyricsOn = 0;
-        // The line on the desktop is cleared here (DrawLyricLine on LyricsHwnd with the empty
-        // text, width 50, size 50, "黑体", colours 0x00FEE3 / 0x00B133) once the desktop lyrics land.
+        // Width of the empty line: (half its length + 1) x 50.
+        DrawLyricLine(LyricsHwnd, 50, "", 50, "黑体", 0x00FEE3, 0x00B133);
         WriteSetting("歌词", "0");
         Rename(LyricsItem, "点击开启歌词");
     } else if (LyricsOn == 0) {
