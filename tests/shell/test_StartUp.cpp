@@ -19,7 +19,14 @@ TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
     ASSERT_TRUE(WriteSetting("背景", "3"));
     ASSERT_TRUE(WriteSetting("歌词字号", "abc"));
     bool checked = false;
-    QTimer::singleShot(300, [&] {
+    // Checked once the overlay loop runs: the building before it pumps events, and on a busy
+    // machine it can take longer than any fixed delay.
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (checked || !IsWindow(ToastHwnd) || !IsWindow(BulletHwnd))
+            return;
+        poll.stop();
         checked = true;
         EXPECT_TRUE(IsWindow(MainHwnd));
         EXPECT_EQ(ReadSettingInt("句柄", "0"), MainHwnd.load());
@@ -45,6 +52,7 @@ TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
         DestroyWindowHandle(ToastHwnd);
         DestroyWindowHandle(MainHwnd);
     });
+    poll.start();
     EXPECT_EQ(StartUp(), 0);
     EXPECT_TRUE(checked);
 }
