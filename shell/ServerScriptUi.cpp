@@ -10,6 +10,7 @@
 #include "platform/toolkit/ShowToolkitMessageBox.h"
 #include "platform/toolkit/SysButton.h"
 #include "platform/toolkit/ToolkitWindow.h"
+#include "service/ChannelTiles.h"
 #include "service/ListPageControls.h"
 #include "shell/AppGlobals.h"
 #include "shell/ServerScriptReplies.h"
@@ -47,11 +48,15 @@ void ShowNoticeBox(const std::string& text)
 
 std::vector<BaseControl*> ShutDownControls()
 {
-    // Still to join, in this order, as their owners land: NextSongButton, SongIdEdit,
-    // FetchByIdButton, DownloadButton, ListToggleButton and the three hot-chart tabs
-    // before the list page's; the ten channel tiles, PrevPageButton and NextPageButton after.
-    return {&CollectionTab, &SongListTab,  &LikesTab,     &CollectionList,
-            &SongList,      &LikesList,    &SearchEdit,   &SearchButton, &MoreResultsButton};
+    // Still to join, in this order, as the main window's controls land: NextSongButton,
+    // SongIdEdit, FetchByIdButton, DownloadButton, ListToggleButton and the three hot-chart
+    // tabs before the list page's; PrevPageButton and NextPageButton after the tiles.
+    std::vector<BaseControl*> controls = {&CollectionTab, &SongListTab, &LikesTab,     &CollectionList,
+                                          &SongList,      &LikesList,   &SearchEdit,   &SearchButton,
+                                          &MoreResultsButton};
+    for (int i = 1; i <= 10; ++i)
+        controls.push_back(&ChannelTiles[i]);
+    return controls;
 }
 
 void ShutDownByScript(const std::string& text)

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "common/JsonReader.h"
+#include "common/NewObj.h"
 #include "common/Threads.h"
 #include "platform/toolkit/Button.h"
 #include "platform/toolkit/Edit.h"
@@ -351,6 +352,8 @@ TEST_F(ServerScriptShellTest, RemoteShutDownDisablesTheControlsShowsTheBoxAndClo
             edit->Create(MainWindow, 0, y, 50, 10);
         else if (auto* button = dynamic_cast<Button*>(control))
             button->Create(MainWindow, 0, y, 50, 10, "x");
+        else if (auto* tile = dynamic_cast<NewObj*>(control))
+            tile->Create(MainWindow, 60, y, 10, 10, "");
         ASSERT_NE(control->GetHandle(), 0) << i;
     }
     MessageBoxAnswer answer(QStringLiteral("sorry!!"), QStringLiteral("确认"));
