@@ -1,0 +1,84 @@
+#include "service/SongDetails.h"
+
+#include <charconv>
+
+#include "common/DateTime.h"
+#include "common/HttpRequest.h"
+#include "common/JsonReader.h"
+#include "common/TextUtils.h"
+#include "playback/OverlayWindows.h"
+#include "playback/PlayState.h"
+#include "shell/Deployment.h"
+#include "shell/MainWindowControls.h"
+#include "shell/ServerScriptWire.h"
+#include "shell/Settings.h"
+
+SongRecord CurrentSong;
+
+namespace {
+
+std::int64_t WholeNumber(const std::string& text)
+{
+    std::int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+bool SourceCarriesNoPicture()
+{
+    return FromCollection == 1 || FromLikesList == 1;
+}
+
+} // namespace
+
+std::string UploaderLine(const std::string& uploader, std::int64_t createTime)
+{
+    return "用户[" + uploader + "]于" + TrimText(FormatDateTime(UnixTimeToDateTime(createTime), 0, 1)) + "上传";
+}
+
+void LoadSongDetails()
+{
+    LoadSongDetailsOf(PlayGeneration.load());
+}
+
+void LoadSongDetailsOf(unsigned generation)
+{
+    const auto current = [generation] { return IsCurrentGeneration(generation); };
+    if (!current())
+        return;
+    InfoCover.Image(CoverImage.Image());
+    InfoTitleLabel.Text(TitleLabel.Text());
+
+    JsonReader reader;
+    reader.Parse(RequestSongInfo(CurrentSoundId.Get()));
+    if (!current())
+        return;
+    const std::string uploader = reader.GetText("result.user.name");
+    const std::string description = reader.GetText("result.info");
+    InfoUploaderLabel.Text(UploaderLine(uploader, WholeNumber(reader.GetText("result.create_time"))));
+    InfoUploaderLabel.Flags(uploader);
+    InfoDescEdit.Text("");
+    InfoDescEdit.Redraw();
+    InfoDescEdit.Text(description);
+
+    const std::string id = CurrentSoundId.Get();
+    CurrentSong.id.Set(id);
+    CurrentSong.uploader.Set(uploader);
+    CurrentSong.description.Set(description);
+    CurrentSong.title.Set(TitleLabel.Text());
+    CurrentSong.pageUrl.Set(DeploymentUrl(WebHost(), "/sound/" + id));
+
+    if (SourceCarriesNoPicture()) {
+        const std::string coverUrl = reader.GetText("result.pic_100");
+        const std::string cover = HttpRequest(coverUrl);
+        const std::string infoCover = HttpRequest(coverUrl);
+        if (!current())
+            return;
+        CoverImage.Image(cover);
+        InfoCover.Image(infoCover);
+        StatusLabel.Text(uploader);
+    }
+    InfoCover.Flags(reader.GetText("result.pic"));
+    ToastCover.Image(CoverImage.Image());
+    EnsureSettingsFolder();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/SharedValue.h"
+
+// The details of the song that has just started, from the server script's song information:
+// the information page, the covers and the record the download's tag writer reads.
+
+// The current song, field by field (each field replaced as a whole).
+struct SongRecord
+{
+    SharedValue<std::string> id;
+    SharedValue<std::string> pageUrl;
+    SharedValue<std::string> title;
+    SharedValue<std::string> description;
+    SharedValue<std::string> uploader;
+};
+extern SongRecord CurrentSong;
+
+// Worker body for the current song (the details of whatever song is current when it starts).
+void LoadSongDetails();
+
+// Worker body for the song of that play generation: a reply that arrives after another song
+// has started changes nothing.
+void LoadSongDetailsOf(unsigned generation);
+
+// The information page's uploader line: "用户[" name "]于" yyyy年MM月dd日 "上传" (create time in
+// seconds or, above 9999999999, milliseconds).
+std::string UploaderLine(const std::string& uploader, std::int64_t createTime);
