@@ -7,9 +7,11 @@
 #include "common/TrayIcon.h"
 #include "platform/system/WindowRoutines.h"
 #include "platform/toolkit/ToolkitWindow.h"
+#include "playback/Player.h"
 #include "shell/AppGlobals.h"
 #include "shell/Backgrounds.h"
 #include "shell/Exit.h"
+#include "shell/MainWindowControls.h"
 #include "shell/Settings.h"
 #include "shell/TrayMenu.h"
 
@@ -52,16 +54,28 @@ void WireMainWindowEvents()
         CleanUpBeforeExit();
         return 0;
     });
+    VolumeBar.BindLButtonUp([] {
+        OnVolumeChanged();
+        return 0;
+    });
+    ProgressSlider.BindLButtonUp([] {
+        OnSeek();
+        return 0;
+    });
+    NextSongButton.BindClick([] {
+        StartNextSongThread();
+        return 0;
+    });
+    PlayPauseButton.BindClick([] {
+        TogglePlayPause();
+        return 0;
+    });
     // The rest of the table binds as its handlers land, in this order:
-    //  2 VolumeBar left button up -> OnVolumeChanged
-    //  3 ProgressSlider left button up -> OnSeek
-    //  4 NextSongButton click -> StartNextSongThread
     //  5 DownloadButton click -> StartDownloadThread
     //  6 SongIdEdit focus gained -> ClearSongIdPlaceholder
     //  7 SongIdEdit focus lost -> RestoreSongIdPlaceholder
     //  8 FetchByIdButton click -> OnPlayByIdClick
     //  9 CoverImage click -> ToggleDetailsPage
-    // 10 PlayPauseButton click -> TogglePlayPause
     // 11 ListToggleButton click -> ToggleListPage
     // 12 SongList double-click -> PlayFromSongList
     // 13 CollectionTab click -> ShowCollectionView

@@ -1,6 +1,7 @@
 #include "shell/TrayMenu.h"
 
 #include "platform/toolkit/ToolkitWindow.h"
+#include "playback/Player.h"
 #include "shell/AppGlobals.h"
 #include "shell/Exit.h"
 #include "shell/ProgramPictures.h"
@@ -15,10 +16,14 @@ void SetupTrayIcon()
     Tray.SetEventHandler(OnTrayEvent);
 
     TrayMenu.AddItem("LUMO流萤", {}, MenuItemState::Caption);
-    // Items 2 and 3 get their handlers, StartNextSongThread and TogglePlayPause, when the
-    // player lands; until then they do nothing.
-    TrayMenu.AddItem(" 下一首 ", {}, MenuItemState::Normal);
-    TrayMenu.AddItem("播放暂停", {}, MenuItemState::Normal);
+    TrayMenu.AddItem(" 下一首 ", {}, MenuItemState::Normal, [] {
+        StartNextSongThread();
+        return 0;
+    });
+    TrayMenu.AddItem("播放暂停", {}, MenuItemState::Normal, [] {
+        TogglePlayPause();
+        return 0;
+    });
     TrayMenu.AddItem("显示窗口", {}, MenuItemState::Normal, [] {
         ShowAndRaiseWindow();
         return 0;
