@@ -31,11 +31,11 @@ bool ParseRange(const std::string& header, size_t total, size_t& first, size_t& 
     constexpr std::string_view unit = "bytes=";
     if (!header.starts_with(unit) || header.find(',') != std::string::npos)
         return false;
-    std::string spec = header.substr(unit.size());
-    size_t dash = spec.find('-');
+    std::string rangeText = header.substr(unit.size());
+    size_t dash = rangeText.find('-');
     if (dash == std::string::npos)
         return false;
-    std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+    std::string a = rangeText.substr(0, dash), b = rangeText.substr(dash + 1);
     if (a.empty()) {
         size_t n = std::strtoull(b.c_str(), nullptr, 10);
         if (n == 0 || total == 0)
