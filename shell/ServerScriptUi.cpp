@@ -6,13 +6,14 @@
 
 #include "common/UiThread.h"
 #include "platform/system/Iconv.h"
-#include "platform/toolkit/HostWindow.h"
 #include "platform/toolkit/ShowToolkitMessageBox.h"
 #include "platform/toolkit/SysButton.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "service/ChannelTiles.h"
 #include "service/ListPageControls.h"
 #include "shell/AppGlobals.h"
+#include "shell/Exit.h"
+#include "shell/MainWindowControls.h"
 #include "shell/ServerScriptReplies.h"
 
 bool AskToUpdate(const std::string& text)
@@ -48,14 +49,15 @@ void ShowNoticeBox(const std::string& text)
 
 std::vector<BaseControl*> ShutDownControls()
 {
-    // Still to join, in this order, as the main window's controls land: NextSongButton,
-    // SongIdEdit, FetchByIdButton, DownloadButton, ListToggleButton and the three hot-chart
-    // tabs before the list page's; PrevPageButton and NextPageButton after the tiles.
-    std::vector<BaseControl*> controls = {&CollectionTab, &SongListTab, &LikesTab,     &CollectionList,
-                                          &SongList,      &LikesList,   &SearchEdit,   &SearchButton,
-                                          &MoreResultsButton};
+    std::vector<BaseControl*> controls = {
+        &NextSongButton, &SongIdEdit,     &FetchByIdButton, &DownloadButton, &ListToggleButton,
+        &DailyHotButton, &WeeklyHotButton, &MonthlyHotButton, &CollectionTab, &SongListTab,
+        &LikesTab,       &CollectionList, &SongList,        &LikesList,      &SearchEdit,
+        &SearchButton,   &MoreResultsButton};
     for (int i = 1; i <= 10; ++i)
         controls.push_back(&ChannelTiles[i]);
+    controls.push_back(&PrevPageButton);
+    controls.push_back(&NextPageButton);
     return controls;
 }
 
@@ -64,6 +66,5 @@ void ShutDownByScript(const std::string& text)
     for (BaseControl* control : ShutDownControls())
         control->Disable(true);
     ShowToolkitMessageBox(MainHwnd.load(), text, 0, "sorry!!", MessageBoxIcon::None, {{0, "确认"}});
-    // Until ExitProgram lands: close the main window, which ends the program's last loop.
-    PostCloseWindow(MainHwnd.load());
+    ExitProgram();
 }

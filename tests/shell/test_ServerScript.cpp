@@ -21,7 +21,10 @@
 #include "platform/toolkit/SysButton.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "common/WindowTimers.h"
+#include "service/ChannelTiles.h"
+#include "service/ListPageControls.h"
 #include "shell/AppGlobals.h"
+#include "shell/MainWindowControls.h"
 #include "shell/ServerScript.h"
 #include "shell/Settings.h"
 #include "tools/fake-service/FakeServerScript.h"
@@ -341,8 +344,18 @@ TEST_F(ServerScriptShellTest, ANoticeShownOnAnEarlierRunStaysHidden)
 
 TEST_F(ServerScriptShellTest, RemoteShutDownDisablesTheControlsShowsTheBoxAndCloses)
 {
-    // The controls the shut-down reaches, made on the main window.
+    // The controls the shut-down reaches, in their order, made on the main window.
     const auto controls = ShutDownControls();
+    std::vector<BaseControl*> expected = {
+        &NextSongButton, &SongIdEdit,     &FetchByIdButton, &DownloadButton, &ListToggleButton,
+        &DailyHotButton, &WeeklyHotButton, &MonthlyHotButton, &CollectionTab, &SongListTab,
+        &LikesTab,       &CollectionList, &SongList,        &LikesList,      &SearchEdit,
+        &SearchButton,   &MoreResultsButton};
+    for (int i = 1; i <= 10; ++i)
+        expected.push_back(&ChannelTiles[i]);
+    expected.push_back(&PrevPageButton);
+    expected.push_back(&NextPageButton);
+    ASSERT_EQ(controls, expected);
     for (std::size_t i = 0; i < controls.size(); ++i) {
         auto* control = controls[i];
         const int y = static_cast<int>(i) * 10;
