@@ -5,8 +5,11 @@
 #include "platform/toolkit/ToArgb.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
+#include "service/ChannelPage.h"
+#include "service/ListPage.h"
 #include "shell/AppGlobals.h"
 #include "shell/CaptionButtons.h"
+#include "shell/FirstStartSetup.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowEvents.h"
 #include "shell/MainWindowState.h"
@@ -149,8 +152,14 @@ void BuildChannelNav()
     NextPageLabel.Create(channels, 287, 285, 66, 60, "下一页", CentredBlack());
     NextPageLabel.Tips("下一页");
 
-    // Paging clicks: PrevPageButton -> PreviousChannelPage, NextPageButton -> NextChannelPage,
-    // bound here when the channel browser lands.
+    PrevPageButton.BindClick([] {
+        PreviousChannelPage();
+        return 0;
+    });
+    NextPageButton.BindClick([] {
+        NextChannelPage();
+        return 0;
+    });
     ChannelPage = 1;
 }
 
@@ -166,12 +175,11 @@ void BuildMainWindow()
     InitAudioEngine();
     BuildInfoPanel();
     BuildChannelNav();
-    // BuildListPage() goes here when the list page lands; it starts LoadCollectionFile and
-    // AutoLogin on workers.
+    BuildListPage();
     BuildSettingsMenu();
     SetupTrayIcon();
     StationIdle = 1;
-    // StartThread(LoadChannelPage) goes here when the channel browser lands.
+    StartThread(LoadChannelPage);
 
     WithCaptionButton(SkinButton, CaptionButton::Skn, [](SysButton& button) {
         button.Tips("点击换肤");
@@ -186,5 +194,5 @@ void BuildMainWindow()
 
     BaseCaption.Set(MainWindow.Title());
     StartThread(CheckForUpdate);
-    // StartThread(FirstStartSetup) goes here when the first-start shortcut lands.
+    StartThread(FirstStartSetup);
 }

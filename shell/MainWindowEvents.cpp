@@ -8,6 +8,7 @@
 #include "platform/system/WindowRoutines.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/Player.h"
+#include "service/ListPageBindings.h"
 #include "shell/AppGlobals.h"
 #include "shell/Backgrounds.h"
 #include "shell/Exit.h"
@@ -70,24 +71,15 @@ void WireMainWindowEvents()
         TogglePlayPause();
         return 0;
     });
+    // 9, 11-16, 18, 19, 21, 22: the page switches and the list page's lists.
+    BindListPageEvents();
     // The rest of the table binds as its handlers land, in this order:
     //  5 DownloadButton click -> StartDownloadThread
     //  6 SongIdEdit focus gained -> ClearSongIdPlaceholder
     //  7 SongIdEdit focus lost -> RestoreSongIdPlaceholder
     //  8 FetchByIdButton click -> OnPlayByIdClick
-    //  9 CoverImage click -> ToggleDetailsPage
-    // 11 ListToggleButton click -> ToggleListPage
-    // 12 SongList double-click -> PlayFromSongList
-    // 13 CollectionTab click -> ShowCollectionView
-    // 14 SongListTab click -> ShowSongListView
-    // 15 LikesTab click -> ShowLikesView
-    // 16 CollectionList double-click -> PlayFromCollection
     // 17 CollectButton click -> CollectCurrentSong
-    // 18 CollectionList right button up -> ShowCollectionMenu
-    // 19 SongList right button up -> ShowSongListMenu
     // 20 LoginButton click -> Login
-    // 21 LikesList double-click -> PlayFromLikesList
-    // 22 LikesList right button up -> ShowLikesMenu
     // 23 SearchEdit focus gained -> OnSearchEditFocus
     // 24 SearchEdit focus lost -> OnSearchEditFocus
     // 25 SearchButton click -> StartSearch

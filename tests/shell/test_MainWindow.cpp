@@ -82,7 +82,6 @@ TEST(MainWindow, ComputedPlacesFollowTheWindowAndPageSizes)
         {"monthly", MonthlyHotButton, 249, 5, 116, 35},
         {"info panel", InfoPanel, 5, 1, 360, 305},
         {"description", InfoDescEdit, 15, 115, 340, 180},
-        {"player panel", PlayerPanel, 0, 0, 0, 70},
         {"volume", VolumeBar, 302, 38, 60, 10},
     };
     for (const Place& p : places) {

@@ -1,3 +1,7 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,10 +16,21 @@
 #include "shell/AppGlobals.h"
 #include "shell/Settings.h"
 #include "shell/StartUp.h"
+#include "tests/support/FakeHosts.h"
 
 // The whole start in this process: the run ends when the main window is destroyed.
 TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
 {
+    // The server script holds its replies until the checks are done, so the channel page
+    // does not resize the window under them.
+    std::atomic<bool> checksDone{false};
+    FakeService fake;
+    ASSERT_GT(StartFakeForAllHosts(fake), 0);
+    fake.Route("POST", "/lumo.php", [&](const FakeRequest&, FakeReply& reply) {
+        for (int i = 0; i < 200 && !checksDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        reply.Content("", "text/html");
+    });
     ASSERT_TRUE(WriteSetting("背景", "3"));
     ASSERT_TRUE(WriteSetting("歌词字号", "abc"));
     bool checked = false;
@@ -47,6 +62,7 @@ TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
         EXPECT_EQ(BackgroundIndex, 3);
         EXPECT_FALSE(BackgroundImage.Get().empty());
         EXPECT_EQ(LyricsFontSize, 0);
+        checksDone = true;
         // The exit's clean-up: the overlay windows go first, which ends their loop.
         DestroyWindowHandle(BulletHwnd);
         DestroyWindowHandle(ToastHwnd);
@@ -55,6 +71,8 @@ TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
     poll.start();
     EXPECT_EQ(StartUp(), 0);
     EXPECT_TRUE(checked);
+    checksDone = true;
+    fake.Stop();
 }
 
 // The program itself without a display it can use: a message and a non-zero exit, no abort.
