@@ -1,6 +1,7 @@
 #include "common/TextUtils.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -193,4 +194,11 @@ std::string TextAfterLast(std::string_view text, std::string_view separator, int
 int AnsiTextLength(std::string_view text)
 {
     return static_cast<int>(BytesToText(text).size());
+}
+
+std::int64_t WholeNumber(std::string_view text)
+{
+    std::int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,3 +51,7 @@ std::string TextAfterLast(std::string_view text, std::string_view separator, int
 
 // Length of the text in bytes (a double-byte character counts two).
 int AnsiTextLength(std::string_view text);
+
+// The whole number the text begins with (an optional "-", then digits; what follows is
+// ignored); 0 when it begins with none or the number does not fit.
+std::int64_t WholeNumber(std::string_view text);

@@ -1,6 +1,5 @@
 #include "service/SongDetails.h"
 
-#include <charconv>
 
 #include "common/DateTime.h"
 #include "common/HttpRequest.h"
@@ -16,13 +15,6 @@
 SongRecord CurrentSong;
 
 namespace {
-
-std::int64_t WholeNumber(const std::string& text)
-{
-    std::int64_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
 
 bool SourceCarriesNoPicture()
 {

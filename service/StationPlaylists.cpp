@@ -1,12 +1,12 @@
 #include "service/StationPlaylists.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <random>
 
 #include "common/DelayPumping.h"
 #include "common/JsonReader.h"
+#include "common/TextUtils.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
 #include "playback/PlayState.h"
@@ -18,13 +18,6 @@
 #include "shell/MainWindowControls.h"
 
 namespace {
-
-std::int64_t WholeNumber(const std::string& text)
-{
-    std::int64_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
 
 void StopPlayer()
 {

@@ -1,6 +1,8 @@
 #include "common/TextUtils.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -145,4 +147,14 @@ TEST(TextUtils, AnsiTextLengthCountsBytes)
     EXPECT_EQ(AnsiTextLength("中文"), 4);
     EXPECT_EQ(AnsiTextLength(std::string("ab\0cd", 5)), 2);
     EXPECT_EQ(BytesToText(std::string("ab\0cd", 5)), "ab");
+}
+
+TEST(TextUtils, WholeNumberReadsTheLeadingNumberOnly)
+{
+    const std::pair<std::string, std::int64_t> cases[] = {
+        {"1700000000", 1700000000}, {"-42", -42}, {"12ab", 12}, {"", 0},
+        {"abc", 0}, {" 7", 0}, {"+7", 0}, {"99999999999999999999", 0},
+    };
+    for (const auto& [text, number] : cases)
+        EXPECT_EQ(WholeNumber(text), number) << text;
 }
