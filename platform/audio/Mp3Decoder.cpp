@@ -13,7 +13,7 @@ constexpr std::size_t FeedChunk = 16384;
 
 } // namespace
 
-Mp3Decoder::Mp3Decoder(ByteSource& source) : m_source(source)
+Mp3Decoder::Mp3Decoder(ByteSource& source) : SourceDecoder(source)
 {
     int error = MPG123_OK;
     m_handle = mpg123_new(nullptr, &error);

@@ -50,9 +50,9 @@ long TellBytes(void* user)
 
 } // namespace
 
-VorbisDecoder::VorbisDecoder(ByteSource& source) : m_source(source), m_file(std::make_unique<File>())
+VorbisDecoder::VorbisDecoder(ByteSource& source) : SourceDecoder(source), m_file(std::make_unique<File>())
 {
-    auto* cookie = new Cursor{&m_source, &m_cursor};
+    auto* cookie = new Cursor{&m_source, &m_input};
     ov_callbacks callbacks{ReadBytes, SeekBytes, CloseCursor, TellBytes};
     if (ov_open_callbacks(cookie, &m_file->vf, nullptr, 0, callbacks) != 0) {
         delete cookie;

@@ -41,7 +41,7 @@ std::int16_t ToSample16(const std::uint8_t* p, int bits, bool isFloat)
 
 } // namespace
 
-WavDecoder::WavDecoder(ByteSource& source) : m_source(source) {}
+WavDecoder::WavDecoder(ByteSource& source) : SourceDecoder(source) {}
 
 WavDecoder::Header WavDecoder::ReadHeader()
 {
