@@ -18,6 +18,7 @@
 #include "service/MusicApiReply.h"
 #include "service/MusicApiRequests.h"
 #include "shell/AppGlobals.h"
+#include "shell/ProgramPictures.h"
 
 std::atomic<int> BulletsBusy{0};
 SharedValue<std::string> BulletJson;
@@ -74,7 +75,7 @@ void LayoutBulletComments(const std::shared_ptr<BulletBatch>& batch)
     }
     reply.Free();
     const std::vector<BulletPlacement> placed = LayoutBulletStrip(lengths, ClockSeededRandom());
-    const std::string icon = ProgramIconBytes();
+    const std::string icon = ProgramIconPicture();
 
     bool made = false;
     RunOnUiThreadAndWait([&] {
@@ -208,7 +209,7 @@ void LoadBulletAvatar(int i)
             return;
         NewObj& avatar = *batch->avatars[static_cast<std::size_t>(i) - 1];
         if (avatar.Image(picture).empty())
-            avatar.Image(ProgramIconBytes());
+            avatar.Image(ProgramIconPicture());
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -19,6 +18,7 @@
 #include "playback/PlayState.h"
 #include "playback/ToastSlide.h"
 #include "shell/AppGlobals.h"
+#include "shell/ProgramPictures.h"
 #include "shell/Settings.h"
 
 std::atomic<WindowHandle> BulletHwnd{0};
@@ -86,15 +86,6 @@ bool SlideTo(int x)
 
 } // namespace
 
-std::string ProgramIconBytes()
-{
-    QFile file(QStringLiteral(":/icons/lumo.png"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 void OnLyricsWindowCreated()
 {
     if (LyricsWindow)
@@ -129,7 +120,7 @@ void BuildOverlayWindows()
         tip->setAttribute(Qt::WA_ShowWithoutActivating);
     ToastWindow.Show();
     ToastWindow.Visible(false);
-    ToastCover.Create(ToastWindow, 20, 10, 50, 50, ProgramIconBytes());
+    ToastCover.Create(ToastWindow, 20, 10, 50, 50, ProgramIconPicture());
     // Dark texts: the tip's background is white.
     ToastLabels[0].Create(ToastWindow, 80, 2, 80, 40, "当前歌曲",
                           {.crText = 0xFF6B7785, .FontSize = 12, .FontStyle = 1});

@@ -52,6 +52,3 @@ void SaveToastTop();
 
 // The lyrics window's creation event: keeps its handle.
 void OnLyricsWindowCreated();
-
-// The program icon's picture bytes (PNG), shown on the tip and as every avatar at first.
-std::string ProgramIconBytes();

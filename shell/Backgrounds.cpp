@@ -1,8 +1,8 @@
 #include "shell/Backgrounds.h"
 
-#include <QFile>
-#include <QString>
+#include <string>
 
+#include "common/ResourceBytes.h"
 #include "shell/AppGlobals.h"
 #include "shell/Settings.h"
 
@@ -10,11 +10,7 @@ std::string BuiltInBackground(int index)
 {
     if (index < 0 || index >= BuiltInBackgroundCount)
         return {};
-    QFile file(QStringLiteral(":/backgrounds/%1.jpg").arg(index));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return ResourceBytes("backgrounds/" + std::to_string(index) + ".jpg");
 }
 
 void LoadBackgroundSetting()

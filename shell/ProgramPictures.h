@@ -1,12 +1,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 // The pictures the program carries, as file bytes.
-
-// The bytes of a built-in resource (its path below resources/), empty when there is none.
-std::string ResourceBytes(std::string_view path);
 
 // The program icon as an ICO file (one 128 x 128 32-bit entry).
 std::string ProgramIconIco();

@@ -4,22 +4,18 @@
 #include <string>
 #include <vector>
 
-#include <QFile>
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "common/ResourceBytes.h"
 #include "tests/support/Wait.h"
 
 namespace {
 
 std::string ProgramIco()
 {
-    QFile file(QStringLiteral(":/icons/lumo.ico"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return ResourceBytes("icons/lumo.ico");
 }
 
 struct Owner
