@@ -13,11 +13,18 @@
 #include "playback/AudioEngine.h"
 #include "playback/PlaySources.h"
 #include "playback/PlayState.h"
+#include "service/ListPageControls.h"
+#include "service/ListPageViews.h"
 #include "service/SongDetails.h"
+#include "service/StationPlaylists.h"
+#include "common/Threads.h"
+#include "service/SongRow.h"
+#include "common/Utf8ToGbkText.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowState.h"
 #include "shell/Settings.h"
 #include "tests/support/PlayerHost.h"
+#include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -65,14 +72,25 @@ std::string Item(const std::string& listJson, const std::string& index, const st
 
 } // namespace
 
-TEST_F(Player, StationStartPlaysTheShuffledChannelEndToEnd)
+TEST_F(Player, TileClickPlaysTheShuffledChannelEndToEnd)
 {
     const std::string name = ChannelTileLabels[1].Text();
+    EXPECT_EQ(name, Utf8ToGbkText(host.channel->name));
+    ShowCollectionView();
     std::string startCaption;
     QTimer::singleShot(400, [&] { startCaption = MainWindow.Title(); });
-    StationSlot = 1;
-    StartStation();
+    // The tile takes clicks where it is painted: once its picture has arrived.
+    ASSERT_TRUE(WaitUntil([] { return ChannelTiles[1].Widget() && ChannelTiles[1].HasRoundImage(); }));
+    PumpFor(50);
+    QWidget* tile = ChannelTiles[1].Widget();
+    const QPoint centre = tile->rect().center();
+    SendMouse(tile, QEvent::MouseMove, centre, Qt::NoButton);
+    SendMouse(tile, QEvent::MouseButtonPress, centre);
+    SendMouse(tile, QEvent::MouseButtonRelease, centre);
+    EXPECT_EQ(StationSlot, 1);
     EXPECT_EQ(startCaption, "LUMO流萤  --  " + name);
+    EXPECT_TRUE(SongList.Visible()) << "the click shows the song list";
+    EXPECT_TRUE(SongListTab.Disable());
 
     ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 8000));
     const StationPlaylist list = PlayList.Get();
@@ -230,4 +248,29 @@ TEST_F(Player, AnOldStationsRetryChainYieldsToANewerChoice)
     EXPECT_EQ(FromCollection, 1);
     EXPECT_EQ(TitleLabel.Text(), "mine");
     StopTick();
+}
+
+TEST_F(Player, AStationReplyWithoutSongsKeepsThePreviousRows)
+{
+    StationSlot = 1;
+    StartStation();
+    ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 8000));
+    StopTick();
+    const int rows = SongList.RowCount();
+    const SongRow first = ReadSongRow(SongList, 1);
+    const auto order = PlayList.Get().queueOrder;
+
+    for (const char* reply : {R"({"state":1,"result":{"data":[]}})", "<html>502</html>"}) {
+        SCOPED_TRACE(reply);
+        const std::string body = reply;
+        host.fake.Route("POST", "/channel/free-listen",
+                        [body](const FakeRequest&, FakeReply& answer) { answer.Content(body, "application/json"); });
+        const ThreadHandle loader = StartThread(LoadChannelPlaylist);
+        ASSERT_TRUE(WaitUntil([&] { return loader->Ended(); }, 5000));
+        EXPECT_EQ(ListReady, 0);
+        EXPECT_EQ(ListJson(), body);
+        EXPECT_EQ(PlayList.Get().queueOrder, order);
+        EXPECT_EQ(SongList.RowCount(), rows);
+        EXPECT_EQ(ReadSongRow(SongList, 1).songId, first.songId);
+    }
 }

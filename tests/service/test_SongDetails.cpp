@@ -7,6 +7,7 @@
 #include "playback/PlaySources.h"
 #include "playback/PlayState.h"
 #include "shell/MainWindowControls.h"
+#include "common/Utf8ToGbkText.h"
 #include "tests/support/PlayerHost.h"
 #include "tests/support/Wait.h"
 

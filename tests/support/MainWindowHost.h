@@ -5,7 +5,11 @@
 #include "platform/toolkit/HostWindow.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "shell/AppGlobals.h"
+#include "tests/support/LeaveLikeTheProgram.h"
 
+// The built main window starts workers of its own: a test process that makes it leaves as the
+// program does (see LeaveLikeTheProgram.h).
+//
 // Makes the main host window and binds MainWindow to it as start-up does: caption "LUMO流萤",
 // 380 x 250, caption buttons 471 (icon, title, Close, Min, Skn, Report, Setting) unless given.
 inline WindowHandle BindTestMainWindow(int captionButtons = 471)
