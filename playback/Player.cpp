@@ -146,6 +146,9 @@ void PlayCurrentSong()
     TrimWorkingSet();
     if (WorkerStopped())
         return;
+    // One title for the whole song: the tip, the lyrics lookup and its title line.
+    const std::string title = TitleLabel.Text();
+    CurrentTitle.Set(title);
     if (!MainWindow.Visible()) {
         KillThread(ToastThread.Get());
         DelayPumping(100);
@@ -153,7 +156,7 @@ void PlayCurrentSong()
             return;
         ToastThread.Set(StartThread(ShowNowPlayingToast));
     }
-    BeginLyricsForSong(TitleLabel.Text());
+    BeginLyricsForSong(title);
     DownloadButton.Disable(false);
     PlayPauseButton.Text("播放");
     const AudioHandle stream = Audio.CreateStream({}, {}, CurrentSourceUrl.Get());
