@@ -12,9 +12,10 @@ namespace {
 
 constexpr Uint16 DeviceFrames = 512; // about 12 ms at 44100 Hz: quick starts, cheap wake-ups
 
-std::mutex g_mixMutex; // held while mixing: streams leave the mix only between callbacks
-std::vector<std::shared_ptr<AudioStream>> g_streams;
-std::vector<std::int32_t> g_mix;
+// Never destroyed: the device's thread may still be mixing while the process exits.
+std::mutex& g_mixMutex = *new std::mutex; // held while mixing: streams leave the mix only between callbacks
+std::vector<std::shared_ptr<AudioStream>>& g_streams = *new std::vector<std::shared_ptr<AudioStream>>;
+std::vector<std::int32_t>& g_mix = *new std::vector<std::int32_t>;
 SDL_AudioDeviceID g_device = 0;
 int g_rate = 0;
 
