@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Encodings.h"
+#include "common/Utf8ToGbkText.h"
 #include "platform/toolkit/Label.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/BulletComments.h"
