@@ -35,21 +35,14 @@
 #include "shell/AppGlobals.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowEvents.h"
+#include "tests/support/FakeHosts.h"
 #include "tools/fake-service/FakeCatalogue.h"
-#include "tools/fake-service/FakeService.h"
 
 namespace {
 
 // The waits on the path from a station start to the first song's audio: the start's 100 ms
 // and 1000 ms, the play-next routine's 100 ms, the player thread's 100 ms.
 constexpr double PrescribedWaitsMs = 1300;
-
-void PointAt(int port)
-{
-    const std::string host = "127.0.0.1:" + std::to_string(port);
-    for (const char* variable : {"LUMO_SCRIPT_HOST", "LUMO_API_HOST", "LUMO_WEB_HOST", "LUMO_LYRICS_HOST"})
-        setenv(variable, host.c_str(), 1);
-}
 
 void Pump(const std::function<bool()>& done, int timeoutMs)
 {
@@ -133,7 +126,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     FakeService fake;
-    PointAt(fake.StartWithAllRoutes(0));
+    StartFakeForAllHosts(fake);
     if (probe)
         return StartupProbe();
 
