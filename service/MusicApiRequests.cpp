@@ -18,6 +18,25 @@ struct ApiCall
     CookieWay cookie = CookieWay::None;
 };
 
+// The cookie text a request sends (and merges the reply's into), or the one the reply replaces.
+struct Cookies
+{
+    std::string* sent = nullptr;
+    std::string* replaced = nullptr;
+};
+
+Cookies CookiesOf(CookieWay way)
+{
+    switch (way) {
+    case CookieWay::None: break;
+    case CookieWay::LoginSent: return {&LoginCookie, nullptr};
+    case CookieWay::LoginReplaced: return {nullptr, &LoginCookie};
+    case CookieWay::RegisterSent: return {&RegisterCookie, nullptr};
+    case CookieWay::RegisterReplaced: return {nullptr, &RegisterCookie};
+    }
+    return {};
+}
+
 std::string Send(const ApiCall& call)
 {
     const std::string url = call.host == Host::Api ? ApiUrl(call.path) : WebUrl(call.path);
@@ -26,30 +45,23 @@ std::string Send(const ApiCall& call)
     // HttpRequest completes the header text in place, so every request gets a fresh copy.
     std::string headers = MobileUserAgentLine;
     std::string* headerText = call.host == Host::Api ? &headers : nullptr;
-    std::string reply;
-    switch (call.cookie) {
-    case CookieWay::None:
-        reply = HttpRequest(url, call.method, call.body, nullptr, nullptr, headerText);
-        break;
-    case CookieWay::LoginSent:
-        reply = HttpRequest(url, call.method, call.body, &LoginCookie, nullptr, headerText);
-        break;
-    case CookieWay::LoginReplaced:
-        reply = HttpRequest(url, call.method, call.body, nullptr, &LoginCookie, headerText);
-        break;
-    case CookieWay::RegisterSent:
-        reply = HttpRequest(url, call.method, call.body, &RegisterCookie, nullptr, headerText);
-        break;
-    case CookieWay::RegisterReplaced:
-        reply = HttpRequest(url, call.method, call.body, nullptr, &RegisterCookie, headerText);
-        break;
-    }
+    const Cookies cookies = CookiesOf(call.cookie);
+    const std::string reply = HttpRequest(url, call.method, call.body, cookies.sent, cookies.replaced, headerText);
     return Utf8ToGbkText(reply);
 }
 
 std::string Page(int page)
 {
     return std::to_string(page);
+}
+
+// A like (type "1") or its withdrawal (type "0"): one request that differs only in its type.
+std::string SendLikeChange(const char* type, const std::string& songId)
+{
+    if (!IsDecimalId(songId))
+        return "";
+    return Send({Host::Api, 1, "/sound/like", std::string("type=") + type + "&v=9&sound_id=" + songId,
+                 CookieWay::LoginSent});
 }
 
 } // namespace
@@ -117,16 +129,12 @@ std::string RequestLikesPage(int page)
 
 std::string RequestLike(const std::string& songId)
 {
-    if (!IsDecimalId(songId))
-        return "";
-    return Send({Host::Api, 1, "/sound/like", "type=1&v=9&sound_id=" + songId, CookieWay::LoginSent});
+    return SendLikeChange("1", songId);
 }
 
 std::string RequestUnlike(const std::string& songId)
 {
-    if (!IsDecimalId(songId))
-        return "";
-    return Send({Host::Api, 1, "/sound/like", "type=0&v=9&sound_id=" + songId, CookieWay::LoginSent});
+    return SendLikeChange("0", songId);
 }
 
 std::string RequestUploaderSongs(const std::string& uploaderId, int page)
