@@ -5,6 +5,7 @@
 #include "platform/toolkit/ControlState.h"
 #include "platform/toolkit/CustomState.h"
 #include "platform/toolkit/CustomWidget.h"
+#include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/PopupMenu.h"
 #include "platform/toolkit/ToolkitThread.h"
 #include "platform/toolkit/ToolkitWindow.h"
@@ -186,16 +187,8 @@ bool BaseControl::HasFocus() const { return Read(State(), &ControlState::focused
 void BaseControl::Move(int x, int y, int width, int height)
 {
     auto s = State();
-    if (!s)
-        return;
-    {
-        std::lock_guard lock(s->mutex);
-        s->x = x;
-        s->y = y;
-        s->width = std::max(0, width);
-        s->height = std::max(0, height);
-    }
-    s->Changed(Dirty::Geometry);
+    if (StoreGeometry(s, x, y, width, height))
+        s->Changed(Dirty::Geometry);
 }
 
 void BaseControl::Redraw()

@@ -1,6 +1,7 @@
 #include "platform/toolkit/ToolkitWindow.h"
 
 #include "platform/toolkit/HostWindowWidget.h"
+#include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/PopupMenu.h"
 #include "platform/toolkit/ToolkitText.h"
 #include "platform/toolkit/ToolkitThread.h"
@@ -20,14 +21,6 @@ void OnWidget(const std::shared_ptr<WindowState>& s, std::function<void(HostWind
         run();
     else
         PostToToolkit(run);
-}
-
-template <class T> T ReadWindow(const std::shared_ptr<WindowState>& s, T WindowState::*field)
-{
-    if (!s)
-        return T();
-    std::lock_guard lock(s->mutex);
-    return s.get()->*field;
 }
 
 } // namespace
@@ -69,7 +62,7 @@ WindowHandle ToolkitWindow::Handle() const
     return s ? s->handle : 0;
 }
 
-std::string ToolkitWindow::Title() const { return ReadWindow(State(), &WindowState::title); }
+std::string ToolkitWindow::Title() const { return ReadLocked(State(), &WindowState::title); }
 
 void ToolkitWindow::Title(const std::string& title)
 {
@@ -83,15 +76,15 @@ void ToolkitWindow::Title(const std::string& title)
         s->title = title;
     }
     OnWidget(s, [s](HostWindowWidget& w) {
-        w.setWindowTitle(GbkToQString(ReadWindow(s, &WindowState::title)));
+        w.setWindowTitle(GbkToQString(ReadLocked(s, &WindowState::title)));
         w.update();
     });
 }
 
-int ToolkitWindow::Left() const { return ReadWindow(State(), &WindowState::x); }
-int ToolkitWindow::Top() const { return ReadWindow(State(), &WindowState::y); }
-int ToolkitWindow::Width() const { return ReadWindow(State(), &WindowState::width); }
-int ToolkitWindow::Height() const { return ReadWindow(State(), &WindowState::height); }
+int ToolkitWindow::Left() const { return ReadLocked(State(), &WindowState::x); }
+int ToolkitWindow::Top() const { return ReadLocked(State(), &WindowState::y); }
+int ToolkitWindow::Width() const { return ReadLocked(State(), &WindowState::width); }
+int ToolkitWindow::Height() const { return ReadLocked(State(), &WindowState::height); }
 void ToolkitWindow::Left(int x) { Move(x, Top(), Width(), Height()); }
 void ToolkitWindow::Top(int y) { Move(Left(), y, Width(), Height()); }
 void ToolkitWindow::Width(int width) { Move(Left(), Top(), width, Height()); }
@@ -100,15 +93,8 @@ void ToolkitWindow::Height(int height) { Move(Left(), Top(), Width(), height); }
 void ToolkitWindow::Move(int x, int y, int width, int height)
 {
     auto s = State();
-    if (!s)
+    if (!StoreGeometry(s, x, y, width, height))
         return;
-    {
-        std::lock_guard lock(s->mutex);
-        s->x = x;
-        s->y = y;
-        s->width = std::max(0, width);
-        s->height = std::max(0, height);
-    }
     // The latest values win, however many moves are queued.
     OnWidget(s, [s](HostWindowWidget& w) {
         QRect target;
@@ -124,36 +110,26 @@ void ToolkitWindow::Move(int x, int y, int width, int height)
 void ToolkitWindow::Show(int effect)
 {
     auto s = State();
-    if (s) {
-        std::lock_guard lock(s->mutex);
-        s->visible = true;
-    }
+    StoreLocked(s, &WindowState::visible, true);
     OnWidget(s, [effect](HostWindowWidget& w) { w.ShowWithEffect(effect); });
 }
 
-bool ToolkitWindow::Visible() const { return ReadWindow(State(), &WindowState::visible); }
+bool ToolkitWindow::Visible() const { return ReadLocked(State(), &WindowState::visible); }
 
 void ToolkitWindow::Visible(bool visible)
 {
     auto s = State();
-    if (!s)
+    if (!StoreLocked(s, &WindowState::visible, visible))
         return;
-    {
-        std::lock_guard lock(s->mutex);
-        s->visible = visible;
-    }
     OnWidget(s, [visible](HostWindowWidget& w) { w.setVisible(visible); });
 }
 
 void ToolkitWindow::SetCloseAnimation(int effect)
 {
-    if (auto s = State()) {
-        std::lock_guard lock(s->mutex);
-        s->closeEffect = effect;
-    }
+    StoreLocked(State(), &WindowState::closeEffect, effect);
 }
 
-int ToolkitWindow::ShowState() const { return ReadWindow(State(), &WindowState::showState); }
+int ToolkitWindow::ShowState() const { return ReadLocked(State(), &WindowState::showState); }
 
 EngineHandle ToolkitWindow::GetCaptionControl(int typeBit) const
 {
@@ -180,12 +156,8 @@ void ToolkitWindow::SetBackground(const std::string& picture)
 void ToolkitWindow::SetIcon(const std::string& picture)
 {
     auto s = State();
-    if (!s)
+    if (!StoreLocked(s, &WindowState::icon, picture))
         return;
-    {
-        std::lock_guard lock(s->mutex);
-        s->icon = picture;
-    }
     OnWidget(s, [](HostWindowWidget& w) { w.ApplyBackground(); });
 }
 
@@ -199,18 +171,12 @@ int ToolkitWindow::ShowMenuAt(PopupMenu& menu)
 
 void ToolkitWindow::BindClose(ToolkitHandler handler)
 {
-    if (auto s = State()) {
-        std::lock_guard lock(s->mutex);
-        s->onClose = std::move(handler);
-    }
+    StoreLocked(State(), &WindowState::onClose, std::move(handler));
 }
 
 void ToolkitWindow::BindMove(ToolkitHandler handler)
 {
-    if (auto s = State()) {
-        std::lock_guard lock(s->mutex);
-        s->onMove = std::move(handler);
-    }
+    StoreLocked(State(), &WindowState::onMove, std::move(handler));
 }
 
 void ToolkitWindow::Close() { PostCloseWindow(Handle()); }

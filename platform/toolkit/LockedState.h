@@ -1,0 +1,42 @@
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+// Fields of the toolkit's shared states (a control's, a host window's) are read and
+// written under the state's own `mutex`; a missing state reads as the fallback and
+// takes no writes.
+
+// One field of the state, read under its lock.
+template <class S, class T> T ReadLocked(const std::shared_ptr<S>& s, T S::*field, T fallback = T())
+{
+    if (!s)
+        return fallback;
+    std::lock_guard lock(s->mutex);
+    return s.get()->*field;
+}
+
+// Stores one field of the state under its lock; false when there is no state.
+template <class S, class T, class V> bool StoreLocked(const std::shared_ptr<S>& s, T S::*field, V&& value)
+{
+    if (!s)
+        return false;
+    std::lock_guard lock(s->mutex);
+    s.get()->*field = std::forward<V>(value);
+    return true;
+}
+
+// Stores a position and size at once (a size below 0 counts as 0); false when there is no state.
+template <class S> bool StoreGeometry(const std::shared_ptr<S>& s, int x, int y, int width, int height)
+{
+    if (!s)
+        return false;
+    std::lock_guard lock(s->mutex);
+    s->x = x;
+    s->y = y;
+    s->width = std::max(0, width);
+    s->height = std::max(0, height);
+    return true;
+}
