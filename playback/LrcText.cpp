@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "shell/Settings.h"
+
 namespace {
 
 // Byte position of `marker` at or after `from`, never inside a double-byte GBK character.
@@ -30,21 +32,6 @@ std::string_view Between(std::string_view line, char left, char right)
     return line.substr(l + 1, r - l - 1);
 }
 
-// Leading blanks, an optional sign, then digits; 0 when there are none.
-long long LeadingInteger(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value > INT_MAX / 10 ? INT_MAX : value * 10 + (text[i] - '0');
-    return negative ? -value : value;
-}
-
 int ClampToInt(long long v)
 {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
@@ -52,9 +39,10 @@ int ClampToInt(long long v)
 
 LyricLine ParseLine(std::string_view line)
 {
-    const long long minutes = LeadingInteger(Between(line, '[', ':'));
-    const long long seconds = LeadingInteger(Between(line, ':', '.'));
-    const long long hundredths = LeadingInteger(Between(line, '.', ']'));
+    // Fields are read by the same integer rule as the settings: blanks, a sign, digits.
+    const long long minutes = SettingTextToInt(Between(line, '[', ':'));
+    const long long seconds = SettingTextToInt(Between(line, ':', '.'));
+    const long long hundredths = SettingTextToInt(Between(line, '.', ']'));
     LyricLine parsed;
     parsed.second = ClampToInt(minutes * 60 + seconds + (hundredths > 50 ? 1 : 0));
     std::size_t last = std::string_view::npos;
