@@ -21,14 +21,6 @@
 
 namespace {
 
-void BuildWindow()
-{
-    BindTestMainWindow();
-    BuildMainWindow();
-    WireMainWindowEvents();
-    MainWindow.Show();
-}
-
 std::vector<std::string> ItemTexts()
 {
     std::vector<std::string> texts;
@@ -70,7 +62,7 @@ TEST_P(SettingsMenuItems, FollowTheSettings)
                               std::pair{"下载提示", c.downloadSound}, std::pair{"歌词", c.lyrics}})
         if (value)
             WriteSetting(key, value);
-    BuildWindow();
+    ShowTestMainWindow();
     EXPECT_EQ(ItemTexts(), c.texts);
 }
 
@@ -86,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsMenu, EachToggleFlipsItsOwnItemAndSetting)
 {
     WriteSetting("最小化", "x"); // no item of its own: the items after it keep their texts apart
-    BuildWindow();
+    ShowTestMainWindow();
     ASSERT_EQ(ItemTexts(), (std::vector<std::string>{"点击关闭弹幕", "下载提示音开", "点击开启歌词"}));
 
     struct Flip
@@ -122,7 +114,7 @@ TEST(SettingsMenu, EachToggleFlipsItsOwnItemAndSetting)
 
 TEST(SettingsMenu, CloseToTrayTogglesBetweenHideAndExit)
 {
-    BuildWindow();
+    ShowTestMainWindow();
     ToggleCloseToTray();
     EXPECT_EQ(SettingsMenu.ItemText(2), "退出到托盘关");
     EXPECT_EQ(ReadSetting("最小化", ""), "0");
@@ -134,7 +126,7 @@ TEST(SettingsMenu, CloseToTrayTogglesBetweenHideAndExit)
 TEST(SettingsMenu, CloseButtonHidesWhenSetToTheTray)
 {
     WriteSetting("最小化", "1");
-    BuildWindow();
+    ShowTestMainWindow();
     ClickCaptionButton(CaptionButton::Close);
     PumpFor(100);
     QWidget* window = WidgetOfHandle(MainHwnd);
@@ -148,7 +140,7 @@ TEST(SettingsMenu, CloseButtonHidesWhenSetToTheTray)
 TEST(SettingsMenu, CloseButtonExitsWhenSetToExit)
 {
     WriteSetting("最小化", "0");
-    BuildWindow();
+    ShowTestMainWindow();
     ClickCaptionButton(CaptionButton::Close);
     EXPECT_TRUE(ExitBegun());
     EXPECT_FALSE(Tray.IsAdded());
@@ -158,7 +150,7 @@ TEST(SettingsMenu, CloseButtonExitsWhenSetToExit)
 TEST(SettingsMenu, FiveSkinClicksWalkThroughTheBackgroundsBackToTheFirst)
 {
     WriteSetting("背景", "0");
-    BuildWindow();
+    ShowTestMainWindow();
     for (int expected : {1, 2, 3, 4, 0}) {
         SCOPED_TRACE(expected);
         ClickCaptionButton(CaptionButton::Skn);

@@ -21,14 +21,6 @@
 
 namespace {
 
-void BuildWindow()
-{
-    BindTestMainWindow();
-    BuildMainWindow();
-    WireMainWindowEvents();
-    MainWindow.Show();
-}
-
 void Deliver(QSystemTrayIcon::ActivationReason reason)
 {
     ASSERT_NE(Tray.NativeIcon(), nullptr);
@@ -39,7 +31,7 @@ void Deliver(QSystemTrayIcon::ActivationReason reason)
 
 TEST(TrayMenu, IconAndFiveItemsWithAHeading)
 {
-    BuildWindow();
+    ShowTestMainWindow();
     EXPECT_TRUE(Tray.IsAdded());
     EXPECT_EQ(Tray.Owner(), MainHwnd);
     EXPECT_EQ(Tray.Tip(), "LUMO流萤");
@@ -55,7 +47,7 @@ TEST(TrayMenu, IconAndFiveItemsWithAHeading)
 
 TEST(TrayMenu, DoubleClickBringsTheHiddenWindowBack)
 {
-    BuildWindow();
+    ShowTestMainWindow();
     QWidget* window = WidgetOfHandle(MainHwnd);
     MainWindow.Visible(false);
     ASSERT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
@@ -72,7 +64,7 @@ TEST(TrayMenu, DoubleClickBringsTheHiddenWindowBack)
 
 TEST(TrayMenu, RightButtonPopsUpTheMenuAndExitItemEndsTheProgram)
 {
-    BuildWindow();
+    ShowTestMainWindow();
     bool shown = false;
     QTimer::singleShot(100, [&] {
         shown = TrayMenu.ShownWidget() != nullptr;
@@ -92,7 +84,7 @@ TEST(TrayMenu, RightButtonPopsUpTheMenuAndExitItemEndsTheProgram)
 
 TEST(TrayMenu, CleanUpTwiceLeavesNoTimerNoIconAndIgnoresLaterStarts)
 {
-    BuildWindow();
+    ShowTestMainWindow();
     SetWindowTimer(MainHwnd, "心跳", 120000, [] {});
     SetWindowTimer(MainHwnd, "时钟", 500, [] {});
     ASSERT_TRUE(WindowTimerRunning(MainHwnd, "时钟"));
@@ -113,7 +105,7 @@ TEST(TrayMenu, CleanUpTwiceLeavesNoTimerNoIconAndIgnoresLaterStarts)
 
 TEST(TrayMenu, ExitFromAWorkerRunsOnTheUiThread)
 {
-    BuildWindow();
+    ShowTestMainWindow();
     std::atomic<bool> done{false};
     StartThread([&] {
         ExitProgram();

@@ -5,6 +5,8 @@
 #include "platform/toolkit/HostWindow.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "shell/AppGlobals.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowEvents.h"
 #include "tests/support/LeaveLikeTheProgram.h"
 
 // The built main window starts workers of its own: a test process that makes it leaves as the
@@ -22,4 +24,13 @@ inline WindowHandle BindTestMainWindow(int captionButtons = 471)
     attributes.filltype = 2;
     MainWindow.BindWindow(MainHwnd, attributes);
     return MainHwnd;
+}
+
+// The main window as start-up leaves it: bound, built, its events wired, and shown.
+inline void ShowTestMainWindow()
+{
+    BindTestMainWindow();
+    BuildMainWindow();
+    WireMainWindowEvents();
+    MainWindow.Show();
 }
