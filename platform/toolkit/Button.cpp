@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "platform/toolkit/ControlState.h"
+#include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/ToolkitFonts.h"
 #include "platform/toolkit/ToolkitText.h"
 #include "platform/toolkit/ToolkitTheme.h"
@@ -171,11 +172,7 @@ bool Button::CreateKind(Kind kind, ToolkitParent parent, int x, int y, int width
 
 bool Button::IsChecked() const
 {
-    auto s = StateAs<ButtonState>();
-    if (!s)
-        return false;
-    std::lock_guard lock(s->mutex);
-    return s->checked;
+    return LookLocked(StateAs<ButtonState>(), [](const ButtonState& s) { return s.checked; });
 }
 
 void Button::SetChecked(bool checked)

@@ -5,6 +5,7 @@
 #include <QRegularExpressionValidator>
 
 #include "platform/toolkit/ControlState.h"
+#include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/ToolkitFonts.h"
 #include "platform/toolkit/ToolkitStyle.h"
 #include "platform/toolkit/ToolkitText.h"
@@ -98,11 +99,7 @@ bool Edit::Create(ToolkitParent parent, int x, int y, int width, int height, con
 
 Argb Edit::TextColor() const
 {
-    auto s = StateAs<EditState>();
-    if (!s)
-        return 0;
-    std::lock_guard lock(s->mutex);
-    return s->style.crText;
+    return LookLocked(StateAs<EditState>(), [](const EditState& s) { return s.style.crText; });
 }
 
 void Edit::TextColor(Argb colour)
@@ -121,18 +118,10 @@ void Edit::TextColor(Argb colour)
 
 int Edit::LimitLen() const
 {
-    auto s = StateAs<EditState>();
-    if (!s)
-        return 0;
-    std::lock_guard lock(s->mutex);
-    return s->style.LimitLen;
+    return LookLocked(StateAs<EditState>(), [](const EditState& s) { return s.style.LimitLen; });
 }
 
 int Edit::InputType() const
 {
-    auto s = StateAs<EditState>();
-    if (!s)
-        return 0;
-    std::lock_guard lock(s->mutex);
-    return s->style.InputType;
+    return LookLocked(StateAs<EditState>(), [](const EditState& s) { return s.style.InputType; });
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/toolkit/ControlState.h"
+#include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/ToolkitFonts.h"
 #include "platform/toolkit/ToolkitText.h"
 #include "platform/toolkit/ToolkitTheme.h"
@@ -83,11 +84,7 @@ bool Label::Create(ToolkitParent parent, int x, int y, int width, int height, co
 
 Argb Label::TextColor() const
 {
-    auto s = StateAs<LabelState>();
-    if (!s)
-        return 0;
-    std::lock_guard lock(s->mutex);
-    return s->style.crText;
+    return LookLocked(StateAs<LabelState>(), [](const LabelState& s) { return s.style.crText; });
 }
 
 void Label::TextColor(Argb colour)

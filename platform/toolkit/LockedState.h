@@ -18,6 +18,15 @@ template <class S, class T> T ReadLocked(const std::shared_ptr<S>& s, T S::*fiel
     return s.get()->*field;
 }
 
+// What look answers from the state, under its lock; a value-initialised answer when there is no state.
+template <class S, class F> auto LookLocked(const std::shared_ptr<S>& s, F&& look) -> decltype(look(*s))
+{
+    if (!s)
+        return {};
+    std::lock_guard lock(s->mutex);
+    return look(*s);
+}
+
 // Stores one field of the state under its lock; false when there is no state.
 template <class S, class T, class V> bool StoreLocked(const std::shared_ptr<S>& s, T S::*field, V&& value)
 {

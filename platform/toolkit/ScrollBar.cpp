@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/toolkit/ControlState.h"
+#include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/ToolkitTheme.h"
 
 namespace {
@@ -153,11 +154,7 @@ bool ScrollBar::Create(ToolkitParent parent, int x, int y, int width, int height
 
 int ScrollBar::Pos() const
 {
-    auto s = StateAs<ScrollBarState>();
-    if (!s)
-        return 0;
-    std::lock_guard lock(s->mutex);
-    return s->pos;
+    return LookLocked(StateAs<ScrollBarState>(), [](const ScrollBarState& s) { return s.pos; });
 }
 
 void ScrollBar::Pos(int position)
@@ -174,18 +171,10 @@ void ScrollBar::Pos(int position)
 
 int ScrollBar::MinPos() const
 {
-    auto s = StateAs<ScrollBarState>();
-    if (!s)
-        return 0;
-    std::lock_guard lock(s->mutex);
-    return s->style.MinPos;
+    return LookLocked(StateAs<ScrollBarState>(), [](const ScrollBarState& s) { return s.style.MinPos; });
 }
 
 int ScrollBar::MaxPos() const
 {
-    auto s = StateAs<ScrollBarState>();
-    if (!s)
-        return 0;
-    std::lock_guard lock(s->mutex);
-    return s->style.MaxPos;
+    return LookLocked(StateAs<ScrollBarState>(), [](const ScrollBarState& s) { return s.style.MaxPos; });
 }
