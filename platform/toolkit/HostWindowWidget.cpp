@@ -86,7 +86,7 @@ void HostWindowWidget::ApplyBackground()
         icon = m_state->icon;
     }
     m_background = DecodePicture(picture, BackgroundLimit);
-    m_scaled = QImage();
+    m_backdrop = QImage();
     m_icon = DecodePicture(icon, QSize(64, 64));
     update();
 }
@@ -164,22 +164,23 @@ void HostWindowWidget::childEvent(QChildEvent* event)
     }
 }
 
-void HostWindowWidget::paintEvent(QPaintEvent*)
+// What the backdrop depends on, besides the pictures and the size.
+struct HostWindowWidget::BackdropLook
 {
-    WindowAttributes a;
-    std::string title;
-    {
-        std::lock_guard lock(m_state->mutex);
-        a = m_state->attributes;
-        title = m_state->title;
-        if (!m_state->bound)
-            a.captionbtn = 0;
-    }
-    QPainter p(this);
+    int captionbtn = 0;
+    int filltype = 2;
+    std::optional<Argb> crbackground;
+    int alp = 255;
+    int rectround = 0;
+};
+
+QImage HostWindowWidget::PaintBackdrop(const BackdropLook& a, double radius)
+{
+    QImage backdrop(size(), QImage::Format_ARGB32_Premultiplied);
+    backdrop.fill(Qt::transparent);
+    QPainter p(&backdrop);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const bool maximised = isMaximized();
-    const double radius = maximised ? 0 : std::max(0, a.rectround);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), radius, radius);
     const double opacity = std::clamp(a.alp, 0, 255) / 255.0;
@@ -198,28 +199,57 @@ void HostWindowWidget::paintEvent(QPaintEvent*)
             p.drawImage(rect(), m_background);
             break;
         default: {
-            // Scaled to cover the window, centred; cached per size.
-            if (m_scaled.size() != size() && !size().isEmpty()) {
-                const QImage covered = m_background.scaled(size(), Qt::KeepAspectRatioByExpanding,
-                                                           Qt::SmoothTransformation);
-                m_scaled = covered.copy((covered.width() - width()) / 2, (covered.height() - height()) / 2, width(),
-                                        height());
-            }
-            p.drawImage(0, 0, m_scaled);
+            // Scaled to cover the window, centred.
+            const QImage covered = m_background.scaled(size(), Qt::KeepAspectRatioByExpanding,
+                                                       Qt::SmoothTransformation);
+            p.drawImage(0, 0, covered, (covered.width() - width()) / 2, (covered.height() - height()) / 2, width(),
+                        height());
             break;
         }
         }
     }
     p.setOpacity(1.0);
-    const bool caption = (a.captionbtn & (CaptionButton::Icon | CaptionButton::Title)) != 0 ||
-                         (a.captionbtn & ~(CaptionButton::Icon | CaptionButton::Title)) != 0;
-    if (caption && opacity > 0) {
+    if (a.captionbtn != 0 && opacity > 0) {
         // A frosted band keeps the caption legible on any picture.
         QLinearGradient band(0, 0, 0, CaptionHeight);
         band.setColorAt(0, QColor(255, 255, 255, int(190 * opacity)));
         band.setColorAt(1, QColor(255, 255, 255, int(120 * opacity)));
         p.fillRect(QRect(0, 0, width(), CaptionHeight), band);
     }
+    if (opacity > 0 && radius > 0) {
+        p.setClipping(false);
+        p.setPen(QPen(QColor(0, 0, 0, int(38 * opacity)), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+    return backdrop;
+}
+
+void HostWindowWidget::paintEvent(QPaintEvent* event)
+{
+    BackdropLook a;
+    std::string title;
+    {
+        std::lock_guard lock(m_state->mutex);
+        const WindowAttributes& bound = m_state->attributes;
+        a = {m_state->bound ? bound.captionbtn : 0, bound.filltype, bound.crbackground, bound.alp, bound.rectround};
+        title = m_state->title;
+    }
+    const double radius = isMaximized() ? 0 : std::max(0, a.rectround);
+    // The backdrop is painted once per size and look: children repaint often (a slider's
+    // animation, a clock label), and each of their repaints shows the backdrop beneath them.
+    const auto look = std::make_tuple(size(), radius, a.captionbtn, a.filltype, a.crbackground, a.alp);
+    if (m_backdrop.size() != size() || look != m_backdropLook) {
+        m_backdrop = PaintBackdrop(a, radius);
+        m_backdropLook = look;
+    }
+    QPainter p(this);
+    const QRect dirty = event->rect();
+    p.drawImage(dirty.topLeft(), m_backdrop, dirty);
+    if (!dirty.intersects(QRect(0, 0, width(), CaptionHeight)))
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     int left = 10;
     if (a.captionbtn & CaptionButton::Icon) {
         const QRectF iconRect(left, (CaptionHeight - 18) / 2.0, 18, 18);
@@ -244,12 +274,6 @@ void HostWindowWidget::paintEvent(QPaintEvent*)
         const QRect titleRect(left, 0, std::max(0, right - left), CaptionHeight);
         p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(GbkToQString(title), Qt::ElideRight, titleRect.width()));
-    }
-    if (opacity > 0 && radius > 0) {
-        p.setClipping(false);
-        p.setPen(QPen(QColor(0, 0, 0, int(38 * opacity)), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
 }
 

@@ -3,7 +3,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include <QImage>
 #include <QPointer>
@@ -78,9 +80,12 @@ private:
     void LayOutCaption();
     void RaiseCaption();
     bool HasCaption() const;
+    struct BackdropLook;
+    QImage PaintBackdrop(const BackdropLook& look, double radius);
     std::shared_ptr<WindowState> m_state;
     QImage m_background;
-    QImage m_scaled;
+    QImage m_backdrop; // fill, picture, caption band and edge, for m_backdropLook
+    std::tuple<QSize, double, int, int, std::optional<Argb>, int> m_backdropLook;
     QImage m_icon;
     std::map<int, QPointer<QWidget>> m_captionWidgets;
     QPoint m_dragOffset;
