@@ -1,9 +1,12 @@
 #include "platform/toolkit/GroupBox.h"
 
+#include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
 
+#include "platform/toolkit/CachedPaint.h"
 #include "platform/toolkit/ControlState.h"
 #include "platform/toolkit/ToolkitFonts.h"
 #include "platform/toolkit/ToolkitText.h"
@@ -18,11 +21,25 @@ public:
     GroupBoxStyle style;
     QString title;
     int alpha = 255;
+    // The frame drawn once: boxes move with their parent (the scrolling bullet comments).
+    CachedPaint cache;
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
-        QPainter p(this);
+        cache.Show(*this, event->rect(), [this](QPainter& p) { Draw(p); });
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::EnabledChange)
+            cache.Invalidate();
+    }
+
+private:
+    void Draw(QPainter& p)
+    {
         p.setRenderHint(QPainter::Antialiasing);
         const double inset = style.szBorder / 2.0;
         QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
@@ -87,6 +104,7 @@ public:
         w->style = style;
         w->title = GbkToQString(text);
         w->alpha = alpha;
+        w->cache.Invalidate();
         w->update();
     }
 };

@@ -1,8 +1,11 @@
 #include "platform/toolkit/Label.h"
 
+#include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 
+#include "platform/toolkit/CachedPaint.h"
 #include "platform/toolkit/ControlState.h"
 #include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/ToolkitFonts.h"
@@ -23,11 +26,25 @@ public:
     QColor colour;
     QColor shadow;
     int flags = 0;
+    // The text laid out and drawn once, until it or its look changes.
+    CachedPaint cache;
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
-        QPainter painter(this);
+        cache.Show(*this, event->rect(), [this](QPainter& painter) { Draw(painter); });
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::EnabledChange)
+            cache.Invalidate();
+    }
+
+private:
+    void Draw(QPainter& painter)
+    {
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(font());
         QColor pen = colour;
@@ -68,6 +85,7 @@ public:
         if (s.AutoCutLine)
             w->flags |= Qt::TextWordWrap;
         w->setFont(ToolkitFont(s.Font, s.FontSize, s.FontStyle));
+        w->cache.Invalidate();
         w->update();
     }
 };

@@ -1,0 +1,23 @@
+#include "platform/toolkit/CachedPaint.h"
+
+#include <QPainter>
+#include <QWidget>
+
+void CachedPaint::Invalidate() { m_image = QImage(); }
+
+void CachedPaint::Show(QWidget& widget, const QRect& dirty, const std::function<void(QPainter&)>& draw)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    const QSize pixels = (QSizeF(widget.size()) * ratio).toSize();
+    if (pixels.isEmpty())
+        return;
+    if (m_image.size() != pixels || m_image.devicePixelRatio() != ratio) {
+        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(ratio);
+        m_image.fill(Qt::transparent);
+        QPainter painter(&m_image);
+        draw(painter);
+    }
+    QPainter painter(&widget);
+    painter.drawImage(QRectF(dirty), m_image, QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+#include <QImage>
+#include <QRect>
+
+class QPainter;
+class QWidget;
+
+// A control's own drawing kept as a picture: drawn again only after Invalidate() or a change
+// of size, copied otherwise. For controls that look the same for long but are repainted often
+// (moved along with their parent, or lying under a neighbour that repaints).
+class CachedPaint
+{
+public:
+    // The next Show draws afresh.
+    void Invalidate();
+    // Paints the dirty part of the widget from the picture, drawing it first with draw when
+    // needed (inside the widget's paint event).
+    void Show(QWidget& widget, const QRect& dirty, const std::function<void(QPainter&)>& draw);
+
+private:
+    QImage m_image;
+};
