@@ -1,5 +1,7 @@
 #include "common/NewObj.h"
 
+#include <mutex>
+
 #include <QPainter>
 
 #include "platform/toolkit/ControlCanvas.h"
@@ -51,20 +53,55 @@ std::string NewObj::Image(const std::string& picture)
     return picture;
 }
 
+namespace {
+
+// The picture cut to a circle at the decoded size.
+QImage RoundImage(const std::string& picture, const QSize& limit)
+{
+    const QImage source = DecodePicture(picture, limit);
+    if (source.isNull())
+        return {};
+    QImage round(source.size(), QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(source));
+    painter.drawEllipse(QRect(0, 0, source.width(), source.height()));
+    return round;
+}
+
+// The last picture made round: a batch of bullet comments shows the same placeholder (and
+// often the same avatar) on a hundred controls at once.
+struct LastRoundImage {
+    std::mutex lock;
+    std::string picture;
+    QSize limit;
+    QImage round;
+};
+
+QImage SharedRoundImage(const std::string& picture, const QSize& limit)
+{
+    static auto* last = new LastRoundImage; // never destroyed: workers may still draw at exit
+    {
+        std::lock_guard guard(last->lock);
+        if (last->limit == limit && last->picture == picture)
+            return last->round;
+    }
+    QImage round = RoundImage(picture, limit);
+    std::lock_guard guard(last->lock);
+    last->picture = picture;
+    last->limit = limit;
+    last->round = round;
+    return round;
+}
+
+} // namespace
+
 void NewObj::BuildRoundImage(const std::string& picture)
 {
     const QSize limit(std::max(1, Width()) * PictureScale, std::max(1, Height()) * PictureScale);
-    const QImage source = DecodePicture(picture, limit);
-    QImage round;
-    if (!source.isNull()) {
-        round = QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
-        round.fill(Qt::transparent);
-        QPainter painter(&round);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QBrush(source));
-        painter.drawEllipse(QRect(0, 0, source.width(), source.height()));
-    }
+    const QImage round = SharedRoundImage(picture, limit);
     std::lock_guard lock(m_mutex);
     m_round = round;
 }
