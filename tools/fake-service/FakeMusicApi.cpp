@@ -100,6 +100,8 @@ const char* const BulletTexts[] = {"前排围观", "这首太好听了", "单曲
                                    "副歌部分绝了", "想起了高中", "主播声音好温柔", "收藏了", "哈哈哈哈",
                                    "谁在深夜听这首", "求歌词", "好想去海边", "路过～", "666"};
 
+std::atomic<int> BulletCount{12};
+
 void BulletComments(const FakeRequest& request, FakeReply& reply)
 {
     const FakeSong* song = FakeCatalogue::Shared().Song(FakeIdParam(request.Param("sound_id")));
@@ -107,7 +109,7 @@ void BulletComments(const FakeRequest& request, FakeReply& reply)
     json data = json::array();
     if (song) {
         const auto& users = FakeCatalogue::Shared().Users();
-        const int count = 12;
+        const int count = BulletCount.load();
         for (int i = 0; i < count && i < limit; ++i) {
             const FakeUser& user = users[static_cast<std::size_t>(song->id + i) % users.size()];
             data.push_back({{"id", song->id * 100 + i},
@@ -278,4 +280,9 @@ void RegisterMusicApiRoutes(FakeService& service)
     service.Route("GET", "/user/sound", MobileOnly(UploaderSongs));
     service.Route("GET", "/sound/search", MobileOnly(Search));
     service.Route("GET", "/api/rank/sound-hot", HotChart);
+}
+
+void SetFakeBulletCount(int count)
+{
+    BulletCount = count;
 }
