@@ -1,12 +1,16 @@
 // The main road's benchmark, against the fake service on loopback:
 //  (1) process start to the main window shown, next to the floor program (median of runs);
 //  (2) station start to first audio, less the waits the program prescribes on that path;
-//  (3) CPU seconds and peak RSS over 60 s of a playing station.
+//  (3) CPU seconds and peak RSS over 60 s of a playing station;
+//  (4) the same station with 120 bullet comments scrolling and the desktop lyrics on.
+// Each station runs in a process of its own with a fresh settings folder, so one run's lyrics
+// cache or settings never shape the other's.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <string>
@@ -17,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -32,17 +37,46 @@
 #include "playback/PlaySources.h"
 #include "playback/PlayState.h"
 #include "service/ChannelTiles.h"
+#include "playback/OverlayWindows.h"
 #include "shell/AppGlobals.h"
+#include "shell/Backgrounds.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowEvents.h"
+#include "shell/Settings.h"
 #include "tests/support/FakeHosts.h"
 #include "tools/fake-service/FakeCatalogue.h"
+#include "tools/fake-service/FakeMedia.h"
+#include "tools/fake-service/FakeMusicApi.h"
+#include "tools/fake-service/FakeService.h"
 
 namespace {
 
 // The waits on the path from a station start to the first song's audio: the start's 100 ms
 // and 1000 ms, the play-next routine's 100 ms, the player thread's 100 ms.
 constexpr double PrescribedWaitsMs = 1300;
+
+// The overlay run's screenful of bullet comments.
+constexpr int OverlayBulletCount = 120;
+
+// A fresh home, settings, data and program folder for the process and its children.
+void UseFreshSandbox()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumo-bench-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    if (!made)
+        return;
+    const std::filesystem::path root(made);
+    const std::pair<const char*, const char*> folders[] = {{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"},
+                                                           {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},
+                                                           {"XDG_RUNTIME_DIR", "runtime"},
+                                                           {"LUMO_PROGRAM_DIR", "program"}};
+    for (const auto& [variable, sub] : folders) {
+        std::filesystem::create_directories(root / sub);
+        setenv(variable, (root / sub).c_str(), 1);
+    }
+    std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+}
 
 void Pump(const std::function<bool()>& done, int timeoutMs)
 {
@@ -60,13 +94,16 @@ void ShowMainWindow()
     HostWindowOptions options;
     options.title = "LUMO流萤";
     MainHwnd = CreateHostWindow(options);
+    LoadBackgroundSetting();
+    LyricsFontSize = ReadSettingInt("歌词字号", "30");
     WindowAttributes attributes;
+    attributes.background = BackgroundImage.Get();
     attributes.captionbtn = 471;
     attributes.filltype = 2;
     MainWindow.BindWindow(MainHwnd, attributes);
     BuildMainWindow();
     WireMainWindowEvents();
-    MainWindow.Show();
+    MainWindow.Show(WindowEffect::FadeRise);
     Pump([] { QWidget* w = WidgetOfHandle(MainHwnd); return w && w->isVisible(); }, 5000);
 }
 
@@ -112,32 +149,35 @@ double PeakRssMb()
     return -1;
 }
 
-} // namespace
+// What one station run measured.
+struct StationRun {
+    double firstAudioMs = -1;
+    double cpuShare = -1;
+    double peakMb = -1;
+};
 
-int main(int argc, char** argv)
+// The fake's station songs are mostly 10 s long, so that tests play through lists quickly;
+// what a song costs at its start (its details, lyrics, comments and avatars) would weigh six
+// times more than it does with real songs. Here every song is the 60 s tone.
+void ServeMinuteLongSongs(FakeService& fake)
 {
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!getenv("SDL_AUDIODRIVER"))
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const bool probe = argc > 1 && std::strcmp(argv[1], "--startup-probe") == 0;
-    const int seconds = argc > 2 && std::strcmp(argv[1], "--seconds") == 0 ? std::atoi(argv[2]) : 60;
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    FakeService fake;
-    StartFakeForAllHosts(fake);
-    if (probe)
-        return StartupProbe();
+    for (const std::string_view name : {FakeMediaFile::Tone10s, FakeMediaFile::Steps})
+        fake.Route("GET", MediaPath(name), [](const FakeRequest& request, FakeReply& reply) {
+            ServeBytes(request, reply, ReadMediaFile(FakeMediaFile::Tone60s), "audio/mpeg");
+        });
+}
 
-    std::vector<double> ours, floor;
-    for (int run = 0; run < 5; ++run) {
-        ours.push_back(ProbeShownMs(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup-probe")}));
-        floor.push_back(ProbeShownMs(QStringLiteral(MAINROAD_FLOOR), {}));
-    }
-
+// Plays the fake's first channel for that long, the overlays on or off, and prints what it
+// measured for the parent.
+int StationProbe(FakeService& fake, bool overlays, int seconds)
+{
+    ServeMinuteLongSongs(fake);
+    WriteSetting("弹幕", overlays ? "1" : "0");
+    WriteSetting("歌词", overlays ? "1" : "0");
+    SetFakeBulletCount(OverlayBulletCount);
     InitAudioEngine();
     ShowMainWindow();
+    BuildOverlayWindows();
     const FakeChannel* channel = FakeCatalogue::Shared().ChannelPage(1).front();
     if (!ChannelTiles[1].GetHandle())
         ChannelTiles[1].Create(MainWindow, 10, 10, 60, 60, std::string());
@@ -169,22 +209,85 @@ int main(int argc, char** argv)
     QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
     idle.exec();
     const double cpu = CpuSeconds() - cpu0;
-    const double cpuShare = cpu / seconds * 100.0;
-    const double peak = PeakRssMb();
+    std::printf("first=%.3f cpu=%.4f peak=%.3f\n", firstAudioMs, cpu / seconds * 100.0, PeakRssMb());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+double Field(const std::string& out, const std::string& name)
+{
+    const auto at = out.find(name + "=");
+    return at == std::string::npos ? -1 : std::stod(out.substr(at + name.size() + 1));
+}
+
+StationRun RunStation(bool overlays, int seconds)
+{
+    UseFreshSandbox();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--station-probe"), QString::number(overlays ? 1 : 0), QString::number(seconds)});
+    process.waitForFinished((seconds + 60) * 1000);
+    const std::string out = process.readAllStandardOutput().toStdString();
+    return {Field(out, "first"), Field(out, "cpu"), Field(out, "peak")};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!getenv("SDL_AUDIODRIVER"))
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const bool startupProbe = argc > 1 && std::strcmp(argv[1], "--startup-probe") == 0;
+    const bool stationProbe = argc > 3 && std::strcmp(argv[1], "--station-probe") == 0;
+    const int seconds = argc > 2 && std::strcmp(argv[1], "--seconds") == 0 ? std::atoi(argv[2]) : 60;
+    if (!startupProbe && !stationProbe)
+        UseFreshSandbox(); // the probes run in the folders their parent made for them
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (startupProbe || stationProbe) {
+        static FakeService fake;
+        StartFakeForAllHosts(fake);
+        if (startupProbe)
+            return StartupProbe();
+        return StationProbe(fake, std::atoi(argv[2]) != 0, std::atoi(argv[3]));
+    }
+
+    std::vector<double> ours, floor;
+    for (int run = 0; run < 5; ++run) {
+        ours.push_back(ProbeShownMs(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup-probe")}));
+        floor.push_back(ProbeShownMs(QStringLiteral(MAINROAD_FLOOR), {}));
+    }
+    const StationRun plain = RunStation(false, seconds);
+    const StationRun overlaid = RunStation(true, seconds);
 
     const double ourStart = Median(ours), floorStart = Median(floor);
-    const double beyond = firstAudioMs - PrescribedWaitsMs;
-    std::printf("%-44s %12s %12s %10s %10s\n", "measure", "lumo", "reference", "ratio", "goal");
-    std::printf("%-44s %10.1fms %10.1fms %9.2fx %10s\n", "start to main window shown (median of 5)", ourStart,
+    const double beyond = plain.firstAudioMs - PrescribedWaitsMs;
+    const double added = overlaid.cpuShare - plain.cpuShare;
+    const std::string over = "over " + std::to_string(seconds) + " s";
+    std::printf("display: Qt platform \"%s\"; audio: SDL driver \"%s\"; station songs of 60 s\n",
+                QGuiApplication::platformName().toUtf8().constData(), getenv("SDL_AUDIODRIVER"));
+    std::printf("%-48s %12s %12s %10s %10s\n", "measure", "lumo", "reference", "ratio", "goal");
+    std::printf("%-48s %10.1fms %10.1fms %9.2fx %10s\n", "start to main window shown (median of 5)", ourStart,
                 floorStart, ourStart / floorStart, "<= 1.5x");
-    std::printf("%-44s %10.1fms %10.1fms %10s %10s\n", "station start to first audio", firstAudioMs,
+    std::printf("%-48s %10.1fms %10.1fms %10s %10s\n", "station start to first audio", plain.firstAudioMs,
                 PrescribedWaitsMs, "", "");
-    std::printf("%-44s %10.1fms %12s %9.2fx %10s\n", "  beyond the prescribed waits", beyond, "100.0ms",
+    std::printf("%-48s %10.1fms %12s %9.2fx %10s\n", "  beyond the prescribed waits", beyond, "100.0ms",
                 beyond / 100.0, "<= 1.0x");
-    std::printf("%-44s %11.2f%% %11s %9.2fx %10s\n", ("CPU over " + std::to_string(seconds) + " s of a station").c_str(),
-                cpuShare, "2.00%", cpuShare / 2.0, "<= 1.0x");
-    std::printf("%-44s %10.1fMB %10s %9.2fx %10s\n", "peak RSS (process, fake service inside)", peak, "80.0MB",
-                peak / 80.0, "<= 1.0x");
+    std::printf("%-48s %11.2f%% %11s %9.2fx %10s\n", ("CPU of a station, overlays off, " + over).c_str(),
+                plain.cpuShare, "2.00%", plain.cpuShare / 2.0, "<= 1.0x");
+    std::printf("%-48s %10.1fMB %10s %9.2fx %10s\n", "  peak RSS (fake service inside)", plain.peakMb, "80.0MB",
+                plain.peakMb / 80.0, "<= 1.0x");
+    std::printf("%-48s %11.2f%% %11s %10s %10s\n",
+                ("CPU with " + std::to_string(OverlayBulletCount) + " bullets and lyrics, " + over).c_str(),
+                overlaid.cpuShare, "", "", "");
+    std::printf("%-48s %11.2f%% %11s %9.2fx %10s\n", "  added by the overlays", added, "2.00%", added / 2.0,
+                "<= 1.0x");
+    std::printf("%-48s %10.1fMB %10s %9.2fx %10s\n", "  peak RSS (fake service inside)", overlaid.peakMb, "80.0MB",
+                overlaid.peakMb / 80.0, "<= 1.0x");
     std::fflush(stdout);
     std::_Exit(0);
 }
