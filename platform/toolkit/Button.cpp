@@ -177,12 +177,5 @@ bool Button::IsChecked() const
 
 void Button::SetChecked(bool checked)
 {
-    auto s = StateAs<ButtonState>();
-    if (!s)
-        return;
-    {
-        std::lock_guard lock(s->mutex);
-        s->checked = checked;
-    }
-    s->Changed(Dirty::Content);
+    ChangeLocked(StateAs<ButtonState>(), Dirty::Content, [&](ButtonState& s) { s.checked = checked; });
 }

@@ -104,16 +104,12 @@ Argb Edit::TextColor() const
 
 void Edit::TextColor(Argb colour)
 {
-    auto s = StateAs<EditState>();
-    if (!s)
-        return;
-    {
-        std::lock_guard lock(s->mutex);
-        if (s->style.crText == colour)
-            return;
-        s->style.crText = colour;
-    }
-    s->Changed(Dirty::Style);
+    ChangeLocked(StateAs<EditState>(), Dirty::Style, [&](EditState& s) {
+        if (s.style.crText == colour)
+            return false;
+        s.style.crText = colour;
+        return true;
+    });
 }
 
 int Edit::LimitLen() const

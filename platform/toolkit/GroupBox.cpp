@@ -8,6 +8,7 @@
 
 #include "platform/toolkit/CachedPaint.h"
 #include "platform/toolkit/ControlState.h"
+#include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/ToolkitFonts.h"
 #include "platform/toolkit/ToolkitText.h"
 #include "platform/toolkit/ToolkitTheme.h"
@@ -121,12 +122,6 @@ bool GroupBox::Create(ToolkitParent parent, int x, int y, int width, int height,
 
 void GroupBox::Background(Argb colour)
 {
-    auto s = StateAs<GroupBoxState>();
-    if (!s)
-        return;
-    {
-        std::lock_guard lock(s->mutex);
-        s->style.crBackground = colour;
-    }
-    s->Changed(Dirty::Style);
+    ChangeLocked(StateAs<GroupBoxState>(), Dirty::Style,
+                 [&](GroupBoxState& s) { s.style.crBackground = colour; });
 }

@@ -107,12 +107,5 @@ Argb Label::TextColor() const
 
 void Label::TextColor(Argb colour)
 {
-    auto s = StateAs<LabelState>();
-    if (!s)
-        return;
-    {
-        std::lock_guard lock(s->mutex);
-        s->style.crText = colour;
-    }
-    s->Changed(Dirty::Style);
+    ChangeLocked(StateAs<LabelState>(), Dirty::Style, [&](LabelState& s) { s.style.crText = colour; });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 // Fields of the toolkit's shared states (a control's, a host window's) are read and
@@ -25,6 +26,24 @@ template <class S, class F> auto LookLocked(const std::shared_ptr<S>& s, F&& loo
         return {};
     std::lock_guard lock(s->mutex);
     return look(*s);
+}
+
+// Runs change on the state under its lock, then marks the parts in dirty changed; a change
+// that answers false changed nothing and marks nothing. Nothing happens when there is no state.
+template <class S, class F> void ChangeLocked(const std::shared_ptr<S>& s, unsigned dirty, F&& change)
+{
+    if (!s)
+        return;
+    {
+        std::lock_guard lock(s->mutex);
+        if constexpr (std::is_same_v<decltype(change(*s)), bool>) {
+            if (!change(*s))
+                return;
+        } else {
+            change(*s);
+        }
+    }
+    s->Changed(dirty);
 }
 
 // Stores one field of the state under its lock; false when there is no state.

@@ -159,14 +159,8 @@ int ScrollBar::Pos() const
 
 void ScrollBar::Pos(int position)
 {
-    auto s = StateAs<ScrollBarState>();
-    if (!s)
-        return;
-    {
-        std::lock_guard lock(s->mutex);
-        s->pos = s->Clamp(position);
-    }
-    s->Changed(Dirty::Content);
+    ChangeLocked(StateAs<ScrollBarState>(), Dirty::Content,
+                 [&](ScrollBarState& s) { s.pos = s.Clamp(position); });
 }
 
 int ScrollBar::MinPos() const
