@@ -79,16 +79,25 @@ void HostWindowWidget::ApplyAttributes()
 void HostWindowWidget::ApplyBackground()
 {
     std::string picture;
-    std::string icon;
     {
         std::lock_guard lock(m_state->mutex);
         picture = m_state->attributes.background;
-        icon = m_state->icon;
     }
     m_background = DecodePicture(picture, BackgroundLimit);
     m_backdrop = QImage();
-    m_icon = DecodePicture(icon, QSize(64, 64));
+    ApplyIcon();
     update();
+}
+
+void HostWindowWidget::ApplyIcon()
+{
+    std::string icon;
+    {
+        std::lock_guard lock(m_state->mutex);
+        icon = m_state->icon;
+    }
+    m_icon = DecodePicture(icon, QSize(64, 64));
+    update(0, 0, width(), CaptionHeight);
 }
 
 void HostWindowWidget::MakeCaptionButtons(int bits)
@@ -235,6 +244,10 @@ void HostWindowWidget::paintEvent(QPaintEvent* event)
         a = {m_state->bound ? bound.captionbtn : 0, bound.filltype, bound.crbackground, bound.alp, bound.rectround};
         title = m_state->title;
     }
+    // A fully transparent window without a caption (the bullet band) shows nothing of its own:
+    // its backing store is cleared already, and it repaints whenever its strip moves.
+    if (a.alp <= 0 && a.captionbtn == 0)
+        return;
     const double radius = isMaximized() ? 0 : std::max(0, a.rectround);
     // The backdrop is painted once per size and look: children repaint often (a slider's
     // animation, a clock label), and each of their repaints shows the backdrop beneath them.

@@ -59,6 +59,8 @@ public:
     void ApplyAttributes();
     // Replaces the background picture (UI thread).
     void ApplyBackground();
+    // Replaces the caption's icon, leaving the background as decoded (UI thread).
+    void ApplyIcon();
     // Shows the window with an opening effect.
     void ShowWithEffect(int effect);
 

@@ -158,7 +158,7 @@ void ToolkitWindow::SetIcon(const std::string& picture)
     auto s = State();
     if (!StoreLocked(s, &WindowState::icon, picture))
         return;
-    OnWidget(s, [](HostWindowWidget& w) { w.ApplyBackground(); });
+    OnWidget(s, [](HostWindowWidget& w) { w.ApplyIcon(); });
 }
 
 int ToolkitWindow::ShowMenuAt(PopupMenu& menu)
