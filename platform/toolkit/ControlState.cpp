@@ -83,7 +83,8 @@ void ControlState::Apply(unsigned dirty)
     const QRect geometry(x, y, width, height);
     const bool isVisible = visible;
     const bool isEnabled = enabled;
-    const QString tip = PlainTooltip(GbkToQString(tips));
+    // Converted only when it changed: moves and texts come many times a second.
+    const std::string tipText = (dirty & Dirty::Tips) ? tips : std::string();
     const bool wantsFocus = focused;
     lock.unlock();
     // Qt calls back (focus events, text changes) while we apply: never hold the lock here.
@@ -92,7 +93,7 @@ void ControlState::Apply(unsigned dirty)
     if (dirty & Dirty::Enabled)
         w->setEnabled(isEnabled);
     if (dirty & Dirty::Tips)
-        w->setToolTip(tip);
+        w->setToolTip(PlainTooltip(GbkToQString(tipText)));
     if (dirty & Dirty::Visible)
         w->setVisible(isVisible);
     if (dirty & Dirty::Redraw)
