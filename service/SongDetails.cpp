@@ -28,6 +28,16 @@ std::string UploaderLine(const std::string& uploader, std::int64_t createTime)
     return "用户[" + uploader + "]于" + TrimText(FormatDateTime(UnixTimeToDateTime(createTime), 0, 1)) + "上传";
 }
 
+void ShowSongInfoPage(const JsonReader& songInfo)
+{
+    const std::string uploader = songInfo.GetText("result.user.name");
+    InfoUploaderLabel.Text(UploaderLine(uploader, WholeNumber(songInfo.GetText("result.create_time"))));
+    InfoUploaderLabel.Flags(uploader);
+    InfoDescEdit.Text("");
+    InfoDescEdit.Redraw();
+    InfoDescEdit.Text(songInfo.GetText("result.info"));
+}
+
 void LoadSongDetails()
 {
     LoadSongDetailsOf(PlayGeneration.load());
@@ -47,11 +57,7 @@ void LoadSongDetailsOf(unsigned generation)
         return;
     const std::string uploader = reader.GetText("result.user.name");
     const std::string description = reader.GetText("result.info");
-    InfoUploaderLabel.Text(UploaderLine(uploader, WholeNumber(reader.GetText("result.create_time"))));
-    InfoUploaderLabel.Flags(uploader);
-    InfoDescEdit.Text("");
-    InfoDescEdit.Redraw();
-    InfoDescEdit.Text(description);
+    ShowSongInfoPage(reader);
 
     const std::string id = CurrentSoundId.Get();
     CurrentSong.id.Set(id);

@@ -5,6 +5,8 @@
 
 #include "common/SharedValue.h"
 
+class JsonReader;
+
 // The details of the song that has just started, from the server script's song information:
 // the information page, the covers and the record the download's tag writer reads.
 
@@ -18,6 +20,9 @@ struct SongRecord
     SharedValue<std::string> uploader;
 };
 extern SongRecord CurrentSong;
+
+// The information page's uploader line and description from a song-information reply.
+void ShowSongInfoPage(const JsonReader& songInfo);
 
 // Worker body for the current song (the details of whatever song is current when it starts).
 void LoadSongDetails();

@@ -9,6 +9,7 @@
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/Player.h"
 #include "service/ListPageBindings.h"
+#include "service/PlayById.h"
 #include "shell/AppGlobals.h"
 #include "shell/Backgrounds.h"
 #include "shell/Exit.h"
@@ -71,13 +72,22 @@ void WireMainWindowEvents()
         TogglePlayPause();
         return 0;
     });
+    SongIdEdit.BindSetFocus([] {
+        ClearSongIdPlaceholder();
+        return 0;
+    });
+    SongIdEdit.BindKillFocus([] {
+        RestoreSongIdPlaceholder();
+        return 0;
+    });
+    FetchByIdButton.BindClick([] {
+        OnPlayByIdClick();
+        return 0;
+    });
     // 9, 11-16, 18, 19, 21, 22: the page switches and the list page's lists.
     BindListPageEvents();
     // The rest of the table binds as its handlers land, in this order:
     //  5 DownloadButton click -> StartDownloadThread
-    //  6 SongIdEdit focus gained -> ClearSongIdPlaceholder
-    //  7 SongIdEdit focus lost -> RestoreSongIdPlaceholder
-    //  8 FetchByIdButton click -> OnPlayByIdClick
     // 17 CollectButton click -> CollectCurrentSong
     // 20 LoginButton click -> Login
     // 23 SearchEdit focus gained -> OnSearchEditFocus

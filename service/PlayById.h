@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// Playing one song by its numeric id from the toolbar's id edit and "获取" button.
+
+// Focus into the id edit: puts the grey hint "音乐ID" away (any other text stays).
+void ClearSongIdPlaceholder();
+
+// Focus out of the id edit: an empty edit shows the grey hint again.
+void RestoreSongIdPlaceholder();
+
+// The click of "获取": the button stays disabled while PlayById runs.
+void OnPlayByIdClick();
+
+// UI thread: asks for the song of the id in the edit (dispatching events while it waits) and
+// plays it in repeat; an unknown id shows "该id不存在!", a failed request changes nothing.
+void PlayById();
+
+// Worker body: the song-information reply (GBK) for the id that the text starts with; ""
+// when the request failed or the text names no id.
+std::string RequestSongInfoOf(const std::string& idText);

@@ -1,0 +1,183 @@
+#include "service/PlayById.h"
+
+#include <string>
+
+#include <QAbstractButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "common/Utf8ToGbkText.h"
+#include "platform/toolkit/ToArgb.h"
+#include "platform/toolkit/ToolkitWindow.h"
+#include "playback/AudioEngine.h"
+#include "playback/PlayState.h"
+#include "service/SongDetails.h"
+#include "shell/MainWindowControls.h"
+#include "shell/MainWindowEvents.h"
+#include "shell/MainWindowState.h"
+#include "tests/support/MessageBoxAnswer.h"
+#include "tests/support/PlayerHost.h"
+#include "tests/support/Wait.h"
+
+namespace {
+
+struct PlayByIdTest : ::testing::Test
+{
+    PlayerHost host;
+
+    void SetUp() override
+    {
+        InitAudioEngine();
+        WireMainWindowEvents();
+        MainWindow.Show();
+    }
+
+    struct Fetch
+    {
+        bool disabledMeanwhile = false;
+        std::string caption; // as the click left it, before the player's tick rewrites it
+    };
+
+    // Clicks "获取" the way the listener does.
+    static Fetch ClickFetch()
+    {
+        Fetch fetch;
+        QTimer::singleShot(300, [&] { fetch.disabledMeanwhile = FetchByIdButton.Disable(); });
+        auto* button = qobject_cast<QAbstractButton*>(FetchByIdButton.Widget());
+        EXPECT_NE(button, nullptr);
+        if (button)
+            button->click();
+        fetch.caption = MainWindow.Title();
+        PumpFor(50);
+        return fetch;
+    }
+
+    int InfoRequests() const
+    {
+        int count = 0;
+        for (const FakeRequest& request : host.fake.RequestsTo("/lumo.php"))
+            count += request.Param("do") == "info";
+        return count;
+    }
+
+    static void ExpectHintAndButtonBack()
+    {
+        EXPECT_EQ(SongIdEdit.Text(), "音乐ID");
+        EXPECT_EQ(SongIdEdit.TextColor(), ToArgb(0x808080));
+        EXPECT_FALSE(FetchByIdButton.Disable());
+    }
+
+    // A song of the fake whose stream is the short tone.
+    static const FakeSong& ShortSong()
+    {
+        for (const FakeSong& song : FakeCatalogue::Shared().Songs())
+            if (song.id % 5 != 0 && song.id % 7 != 0)
+                return song;
+        return FakeCatalogue::Shared().Songs().front();
+    }
+
+    // Fetches the short song and waits until it plays.
+    static Fetch PlayShortSong()
+    {
+        SongIdEdit.Text(std::to_string(ShortSong().id));
+        const Fetch fetch = ClickFetch();
+        EXPECT_TRUE(fetch.disabledMeanwhile);
+        EXPECT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 8000)) << "the song did not play";
+        return fetch;
+    }
+};
+
+} // namespace
+
+TEST_F(PlayByIdTest, FocusPutsTheHintAwayAndBack)
+{
+    MainWindow.Widget()->activateWindow();
+    SongIdEdit.SetFocus();
+    ASSERT_TRUE(WaitUntil([] { return SongIdEdit.Text().empty(); }));
+    EXPECT_EQ(SongIdEdit.TextColor(), ToArgb(0));
+    SongIdEdit.KillFocus();
+    ASSERT_TRUE(WaitUntil([] { return SongIdEdit.Text() == "音乐ID"; }));
+    EXPECT_EQ(SongIdEdit.TextColor(), ToArgb(0x808080));
+
+    // Digits typed by the listener survive both focus changes.
+    SongIdEdit.Text("123");
+    SongIdEdit.TextColor(ToArgb(0));
+    SongIdEdit.SetFocus();
+    PumpFor(100);
+    SongIdEdit.KillFocus();
+    PumpFor(100);
+    EXPECT_EQ(SongIdEdit.Text(), "123");
+    EXPECT_EQ(SongIdEdit.TextColor(), ToArgb(0));
+}
+
+TEST_F(PlayByIdTest, AKnownIdPlaysTheSongInRepeatModeAndFillsThePanel)
+{
+    const FakeSong& song = ShortSong();
+    const std::string name = Utf8ToGbkText(song.name);
+    const std::string uploader = Utf8ToGbkText(FakeCatalogue::Shared().User(song.userId)->name);
+    const Fetch fetch = PlayShortSong();
+    EXPECT_GE(InfoRequests(), 1);
+    EXPECT_EQ(PlayMode, 2);
+    EXPECT_EQ(CurrentSoundId.Get(), std::to_string(song.id));
+    EXPECT_EQ(fetch.caption, BaseCaption.Get() + "  -  " + name);
+    EXPECT_EQ(TitleLabel.Text(), name);
+    EXPECT_EQ(StatusLabel.Text(), uploader);
+    EXPECT_FALSE(DownloadButton.Disable());
+    EXPECT_FALSE(CoverImage.Image().empty());
+    EXPECT_EQ(InfoUploaderLabel.Text(), UploaderLine(uploader, song.createTime));
+    EXPECT_EQ(InfoDescEdit.Text(), Utf8ToGbkText(song.info));
+    ExpectHintAndButtonBack();
+}
+
+// Nothing that names a song is sent for: the listener gets the unknown-id box at once.
+TEST_F(PlayByIdTest, TextWithoutAnIdShowsTheUnknownIdBoxWithoutAsking)
+{
+    for (const char* text : {"", "音乐ID", "abc", "0"}) {
+        SCOPED_TRACE(text);
+        host.fake.ClearLog();
+        SongIdEdit.Text(text);
+        MessageBoxAnswer answer(QStringLiteral("错误"), QStringLiteral("确认"));
+        ClickFetch();
+        EXPECT_EQ(answer.Answered(), 1);
+        EXPECT_EQ(answer.Text(), QStringLiteral("该id不存在!"));
+        EXPECT_EQ(InfoRequests(), 0);
+        EXPECT_NE(PlayMode, 2);
+        ExpectHintAndButtonBack();
+    }
+}
+
+// An unknown id gets the box, a failed request nothing; the song that played goes on either way.
+TEST_F(PlayByIdTest, UnknownIdOrFailedRequestKeepsThePlayingSong)
+{
+    PlayShortSong();
+    const AudioHandle playing = StreamHandle;
+    const std::string id = CurrentSoundId.Get();
+    const std::string unknownId = "99999999";
+    ASSERT_EQ(FakeCatalogue::Shared().Song(99999999), nullptr);
+
+    struct Case
+    {
+        const char* name;
+        bool fail;
+        int boxes;
+    };
+    for (const Case& c : {Case{"unknown id", false, 1}, Case{"dropped request", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        if (c.fail)
+            host.fake.SetFailure("/lumo.php", FakeFailure::Drop);
+        host.fake.ClearLog();
+        SongIdEdit.Text(unknownId);
+        MessageBoxAnswer answer(QStringLiteral("错误"), QStringLiteral("确认"));
+        EXPECT_TRUE(ClickFetch().disabledMeanwhile);
+        EXPECT_EQ(InfoRequests(), 1);
+        EXPECT_EQ(answer.Answered(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(answer.Text(), QStringLiteral("该id不存在!"));
+        }
+        EXPECT_EQ(StreamHandle, playing);
+        EXPECT_EQ(Audio.IsActive(playing), 1);
+        EXPECT_EQ(CurrentSoundId.Get(), id);
+        EXPECT_EQ(PlayMode, 2);
+        ExpectHintAndButtonBack();
+    }
+}
