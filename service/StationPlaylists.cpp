@@ -51,6 +51,8 @@ void FillSongList(const std::vector<SongRow>& rows)
     SongList.Redraw();
 }
 
+} // namespace
+
 void MakeStationTheSource()
 {
     DownloadButton.Disable(false);
@@ -60,8 +62,6 @@ void MakeStationTheSource()
     FromUploaderList = 0;
     SongListMenu.ItemText(3, "查看");
 }
-
-} // namespace
 
 std::vector<SongRow> StationSongRows(const std::string& listJson, const std::vector<std::string>& queueOrder,
                                      const std::string& userIdMember)

@@ -21,6 +21,10 @@ void LoadHotPlaylist();
 void LoadChannelPlaylistOf(unsigned generation);
 void LoadHotPlaylistOf(unsigned generation);
 
+// Makes the loaded play list (a station's or a chart's) the play source: continuous play, none of
+// the lists' flags, the download enabled and the song list's view item back to "查看".
+void MakeStationTheSource();
+
 // The song-list rows of a reply in play order: row k is item queueOrder[k] (k from 1), its
 // integer the item's uploader id at userIdMember ("user.id" or "user_id").
 std::vector<SongRow> StationSongRows(const std::string& listJson, const std::vector<std::string>& queueOrder,

@@ -8,6 +8,7 @@
 #include "platform/system/WindowRoutines.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/Player.h"
+#include "service/HotCharts.h"
 #include "service/ListPageBindings.h"
 #include "service/PlayById.h"
 #include "shell/AppGlobals.h"
@@ -84,6 +85,19 @@ void WireMainWindowEvents()
         OnPlayByIdClick();
         return 0;
     });
+    // 27-29: the hot charts.
+    DailyHotButton.BindClick([] {
+        StartHotRanking(ChartPeriod::Daily);
+        return 0;
+    });
+    WeeklyHotButton.BindClick([] {
+        StartHotRanking(ChartPeriod::Weekly);
+        return 0;
+    });
+    MonthlyHotButton.BindClick([] {
+        StartHotRanking(ChartPeriod::Monthly);
+        return 0;
+    });
     // 9, 11-16, 18, 19, 21, 22: the page switches and the list page's lists.
     BindListPageEvents();
     // The rest of the table binds as its handlers land, in this order:
@@ -94,7 +108,4 @@ void WireMainWindowEvents()
     // 24 SearchEdit focus lost -> OnSearchEditFocus
     // 25 SearchButton click -> StartSearch
     // 26 MoreResultsButton click -> SearchNextPage
-    // 27 DailyHotButton click -> LoadHotRanking (daily chart) on a worker
-    // 28 WeeklyHotButton click -> LoadHotRanking (weekly chart) on a worker
-    // 29 MonthlyHotButton click -> LoadHotRanking (monthly chart) on a worker
 }

@@ -1,0 +1,151 @@
+#include "service/HotCharts.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/toolkit/ToolkitWindow.h"
+#include "playback/PlayState.h"
+#include "service/ListPageControls.h"
+#include "service/SongRow.h"
+#include "shell/AppGlobals.h"
+#include "shell/MainWindowControls.h"
+#include "shell/MainWindowEvents.h"
+#include "shell/MainWindowState.h"
+#include "tests/support/PlayerHost.h"
+#include "tools/fake-service/FakeCatalogueJson.h"
+
+namespace {
+
+// Chart requests still to answer with an HTML error page (-1: every one).
+std::atomic<int> FailingChartRequests{0};
+
+// The fake's chart, with "Lists" and "WEEKLY" in the first song's title and stream URL, after
+// a number of failed requests.
+void MarkedChart(const FakeRequest& request, FakeReply& reply)
+{
+    const int failing = FailingChartRequests;
+    if (failing != 0) {
+        if (failing > 0)
+            --FailingChartRequests;
+        reply.Content("<html>502</html>", "text/html");
+        return;
+    }
+    const std::string period = request.Param("periods");
+    nlohmann::json songs = FakeSongArray(request, FakeCatalogue::Shared().Chart(period, 30));
+    songs[0]["name"] = "Lists of the WEEKLY daily";
+    songs[0]["source"] = songs[0]["source"].get<std::string>() + "?lists=Weekly";
+    ReplyJson(reply, {{"code", 0}, {"lists", {{period, songs}}}});
+}
+
+// The player's main window with its events wired and shown, so that its buttons take clicks.
+struct ChartHost : PlayerHost
+{
+    ChartHost()
+    {
+        WireMainWindowEvents();
+        MainWindow.Show();
+    }
+};
+
+void Click(ThunderButton& button)
+{
+    QTest::mouseClick(button.Widget(), Qt::LeftButton);
+}
+
+bool ChartPlays(const std::vector<const FakeSong*>& chart)
+{
+    return SongList.RowCount() == static_cast<int>(chart.size())
+        && CurrentSoundId.Get() == std::to_string(chart.front()->id);
+}
+
+} // namespace
+
+TEST(HotChartsTest, DailyChartFillsTheListInOrderAndPlaysItsFirstSong)
+{
+    ChartHost host;
+    const auto chart = FakeCatalogue::Shared().Chart("daily", 30);
+    ASSERT_EQ(chart.size(), 30u);
+    HotRankMode = 0;
+    Click(DailyHotButton);
+    ASSERT_TRUE(WaitUntil([&] { return ChartPlays(chart); }, 8000));
+
+    for (int k = 1; k <= 30; ++k) {
+        const SongRow row = ReadSongRow(SongList, k);
+        EXPECT_EQ(row.number, std::to_string(k));
+        EXPECT_EQ(row.songId, std::to_string(chart[k - 1]->id));
+        EXPECT_EQ(row.data, chart[k - 1]->userId);
+    }
+    const SongRow first = ReadSongRow(SongList, 1);
+    EXPECT_EQ(CurrentSourceUrl.Get(), first.sourceUrl);
+    EXPECT_EQ(MainWindow.Title(), BaseCaption.Get() + "  -  " + first.name + " - 热门推荐");
+    EXPECT_EQ(HotRankMode, 1);
+    EXPECT_EQ(PlayMode, 1);
+    EXPECT_EQ(ListReady, 1);
+    EXPECT_EQ(QueuePos, 1);
+    EXPECT_EQ(QueueOrder(), [] {
+        std::vector<std::string> order;
+        for (int i = 0; i < 30; ++i)
+            order.push_back(std::to_string(i));
+        return order;
+    }());
+    EXPECT_TRUE(WaitUntil([] { return !DailyHotButton.Disable(); }));
+    EXPECT_FALSE(DownloadButton.Disable());
+    EXPECT_EQ(host.fake.RequestsTo("/api/rank/sound-hot").front().target,
+              "/api/rank/sound-hot?periods=daily&limit=30");
+}
+
+// Only the reply's keys are renamed: titles and stream URLs holding the words stay as sent.
+TEST(HotChartsTest, WordsOfTheKeysInTitlesAndUrlsStayAsSent)
+{
+    ChartHost host;
+    host.fake.Route("GET", "/api/rank/sound-hot", MarkedChart);
+    const auto chart = FakeCatalogue::Shared().Chart("weekly", 30);
+    Click(WeeklyHotButton);
+    ASSERT_TRUE(WaitUntil([&] { return ChartPlays(chart); }, 8000));
+    const SongRow first = ReadSongRow(SongList, 1);
+    EXPECT_EQ(first.name, "Lists of the WEEKLY daily");
+    EXPECT_NE(first.sourceUrl.find("?lists=Weekly"), std::string::npos) << first.sourceUrl;
+    EXPECT_EQ(CurrentSourceUrl.Get(), first.sourceUrl);
+    EXPECT_EQ(TitleLabel.Text(), "Lists of the WEEKLY daily");
+}
+
+// A failed chart is asked for again at once, with its button disabled, until it loads.
+TEST(HotChartsTest, FailedChartIsRetriedUntilItLoads)
+{
+    ChartHost host;
+    FailingChartRequests = 3;
+    host.fake.Route("GET", "/api/rank/sound-hot", MarkedChart);
+    const auto chart = FakeCatalogue::Shared().Chart("monthly", 30);
+    Click(MonthlyHotButton);
+    ASSERT_TRUE(WaitUntil([] { return FailingChartRequests == 0; }, 8000));
+    EXPECT_TRUE(MonthlyHotButton.Disable());
+    ASSERT_TRUE(WaitUntil([&] { return ChartPlays(chart); }, 8000));
+    EXPECT_EQ(host.fake.RequestsTo("/api/rank/sound-hot").size(), 4u);
+    EXPECT_TRUE(WaitUntil([] { return !MonthlyHotButton.Disable(); }));
+}
+
+// A chart that never loads stops trying once another chart is chosen, and its button comes back.
+TEST(HotChartsTest, AnotherChartEndsTheRetriesOfAFailingOne)
+{
+    ChartHost host;
+    FailingChartRequests = -1;
+    host.fake.Route("GET", "/api/rank/sound-hot", MarkedChart);
+    Click(DailyHotButton);
+    ASSERT_TRUE(WaitUntil([&] { return host.fake.RequestsTo("/api/rank/sound-hot").size() >= 3; }, 8000));
+    EXPECT_TRUE(DailyHotButton.Disable());
+    EXPECT_EQ(ListReady, 0);
+
+    FailingChartRequests = 0;
+    const auto chart = FakeCatalogue::Shared().Chart("weekly", 30);
+    Click(WeeklyHotButton);
+    ASSERT_TRUE(WaitUntil([&] { return ChartPlays(chart); }, 8000));
+    EXPECT_TRUE(WaitUntil([] { return !DailyHotButton.Disable(); }));
+    const std::size_t asked = host.fake.RequestsTo("/api/rank/sound-hot").size();
+    PumpFor(500);
+    EXPECT_EQ(host.fake.RequestsTo("/api/rank/sound-hot").size(), asked) << "the daily chart is still asked for";
+}
