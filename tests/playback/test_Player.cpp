@@ -1,5 +1,6 @@
 #include "playback/Player.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,18 +78,25 @@ TEST_F(Player, TileClickPlaysTheShuffledChannelEndToEnd)
     const std::string name = ChannelTileLabels[1].Text();
     EXPECT_EQ(name, Utf8ToGbkText(host.channel->name));
     ShowCollectionView();
-    std::string startCaption;
-    QTimer::singleShot(400, [&] { startCaption = MainWindow.Title(); });
     // The tile takes clicks where it is painted: once its picture has arrived.
     ASSERT_TRUE(WaitUntil([] { return ChannelTiles[1].Widget() && ChannelTiles[1].HasRoundImage(); }));
     PumpFor(50);
     QWidget* tile = ChannelTiles[1].Widget();
     const QPoint centre = tile->rect().center();
+    // Every caption shown while the click's station starts.
+    std::vector<std::string> captions;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (captions.empty() || captions.back() != MainWindow.Title())
+            captions.push_back(MainWindow.Title());
+    });
+    watch.start(20);
     SendMouse(tile, QEvent::MouseMove, centre, Qt::NoButton);
     SendMouse(tile, QEvent::MouseButtonPress, centre);
     SendMouse(tile, QEvent::MouseButtonRelease, centre);
     EXPECT_EQ(StationSlot, 1);
-    EXPECT_EQ(startCaption, "LUMO流萤  --  " + name);
+    watch.stop();
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "LUMO流萤  --  " + name), captions.end());
     EXPECT_TRUE(SongList.Visible()) << "the click shows the song list";
     EXPECT_TRUE(SongListTab.Disable());
 
