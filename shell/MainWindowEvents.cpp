@@ -8,6 +8,7 @@
 #include "platform/system/WindowRoutines.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/Player.h"
+#include "playback/SongDownload.h"
 #include "service/HotCharts.h"
 #include "service/ListPageBindings.h"
 #include "service/PlayById.h"
@@ -98,10 +99,13 @@ void WireMainWindowEvents()
         StartHotRanking(ChartPeriod::Monthly);
         return 0;
     });
+    DownloadButton.BindClick([] {
+        StartDownloadThread();
+        return 0;
+    });
     // 9, 11-16, 18, 19, 21, 22: the page switches and the list page's lists.
     BindListPageEvents();
     // The rest of the table binds as its handlers land, in this order:
-    //  5 DownloadButton click -> StartDownloadThread
     // 17 CollectButton click -> CollectCurrentSong
     // 20 LoginButton click -> Login
     // 23 SearchEdit focus gained -> OnSearchEditFocus
