@@ -67,6 +67,9 @@ struct SongDownload : ::testing::Test
         CurrentSong.pageUrl.Set("http://music.example/sound/4242");
         InfoCover.Flags(host.MediaUrl(FakeMediaFile::CoverJpg));
         DownloadSoundOn = 0;
+        // The channel page puts the player bar's texts back once it is laid out; let it finish
+        // before a test writes its own title there.
+        EXPECT_TRUE(WaitUntil([] { return TitleLabel.Tips() == "「lumo流萤」"; }, 8000));
     }
 
     ~SongDownload() override { StopWindowTimer(MainHwnd, "下载时钟"); }
