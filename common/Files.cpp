@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "common/Encodings.h"
 #include "common/TextUtils.h"
 #include "platform/system/Iconv.h"
 
@@ -44,4 +45,25 @@ bool DeleteFileAt(std::string_view path)
     if (file.empty() || std::filesystem::is_directory(file, ec))
         return false;
     return std::filesystem::remove(file, ec);
+}
+
+std::string Utf8FileName(std::string_view gbkName, std::string_view dropped)
+{
+    std::string name;
+    for (char c : GbkToUtf8(gbkName)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F && dropped.find(c) == std::string_view::npos)
+            name += c;
+    }
+    return name;
+}
+
+void CutUtf8(std::string& text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return;
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    text.resize(cut);
 }

@@ -21,3 +21,10 @@ bool FileExists(std::string_view path);
 
 // Deletes one file (never a folder); whether it was deleted.
 bool DeleteFileAt(std::string_view path);
+
+// The UTF-8 form of a GBK name for a file name: control characters and every character of
+// `dropped` removed.
+std::string Utf8FileName(std::string_view gbkName, std::string_view dropped = {});
+
+// Cuts a UTF-8 text to at most `limit` bytes, never inside a character.
+void CutUtf8(std::string& text, std::size_t limit);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/Encodings.h"
+#include "common/Files.h"
 #include "common/HttpRequest.h"
 #include "common/JsonReader.h"
 #include "common/TextUtils.h"
@@ -114,17 +115,8 @@ bool SongIsCurrent(unsigned long long song)
 // extension, never cut inside a character.
 std::string CacheFileName(const std::string& songName)
 {
-    std::string name;
-    for (char c : GbkToUtf8(songName))
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
-            name += c;
-    const std::size_t limit = 255 - 4;
-    if (name.size() > limit) {
-        std::size_t cut = limit;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;
-        name.resize(cut);
-    }
+    std::string name = Utf8FileName(songName);
+    CutUtf8(name, 255 - 4);
     return name + ".lrc";
 }
 

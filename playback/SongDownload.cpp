@@ -10,6 +10,7 @@
 
 #include "common/DelayPumping.h"
 #include "common/Encodings.h"
+#include "common/Files.h"
 #include "common/HttpRequest.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
@@ -241,26 +242,13 @@ DownloadStatus DownloadTask::GetStatus() const
 
 std::string DownloadFileName(std::string_view gbkTitle)
 {
-    static constexpr std::string_view unsafe = "\\/:*?\"<>|";
-    std::string name;
-    for (char c : GbkToUtf8(gbkTitle)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || unsafe.find(c) != std::string_view::npos)
-            continue;
-        if (name.empty() && (c == '.' || c == ' '))
-            continue;  // no hidden files, no "." or ".." names
-        name += c;
-    }
+    std::string name = Utf8FileName(gbkTitle, "\\/:*?\"<>|");
+    // No hidden files, no "." or ".." names.
+    name.erase(0, name.find_first_not_of(". "));
     if (name.empty())
         name = GbkToUtf8("未命名");
     // Room for ".mp3", a "(99)" of a taken name and the atomic write's 7-byte temporary suffix.
-    const std::size_t limit = 255 - 4 - 4 - 7;
-    if (name.size() > limit) {
-        std::size_t cut = limit;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;
-        name.resize(cut);
-    }
+    CutUtf8(name, 255 - 4 - 4 - 7);
     return name + ".mp3";
 }
 
