@@ -152,14 +152,8 @@ void BuildChannelNav()
     NextPageLabel.Create(channels, 287, 285, 66, 60, "下一页", CentredBlack());
     NextPageLabel.Tips("下一页");
 
-    PrevPageButton.BindClick([] {
-        PreviousChannelPage();
-        return 0;
-    });
-    NextPageButton.BindClick([] {
-        NextChannelPage();
-        return 0;
-    });
+    PrevPageButton.BindClick(Continuing(PreviousChannelPage));
+    NextPageButton.BindClick(Continuing(NextChannelPage));
     ChannelPage = 1;
 }
 
@@ -183,10 +177,7 @@ void BuildMainWindow()
 
     WithCaptionButton(SkinButton, CaptionButton::Skn, [](SysButton& button) {
         button.Tips("点击换肤");
-        button.BindClick([] {
-            CycleBackground();
-            return 0;
-        });
+        button.BindClick(Continuing(CycleBackground));
     });
     WithCaptionButton(CloseButton, CaptionButton::Close,
                       [](SysButton& button) { button.BindClick([] { return OnCloseButton(); }); });

@@ -54,55 +54,19 @@ void HideMainWindow()
 void WireMainWindowEvents()
 {
     // 1: the close of the main window cleans up and never cancels the close.
-    MainWindow.BindClose([] {
-        CleanUpBeforeExit();
-        return 0;
-    });
-    VolumeBar.BindLButtonUp([] {
-        OnVolumeChanged();
-        return 0;
-    });
-    ProgressSlider.BindLButtonUp([] {
-        OnSeek();
-        return 0;
-    });
-    NextSongButton.BindClick([] {
-        StartNextSongThread();
-        return 0;
-    });
-    PlayPauseButton.BindClick([] {
-        TogglePlayPause();
-        return 0;
-    });
-    SongIdEdit.BindSetFocus([] {
-        ClearSongIdPlaceholder();
-        return 0;
-    });
-    SongIdEdit.BindKillFocus([] {
-        RestoreSongIdPlaceholder();
-        return 0;
-    });
-    FetchByIdButton.BindClick([] {
-        OnPlayByIdClick();
-        return 0;
-    });
+    MainWindow.BindClose(Continuing(CleanUpBeforeExit));
+    VolumeBar.BindLButtonUp(Continuing(OnVolumeChanged));
+    ProgressSlider.BindLButtonUp(Continuing(OnSeek));
+    NextSongButton.BindClick(Continuing(StartNextSongThread));
+    PlayPauseButton.BindClick(Continuing(TogglePlayPause));
+    SongIdEdit.BindSetFocus(Continuing(ClearSongIdPlaceholder));
+    SongIdEdit.BindKillFocus(Continuing(RestoreSongIdPlaceholder));
+    FetchByIdButton.BindClick(Continuing(OnPlayByIdClick));
     // 27-29: the hot charts.
-    DailyHotButton.BindClick([] {
-        StartHotRanking(ChartPeriod::Daily);
-        return 0;
-    });
-    WeeklyHotButton.BindClick([] {
-        StartHotRanking(ChartPeriod::Weekly);
-        return 0;
-    });
-    MonthlyHotButton.BindClick([] {
-        StartHotRanking(ChartPeriod::Monthly);
-        return 0;
-    });
-    DownloadButton.BindClick([] {
-        StartDownloadThread();
-        return 0;
-    });
+    DailyHotButton.BindClick(Continuing([] { StartHotRanking(ChartPeriod::Daily); }));
+    WeeklyHotButton.BindClick(Continuing([] { StartHotRanking(ChartPeriod::Weekly); }));
+    MonthlyHotButton.BindClick(Continuing([] { StartHotRanking(ChartPeriod::Monthly); }));
+    DownloadButton.BindClick(Continuing(StartDownloadThread));
     // 9, 11-16, 18, 19, 21, 22: the page switches and the list page's lists.
     BindListPageEvents();
     // The rest of the table binds as its handlers land, in this order:

@@ -15,6 +15,15 @@ using Argb = std::uint32_t;
 // for it, such as a caption button closing its window, does not run).
 using ToolkitHandler = std::function<int()>;
 
+// A handler that runs a procedure and lets the event go on (result 0).
+template <class Procedure> ToolkitHandler Continuing(Procedure procedure)
+{
+    return [procedure] {
+        procedure();
+        return 0;
+    };
+}
+
 // Whether a handle is a control's engine handle (otherwise it may name a window).
 bool IsControlHandle(EngineHandle handle);
 
