@@ -127,10 +127,18 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         size_t space = line.find(' ');
         t->interim = space != std::string_view::npos && line.substr(space + 1).starts_with("1");
     }
-    if (line != Crlf && line != "\n")
-        t->headerBlock.append(line);
-    else if (t->stopAtHeaderEnd && !t->interim)
+    if (line != Crlf && line != "\n") {
+        // Some servers end their lines in a bare LF; the block keeps CR LF throughout so
+        // every reader of it splits the lines alike.
+        if (line.ends_with("\n") && !line.ends_with(Crlf)) {
+            t->headerBlock.append(line.substr(0, line.size() - 1));
+            t->headerBlock.append(Crlf);
+        } else {
+            t->headerBlock.append(line);
+        }
+    } else if (t->stopAtHeaderEnd && !t->interim) {
         return 0;
+    }
     return size * count;
 }
 

@@ -33,6 +33,7 @@ protected:
                     break;
                 from = bar + 1;
             }
+            reply.bareLf = request.Param("lf") == "1";
             reply.Content("ok", "text/plain");
         });
         ASSERT_NE(service.Start(), 0);
@@ -206,6 +207,20 @@ TEST_F(HttpRequestTest, ReplyCookiesAndMerge)
             EXPECT_EQ(cookie, c.cookieAfter);
         }
         EXPECT_EQ(raw.find("set-cookie"), std::string::npos) << raw;
+    }
+}
+
+TEST_F(HttpRequestTest, HeaderLinesEndingInABareLfReadLikeCrLf)
+{
+    for (const char* lf : {"0", "1"}) {
+        SCOPED_TRACE(lf);
+        std::string cookie, reply, raw;
+        EXPECT_EQ(HttpRequest(Url("/cookies?lf=" + std::string(lf) + "&set=sid=7; path=/|uid=3"), 0, "", &cookie, &reply,
+                              nullptr, &raw),
+                  "ok");
+        EXPECT_EQ(reply, "sid=7;uid=3");
+        EXPECT_EQ(cookie, "sid=7; uid=3");
+        EXPECT_NE(raw.find("\r\nSet-Cookie: uid=3\r\n"), std::string::npos) << raw;
     }
 }
 
