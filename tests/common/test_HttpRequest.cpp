@@ -289,6 +289,31 @@ TEST_F(HttpRequestTest, AStalledOrSilentServerEndsInATimeOut)
     }
 }
 
+TEST_F(HttpRequestTest, AReplyThatTricklesEndsAtItsDeadlineAPictureAtALaterOne)
+{
+    HttpLimits limits = CurrentHttpLimits();
+    limits.replyDeadlineMs = 1000;
+    limits.pictureDeadlineMs = 2500;
+    SetHttpLimits(limits);
+    // 20 bytes a second: never a stall, and 20 s to the end.
+    service.Route("GET", "/trickle", [](const FakeRequest& request, FakeReply& reply) {
+        reply.Content(std::string(400, 'x'), request.Param("type"));
+        reply.throttleBytesPerSecond = 20;
+    });
+    struct Case {
+        const char* type;
+        long deadlineMs;
+    };
+    for (Case c : {Case{"application/json", limits.replyDeadlineMs}, Case{"image/png", limits.pictureDeadlineMs}}) {
+        SCOPED_TRACE(c.type);
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(HttpRequest(Url("/trickle?type=") + c.type), "");
+        const auto took = std::chrono::steady_clock::now() - begin;
+        EXPECT_GE(took, std::chrono::milliseconds(c.deadlineMs));
+        EXPECT_LT(took, std::chrono::milliseconds(c.deadlineMs + 5000));
+    }
+}
+
 TEST_F(HttpRequestTest, BodiesAreCappedAt32MiB)
 {
     const long long cap = CurrentHttpLimits().maxBodyBytes;
