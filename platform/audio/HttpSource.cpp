@@ -359,6 +359,7 @@ void HttpSource::Want(std::int64_t offset)
     State& s = *m_state;
     if (s.failed || s.AvailableLocked(offset) > 0 || (s.total >= 0 && offset >= s.total))
         return;
+    s.readAt = offset; // the reader waits there: a paused transfer must go on to it
     if (s.transferWanted && offset >= s.transferAt && offset <= s.transferAt + TransferLookahead)
         return;
     s.RestartLocked(offset);

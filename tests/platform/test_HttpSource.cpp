@@ -75,6 +75,11 @@ TEST_F(HttpSourceTest, ABackwardSeekOutsideWhatIsKeptIsARangeRequest)
         ServeBytes(request, reply, pattern, "audio/mpeg");
     });
     HttpSource source(m_fake.BaseUrl() + "/big", 0);
+    // Just past where the paused download stands: it goes on, with no new request.
+    ASSERT_TRUE(WaitUntil([&] { return source.TransferPaused(); }, 10000));
+    const std::int64_t end = source.Available(0);
+    source.Want(end + 1000);
+    ReadThrough(source, pattern, end + 1000, end + 2000);
     ReadThrough(source, pattern, 0, 18 * MiB);
     ASSERT_EQ(m_fake.CountRequests("/big"), 1);
 
