@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "common/Utf8ToGbkText.h"
@@ -15,6 +17,7 @@
 #include "service/AccountState.h"
 #include "service/HotCharts.h"
 #include "service/ListPageControls.h"
+#include "service/ListPageMenus.h"
 #include "service/ListPagePlay.h"
 #include "service/MusicApiRequests.h"
 #include "service/SongRow.h"
@@ -77,6 +80,19 @@ struct UploaderSongsTest : ::testing::Test
         }, 8000));
     }
 
+    // Chooses the song list menu's third item from the keyboard, past "收藏" and "刷新".
+    static void ChooseThirdItem()
+    {
+        QTimer::singleShot(100, [] {
+            if (QWidget* menu = SongListMenu.ShownWidget()) {
+                for (int i = 0; i < 3; ++i)
+                    QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+        });
+        EXPECT_EQ(ShowSongListMenu(), 3);
+    }
+
     static bool ItemsEnabled() { return SongListMenu.ItemState(2) == 0 && SongListMenu.ItemState(3) == 0; }
 
     // "查看" on a row, waited for until the uploader's last page is in.
@@ -134,7 +150,9 @@ TEST_F(UploaderSongsTest, ViewListsEveryPageUntilAnEmptyOneAndPlaysOnThroughIt)
 
     // Pages of 10, 10 and 1 song, then an empty page that ends the chain.
     LoggedIn = 1;
-    View(1);
+    ChooseThirdItem();
+    EXPECT_EQ(SongListMenu.ItemText(3), "返回");
+    ASSERT_TRUE(WaitUntil([] { return SongList.RowCount() == 21 && ItemsEnabled(); }, 8000));
     std::vector<std::string> targets;
     for (const FakeRequest& request : host.fake.RequestsTo("/user/sound"))
         targets.push_back(request.target);
