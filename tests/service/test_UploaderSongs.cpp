@@ -243,3 +243,21 @@ TEST_F(UploaderSongsTest, ReturnRebuildsAChartWithItsUploaderIds)
     Return();
     EXPECT_EQ(Rows(), rows);
 }
+
+TEST_F(UploaderSongsTest, PagesWithoutEndStopAtTheRowLimit)
+{
+    host.fake.Route("GET", "/user/sound", [](const FakeRequest& request, FakeReply& reply) {
+        const auto& all = FakeCatalogue::Shared().Songs();
+        std::vector<const FakeSong*> songs;
+        for (std::size_t i = 0; i < 1000; ++i)
+            songs.push_back(&all[i % all.size()]);
+        ReplyJson(reply, {{"state", 1}, {"result", {{"data", FakeSongArray(request, songs)}}}});
+    });
+    AppendSongRow(SongList, SongRow{"x", "1", "song", "u", "230001", 5001});
+    SongList.SelectedRow(1);
+    ToggleUploaderView();
+    ASSERT_TRUE(WaitUntil([] { return SongList.RowCount() == 5000 && ItemsEnabled(); }, 20000));
+    PumpFor(300);
+    EXPECT_EQ(SongList.RowCount(), 5000);
+    EXPECT_EQ(host.fake.CountRequests("/user/sound"), 5);
+}
