@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr Uint16 DeviceFrames = 512; // about 12 ms at 44100 Hz: quick starts, cheap wake-ups
+// About 6 ms at 44100 Hz: a new stream waits for the next period before it is heard, and at
+// 512 frames that wait was the larger half of the time from an open to the first audio.
+constexpr Uint16 DeviceFrames = 256;
 
 // Never destroyed: the device's thread may still be mixing while the process exits.
 std::mutex& g_mixMutex = *new std::mutex; // held while mixing: streams leave the mix only between callbacks
