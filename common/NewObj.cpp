@@ -1,7 +1,12 @@
 #include "common/NewObj.h"
 
+#include <chrono>
+#include <future>
 #include <mutex>
+#include <utility>
+#include <vector>
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include "platform/toolkit/ControlCanvas.h"
@@ -28,7 +33,7 @@ bool NewObj::Create(ToolkitParent parent, int x, int y, int width, int height, c
         m_hover = hoverColour.value_or(0xFFFFFF00);
         m_pressed = pressedColour.value_or(0xFF00FF00);
         m_ringWidth = ringWidth.value_or(2);
-        m_round = QImage();
+        m_round = {};
     }
     return BaseControl::Create(parent, x, y, width, height, "NewObj", 1024);
 }
@@ -71,28 +76,82 @@ QImage RoundImage(const std::string& picture, const QSize& limit)
     return round;
 }
 
+// Picture files this large (the page buttons' 1050 x 1063 discs) take tens of milliseconds to
+// decode: they are decoded on a thread of their own while the window is still being built, and
+// the first paint takes the result. Smaller ones, avatars among them, decode in place.
+constexpr std::size_t DecodeApartBytes = 32 * 1024;
+
 // The last picture made round: a batch of bullet comments shows the same placeholder (and
-// often the same avatar) on a hundred controls at once.
+// often the same avatar) on a hundred controls at once. The pending decode is shared too, so
+// the hundred wait for one.
 struct LastRoundImage {
     std::mutex lock;
     std::string picture;
     QSize limit;
-    QImage round;
+    std::shared_future<QImage> round;
+    std::vector<std::shared_future<QImage>> apart; // decodes on threads of their own, maybe running
 };
 
-QImage SharedRoundImage(const std::string& picture, const QSize& limit)
+LastRoundImage& Last()
 {
     static auto* last = new LastRoundImage; // never destroyed: workers may still draw at exit
+    return *last;
+}
+
+// A decode apart reads through Qt's picture plug-ins, which go with the application object:
+// its end waits for the decodes still running.
+void WaitForDecodesApart()
+{
+    std::vector<std::shared_future<QImage>> apart;
     {
-        std::lock_guard guard(last->lock);
-        if (last->limit == limit && last->picture == picture)
-            return last->round;
+        std::lock_guard guard(Last().lock);
+        apart.swap(Last().apart);
     }
-    QImage round = RoundImage(picture, limit);
-    std::lock_guard guard(last->lock);
+    for (const auto& decode : apart)
+        decode.wait();
+}
+
+std::shared_future<QImage> DecodeApart(LastRoundImage& last, const std::string& picture, const QSize& limit)
+{
+    static bool waitsAtTheEnd = false; // under last.lock
+    if (!waitsAtTheEnd && QCoreApplication::instance()) {
+        qAddPostRoutine(WaitForDecodesApart);
+        waitsAtTheEnd = true;
+    }
+    std::erase_if(last.apart, [](const auto& decode) {
+        return decode.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    auto decode = std::async(std::launch::async, RoundImage, picture, limit).share();
+    last.apart.push_back(decode);
+    return decode;
+}
+
+std::shared_future<QImage> Ready(QImage image)
+{
+    std::promise<QImage> done;
+    done.set_value(std::move(image));
+    return done.get_future().share();
+}
+
+std::shared_future<QImage> SharedRoundImage(const std::string& picture, const QSize& limit)
+{
+    LastRoundImage* last = &Last();
+    std::shared_future<QImage> replaced; // let go after the lock: a decode of its own ends first
+    std::unique_lock guard(last->lock);
+    if (last->limit == limit && last->picture == picture && last->round.valid())
+        return last->round;
+    if (picture.size() >= DecodeApartBytes) {
+        last->picture = picture;
+        last->limit = limit;
+        replaced = std::exchange(last->round, DecodeApart(*last, picture, limit));
+        return last->round;
+    }
+    guard.unlock();
+    std::shared_future<QImage> round = Ready(RoundImage(picture, limit));
+    guard.lock();
     last->picture = picture;
     last->limit = limit;
-    last->round = round;
+    replaced = std::exchange(last->round, round);
     return round;
 }
 
@@ -101,9 +160,14 @@ QImage SharedRoundImage(const std::string& picture, const QSize& limit)
 void NewObj::BuildRoundImage(const std::string& picture)
 {
     const QSize limit(std::max(1, Width()) * PictureScale, std::max(1, Height()) * PictureScale);
-    const QImage round = SharedRoundImage(picture, limit);
+    std::shared_future<QImage> round = SharedRoundImage(picture, limit);
     std::lock_guard lock(m_mutex);
-    m_round = round;
+    m_round = std::move(round);
+}
+
+QImage NewObj::RoundImageLocked() const
+{
+    return m_round.valid() ? m_round.get() : QImage();
 }
 
 Argb NewObj::RingColour(int state) const
@@ -115,7 +179,7 @@ Argb NewObj::RingColour(int state) const
 bool NewObj::HasRoundImage() const
 {
     std::lock_guard lock(m_mutex);
-    return !m_round.isNull();
+    return !RoundImageLocked().isNull();
 }
 
 void NewObj::Paint(int state, bool stateGiven)
@@ -130,7 +194,7 @@ void NewObj::Paint(int state, bool stateGiven)
     int ring = 0;
     {
         std::lock_guard lock(m_mutex);
-        round = m_round;
+        round = RoundImageLocked();
         ring = m_ringWidth;
     }
     painter->setRenderHint(QPainter::Antialiasing);
@@ -153,7 +217,7 @@ int NewObj::OnMessage(int message, std::int64_t, std::int64_t)
         break;
     case ToolkitMessage::Destroy: {
         std::lock_guard lock(m_mutex);
-        m_round = QImage();
+        m_round = {};
         break;
     }
     case ToolkitMessage::Paint:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -42,8 +43,11 @@ protected:
     int OnMessage(int message, std::int64_t wParam, std::int64_t lParam) override;
 
 private:
+    // The round picture, waiting for its decode when that still runs (under m_mutex).
+    QImage RoundImageLocked() const;
+
     mutable std::mutex m_mutex;
-    QImage m_round;
+    std::shared_future<QImage> m_round;
     std::string m_picture;
     Argb m_normal = 0xFFFFFFFF;
     Argb m_hover = 0xFFFFFF00;
