@@ -1,10 +1,11 @@
 // The main road's benchmark, against the fake service on loopback:
-//  (1) process start to the main window shown, next to the floor program (median of runs);
+//  (1) process launch to the main window's first paint, next to the floor program (median of 7);
 //  (2) station start to first audio, less the waits the program prescribes on that path;
 //  (3) CPU seconds and peak RSS over 60 s of a playing station;
 //  (4) the same station with 120 bullet comments scrolling and the desktop lyrics on.
 // Each station runs in a process of its own with a fresh settings folder, so one run's lyrics
-// cache or settings never shape the other's.
+// cache or settings never shape the other's. Everything runs twice: on Qt's offscreen platform,
+// and on an X server of the bench's own (Xvfb) with a compositor (xcompmgr) on QT_QPA_PLATFORM=xcb.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -23,12 +25,13 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <curl/curl.h>
 
-#include "ProcessAge.h"
+#include "FirstPaint.h"
 #include "common/Utf8ToGbkText.h"
 #include "platform/system/WindowHandles.h"
 #include "platform/toolkit/HostWindow.h"
@@ -58,6 +61,11 @@ constexpr double PrescribedWaitsMs = 1300;
 // The overlay run's screenful of bullet comments.
 constexpr int OverlayBulletCount = 120;
 
+// The variables that place a sandbox's folders, and the folders' names in it.
+constexpr std::pair<const char*, const char*> SandboxFolders[] = {
+    {"HOME", "home"},           {"XDG_CONFIG_HOME", "config"},  {"XDG_DATA_HOME", "data"},
+    {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}, {"LUMO_PROGRAM_DIR", "program"}};
+
 // A fresh home, settings, data and program folder for the process and its children.
 void UseFreshSandbox()
 {
@@ -66,16 +74,21 @@ void UseFreshSandbox()
     if (!made)
         return;
     const std::filesystem::path root(made);
-    const std::pair<const char*, const char*> folders[] = {{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"},
-                                                           {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},
-                                                           {"XDG_RUNTIME_DIR", "runtime"},
-                                                           {"LUMO_PROGRAM_DIR", "program"}};
-    for (const auto& [variable, sub] : folders) {
+    for (const auto& [variable, sub] : SandboxFolders) {
         std::filesystem::create_directories(root / sub);
         setenv(variable, (root / sub).c_str(), 1);
     }
     std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
+}
+
+// The environment with the folders of a fresh sandbox.
+QProcessEnvironment InFreshSandbox(QProcessEnvironment environment)
+{
+    UseFreshSandbox();
+    for (const auto& [variable, sub] : SandboxFolders)
+        environment.insert(QString::fromUtf8(variable), QString::fromUtf8(getenv(variable)));
+    return environment;
 }
 
 void Pump(const std::function<bool()>& done, int timeoutMs)
@@ -109,10 +122,11 @@ void ShowMainWindow()
 
 int StartupProbe()
 {
+    bool painted = false;
+    FirstPaintReport report([&] { painted = true; });
     ShowMainWindow();
-    std::printf("shown=%.1f\n", ProcessAgeMs());
-    std::fflush(stdout);
-    std::_Exit(0);
+    Pump([&] { return painted; }, 10000);
+    std::_Exit(painted ? 0 : 1);
 }
 
 double Median(std::vector<double> values)
@@ -121,14 +135,17 @@ double Median(std::vector<double> values)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-double ProbeShownMs(const QString& program, const QStringList& args)
+// Milliseconds from the launch of the program to its first painted window.
+double ProbeShownMs(const QString& program, const QStringList& args, const QProcessEnvironment& environment)
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
+    const double launch = MonotonicMs();
     process.start(program, args);
     process.waitForFinished(20000);
     const std::string out = process.readAllStandardOutput().toStdString();
     const auto at = out.find("shown=");
-    return at == std::string::npos ? -1 : std::stod(out.substr(at + 6));
+    return at == std::string::npos ? -1 : std::stod(out.substr(at + 6)) - launch;
 }
 
 double CpuSeconds()
@@ -220,16 +237,143 @@ double Field(const std::string& out, const std::string& name)
     return at == std::string::npos ? -1 : std::stod(out.substr(at + name.size() + 1));
 }
 
-StationRun RunStation(bool overlays, int seconds)
+StationRun RunStation(bool overlays, int seconds, const QProcessEnvironment& environment)
 {
-    UseFreshSandbox();
     QProcess process;
+    process.setProcessEnvironment(InFreshSandbox(environment));
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--station-probe"), QString::number(overlays ? 1 : 0), QString::number(seconds)});
     process.waitForFinished((seconds + 60) * 1000);
     const std::string out = process.readAllStandardOutput().toStdString();
     return {Field(out, "first"), Field(out, "cpu"), Field(out, "peak")};
+}
+
+
+// Where the probes run: a Qt platform and the environment that selects it.
+struct Platform {
+    std::string name;
+    QProcessEnvironment environment;
+};
+
+// An X server of the bench's own with a compositor, stopped at the end.
+class XServer {
+public:
+    bool Start()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(5000))
+            return false;
+        QByteArray number;
+        QElapsedTimer timer;
+        timer.start();
+        while (!number.contains('\n') && timer.elapsed() < 10000 && m_server.waitForReadyRead(1000))
+            number += m_server.readAllStandardOutput();
+        if (!number.contains('\n'))
+            return false;
+        m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        m_compositor.setProcessEnvironment(environment);
+        m_compositor.start(QStringLiteral("xcompmgr"), {});
+        return m_compositor.waitForStarted(5000);
+    }
+    QString Display() const { return m_display; }
+    void Stop()
+    {
+        for (QProcess* process : {&m_compositor, &m_server}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(3000))
+                process->kill();
+            process->waitForFinished(3000);
+        }
+    }
+    ~XServer() { Stop(); }
+
+private:
+    QProcess m_server;
+    QProcess m_compositor;
+    QString m_display;
+};
+
+constexpr int StartupRuns = 7;
+
+// What one platform measured.
+struct Figures {
+    double ourStart = -1;
+    double floorStart = -1;
+    StationRun plain;
+    StationRun overlaid;
+};
+
+Figures Measure(const Platform& platform, int seconds)
+{
+    Figures figures;
+    std::vector<double> ours, floor;
+    const QProcessEnvironment environment = InFreshSandbox(platform.environment); // later starts, not first ones
+    for (int run = 0; run < StartupRuns; ++run) {
+        ours.push_back(ProbeShownMs(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup-probe")},
+                                    environment));
+        floor.push_back(ProbeShownMs(QStringLiteral(MAINROAD_FLOOR), {}, environment));
+    }
+    figures.ourStart = Median(ours);
+    figures.floorStart = Median(floor);
+    figures.plain = RunStation(false, seconds, platform.environment);
+    figures.overlaid = RunStation(true, seconds, platform.environment);
+    return figures;
+}
+
+// A figure, or "-" when its run failed.
+std::string Cell(double value, const char* format)
+{
+    if (value < 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void PrintTable(const std::vector<Platform>& platforms, const std::vector<Figures>& figures, int seconds)
+{
+    const std::string over = std::to_string(seconds) + " s";
+    std::printf("audio: SDL driver \"%s\"; station songs of 60 s; start-up: median of %d launches\n",
+                getenv("SDL_AUDIODRIVER"), StartupRuns);
+    std::printf("%-44s", "measure");
+    for (const Platform& platform : platforms)
+        std::printf(" | %-30s", platform.name.c_str());
+    std::printf(" | %s\n", "goal");
+    auto row = [&](const std::string& name, const std::function<std::string(const Figures&)>& cell,
+                   const char* goal) {
+        std::printf("%-44s", name.c_str());
+        for (const Figures& f : figures)
+            std::printf(" | %-30s", cell(f).c_str());
+        std::printf(" | %s\n", goal);
+    };
+    row("launch to main window painted (lumo / bare)", [](const Figures& f) {
+        return Cell(f.ourStart, "%.1f ms") + " / " + Cell(f.floorStart, "%.1f ms") + " = " +
+               Cell(f.ourStart >= 0 && f.floorStart > 0 ? f.ourStart / f.floorStart : -1, "%.2fx");
+    }, "<= 1.5x");
+    row("station start to first audio, beyond the waits", [](const Figures& f) {
+        return Cell(f.plain.firstAudioMs >= 0 ? f.plain.firstAudioMs - PrescribedWaitsMs : -1, "%.1f ms") +
+               " (" + Cell(f.plain.firstAudioMs, "%.1f") + " - " + Cell(PrescribedWaitsMs, "%.0f") + ")";
+    }, "<= 100 ms");
+    row("CPU of a station, overlays off, " + over, [](const Figures& f) { return Cell(f.plain.cpuShare, "%.2f %%"); },
+        "< 2 %");
+    row("CPU with " + std::to_string(OverlayBulletCount) + " bullets and lyrics, " + over,
+        [](const Figures& f) { return Cell(f.overlaid.cpuShare, "%.2f %%"); }, "< 2 %");
+    row("  added by the overlays", [](const Figures& f) {
+        return Cell(f.plain.cpuShare >= 0 && f.overlaid.cpuShare >= 0 ? f.overlaid.cpuShare - f.plain.cpuShare : -1,
+                    "%.2f %%");
+    }, "< 1 %");
+    row("peak RSS, overlays off (fake service inside)", [](const Figures& f) { return Cell(f.plain.peakMb, "%.1f MB"); },
+        "-");
+    row("peak RSS, overlays on (fake service inside)",
+        [](const Figures& f) { return Cell(f.overlaid.peakMb, "%.1f MB"); }, "< 60 MB");
 }
 
 } // namespace
@@ -256,38 +400,21 @@ int main(int argc, char** argv)
         return StationProbe(fake, std::atoi(argv[2]) != 0, std::atoi(argv[3]));
     }
 
-    std::vector<double> ours, floor;
-    for (int run = 0; run < 5; ++run) {
-        ours.push_back(ProbeShownMs(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup-probe")}));
-        floor.push_back(ProbeShownMs(QStringLiteral(MAINROAD_FLOOR), {}));
+    std::vector<Platform> platforms{{"offscreen", QProcessEnvironment::systemEnvironment()}};
+    platforms.back().environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    XServer x;
+    if (x.Start()) {
+        platforms.push_back({"xcb, Xvfb + xcompmgr", QProcessEnvironment::systemEnvironment()});
+        platforms.back().environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        platforms.back().environment.insert(QStringLiteral("DISPLAY"), x.Display());
+    } else {
+        std::fprintf(stderr, "mainroad_bench: no X server (Xvfb and xcompmgr wanted): offscreen only\n");
     }
-    const StationRun plain = RunStation(false, seconds);
-    const StationRun overlaid = RunStation(true, seconds);
-
-    const double ourStart = Median(ours), floorStart = Median(floor);
-    const double beyond = plain.firstAudioMs - PrescribedWaitsMs;
-    const double added = overlaid.cpuShare - plain.cpuShare;
-    const std::string over = "over " + std::to_string(seconds) + " s";
-    std::printf("display: Qt platform \"%s\"; audio: SDL driver \"%s\"; station songs of 60 s\n",
-                QGuiApplication::platformName().toUtf8().constData(), getenv("SDL_AUDIODRIVER"));
-    std::printf("%-48s %12s %12s %10s %10s\n", "measure", "lumo", "reference", "ratio", "goal");
-    std::printf("%-48s %10.1fms %10.1fms %9.2fx %10s\n", "start to main window shown (median of 5)", ourStart,
-                floorStart, ourStart / floorStart, "<= 1.5x");
-    std::printf("%-48s %10.1fms %10.1fms %10s %10s\n", "station start to first audio", plain.firstAudioMs,
-                PrescribedWaitsMs, "", "");
-    std::printf("%-48s %10.1fms %12s %9.2fx %10s\n", "  beyond the prescribed waits", beyond, "100.0ms",
-                beyond / 100.0, "<= 1.0x");
-    std::printf("%-48s %11.2f%% %11s %9.2fx %10s\n", ("CPU of a station, overlays off, " + over).c_str(),
-                plain.cpuShare, "2.00%", plain.cpuShare / 2.0, "<= 1.0x");
-    std::printf("%-48s %10.1fMB %10s %9.2fx %10s\n", "  peak RSS (fake service inside)", plain.peakMb, "80.0MB",
-                plain.peakMb / 80.0, "<= 1.0x");
-    std::printf("%-48s %11.2f%% %11s %10s %10s\n",
-                ("CPU with " + std::to_string(OverlayBulletCount) + " bullets and lyrics, " + over).c_str(),
-                overlaid.cpuShare, "", "", "");
-    std::printf("%-48s %11.2f%% %11s %9.2fx %10s\n", "  added by the overlays", added, "2.00%", added / 2.0,
-                "<= 1.0x");
-    std::printf("%-48s %10.1fMB %10s %9.2fx %10s\n", "  peak RSS (fake service inside)", overlaid.peakMb, "80.0MB",
-                overlaid.peakMb / 80.0, "<= 1.0x");
+    std::vector<Figures> figures;
+    for (const Platform& platform : platforms)
+        figures.push_back(Measure(platform, seconds));
+    x.Stop();
+    PrintTable(platforms, figures, seconds);
     std::fflush(stdout);
     std::_Exit(0);
 }
