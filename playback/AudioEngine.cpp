@@ -144,6 +144,8 @@ std::string AudioEngine::LengthText(AudioHandle handle)
 
 void InitAudioEngine()
 {
-    // The library is linked in, so there is no library file to write or hide.
-    Audio.Init();
+    // The library is linked in, so there is no library file to write or hide. Opening the device
+    // (a sound server's connection) goes on past the first paint; every stream opening waits
+    // for it, so the program finds the device open whenever it first uses it.
+    AudioLibrary::InitInBackground();
 }

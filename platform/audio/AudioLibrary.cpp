@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -20,6 +21,20 @@ std::mutex g_mutex;
 bool g_initialised = false;
 AudioHandle g_nextHandle = 1; // never reset, so a stale handle never names a newer stream
 std::map<AudioHandle, std::shared_ptr<AudioStream>> g_streams;
+std::mutex g_openingMutex; // not g_mutex: the opening itself takes that
+std::shared_future<bool> g_opening; // a device opening on a thread of its own
+
+// Waits for a device opening that InitInBackground started.
+void AwaitOpening()
+{
+    std::shared_future<bool> opening;
+    {
+        std::lock_guard lock(g_openingMutex);
+        opening = g_opening;
+    }
+    if (opening.valid())
+        opening.wait();
+}
 
 std::shared_ptr<AudioStream> Find(AudioHandle handle)
 {
@@ -30,6 +45,7 @@ std::shared_ptr<AudioStream> Find(AudioHandle handle)
 
 bool Initialised()
 {
+    AwaitOpening();
     std::lock_guard lock(g_mutex);
     return g_initialised;
 }
@@ -64,11 +80,7 @@ AudioHandle OpenMemory(std::vector<std::uint8_t> bytes)
     return Register(AudioStream::Open(std::make_unique<MemorySource>(std::move(bytes)), false));
 }
 
-} // namespace
-
-namespace AudioLibrary {
-
-bool Init(int device, int frequency, int, std::int64_t)
+bool OpenDevice(int device, int frequency)
 {
     std::lock_guard lock(g_mutex);
     if (g_initialised)
@@ -79,8 +91,27 @@ bool Init(int device, int frequency, int, std::int64_t)
     return true;
 }
 
+} // namespace
+
+namespace AudioLibrary {
+
+bool Init(int device, int frequency, int, std::int64_t)
+{
+    AwaitOpening();
+    return OpenDevice(device, frequency);
+}
+
+void InitInBackground(int device, int frequency)
+{
+    std::lock_guard lock(g_openingMutex);
+    if (g_opening.valid() && g_opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return; // one opening at a time
+    g_opening = std::async(std::launch::async, OpenDevice, device, frequency).share();
+}
+
 bool Free()
 {
+    AwaitOpening();
     std::map<AudioHandle, std::shared_ptr<AudioStream>> streams;
     {
         std::lock_guard lock(g_mutex);

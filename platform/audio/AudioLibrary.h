@@ -23,6 +23,10 @@ constexpr int AttribVolume = 2;
 // "dummy" driver when no device opens. True also when already initialised.
 bool Init(int device = -1, int frequency = 44100, int flags = 0, std::int64_t window = 0);
 
+// Opens the device as Init does, on a thread of its own, so that a start need not wait for the
+// sound server; Init, Free and the stream openings wait for that opening to end first.
+void InitInBackground(int device = -1, int frequency = 44100);
+
 // Frees every stream and closes the device. Idempotent; false when not initialised.
 bool Free();
 

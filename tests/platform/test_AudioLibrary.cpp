@@ -88,6 +88,24 @@ TEST_F(AudioLibraryTest, FreedAndUnknownHandlesAnswerNoStreamAndAreNeverReused)
     EXPECT_NE(third, second);
 }
 
+// The device opening in the background: every call that needs the device waits for it,
+// including one made at once, and Free closes what the opening opened.
+TEST_F(AudioLibraryTest, CallsRightAfterABackgroundOpeningWaitForTheDevice)
+{
+    const std::string wav = ToneWav({440}, 0.5);
+    InitInBackground();
+    AudioHandle h = StreamCreateFile(wav.data(), wav.size());
+    ASSERT_NE(h, 0u);
+    EXPECT_TRUE(ChannelPlay(h, false));
+    EXPECT_TRUE(WaitUntil([&] { return ChannelGetPosition(h) > 0; }));
+    EXPECT_TRUE(Init()); // already open
+
+    InitInBackground();
+    EXPECT_TRUE(Free());
+    EXPECT_EQ(ChannelIsActive(h), Stopped);
+    EXPECT_FALSE(Free());
+}
+
 TEST_F(AudioLibraryTest, PauseThenPlayResumesWherePaused)
 {
     ASSERT_TRUE(Init());
