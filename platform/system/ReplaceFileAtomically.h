@@ -1,9 +1,16 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 // Writes the bytes to a temporary file in the target's folder, flushes it to disk and renames
 // it over the target, so readers see the old file or the new one, never half of either.
 // The new file gets the permission bits given; on any failure the target is left as it was.
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode);
+
+// The same for content made piece by piece: produce hands every piece to the writer it is
+// given (which answers false once a write failed) and answers whether all of it was made.
+using FilePieceWriter = std::function<bool(std::string_view)>;
+bool ReplaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<bool(const FilePieceWriter&)>& produce, unsigned mode);
