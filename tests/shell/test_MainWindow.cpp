@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include <QByteArray>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -12,6 +16,7 @@
 #include "shell/CaptionButtons.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowState.h"
+#include "shell/ProgramPictures.h"
 #include "shell/ServerScript.h"
 #include "shell/Settings.h"
 #include "shell/SettingsMenu.h"
@@ -61,6 +66,12 @@ TEST(MainWindow, BuildsPagesControlsAndStatesOfTheStart)
     EXPECT_EQ(CaptionTip(CaptionButton::Setting), "设置");
     EXPECT_EQ(SettingsMenu.Count(), 4);
     EXPECT_TRUE(Tray.IsAdded());
+
+    // The window carries the program icon for the taskbar and the window switcher.
+    const QImage program = QImage::fromData(QByteArray::fromStdString(ProgramIconPicture())).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(program.isNull());
+    ASSERT_TRUE(WaitUntil([] { return !MainWindow.Widget()->windowIcon().isNull(); }, 2000));
+    EXPECT_EQ(MainWindow.Widget()->windowIcon().pixmap(program.size()).toImage().convertToFormat(QImage::Format_ARGB32), program);
 }
 
 TEST(MainWindow, ComputedPlacesFollowTheWindowAndPageSizes)
