@@ -317,31 +317,66 @@ struct DownloaderTask::Attempt
         return n;
     }
 
-    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    // Checked every tenth of a second while the request runs: false ends it.
+    bool KeepGoing()
     {
-        auto& a = *static_cast<Attempt*>(user);
-        if (a.task.m_stop)
-            return 1;
+        if (task.m_stop)
+            return false;
         const Clock::time_point now = Clock::now();
-        if (a.replied) {
-            if (Milliseconds(now - a.lastByte) > a.task.m_record.stallTimeoutMs)
-                return 1;
+        if (replied) {
+            if (Milliseconds(now - lastByte) > task.m_record.stallTimeoutMs)
+                return false;
         } else {
             // Waiting for the reply: counted from the moment the request went out.
             curl_off_t sentAfterUs = 0;
-            curl_easy_getinfo(a.curl, CURLINFO_PRETRANSFER_TIME_T, &sentAfterUs);
-            if (sentAfterUs > 0 && Milliseconds(now - a.start) - sentAfterUs / 1000 > a.task.m_record.firstByteTimeoutMs)
-                return 1;
+            curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &sentAfterUs);
+            if (sentAfterUs > 0 && Milliseconds(now - start) - sentAfterUs / 1000 > task.m_record.firstByteTimeoutMs)
+                return false;
         }
-        const long long elapsed = Milliseconds(now - a.sampleAt);
+        const long long elapsed = Milliseconds(now - sampleAt);
         if (elapsed >= 1000) {
-            a.task.m_speed = (a.have - a.sampleBytes) * 1000 / elapsed;
-            a.sampleBytes = a.have;
-            a.sampleAt = now;
+            task.m_speed = (have - sampleBytes) * 1000 / elapsed;
+            sampleBytes = have;
+            sampleAt = now;
         }
-        return 0;
+        return true;
     }
 };
+
+namespace {
+
+// Runs the request, its time-outs checked at short intervals (curl's own progress calls can be
+// a second apart); CURLE_ABORTED_BY_CALLBACK when they ended it.
+template <class KeepGoing> CURLcode Perform(CURL* curl, KeepGoing&& keepGoing)
+{
+    CURLM* multi = curl_multi_init();
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, curl);
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (int running = 1; running;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) {
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE)
+                    result = message->data.result;
+            }
+            break;
+        }
+        if (!keepGoing())
+            break;
+        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
+} // namespace
 
 DownloaderTask::Outcome DownloaderTask::Transfer(int fd, long long& have)
 {
@@ -373,10 +408,7 @@ DownloaderTask::Outcome DownloaderTask::Transfer(int fd, long long& have)
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &attempt);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Attempt::OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &attempt);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Attempt::OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &attempt);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = Perform(curl, [&attempt] { return attempt.KeepGoing(); });
     curl_easy_cleanup(curl);
 
     if (attempt.refused || m_stop)
