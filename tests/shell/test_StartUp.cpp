@@ -2,7 +2,12 @@
 #include <chrono>
 #include <thread>
 
+#include <QApplication>
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -14,6 +19,7 @@
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/OverlayWindows.h"
 #include "shell/AppGlobals.h"
+#include "shell/ProgramPictures.h"
 #include "shell/Settings.h"
 #include "shell/StartUp.h"
 #include "tests/support/FakeHosts.h"
@@ -62,6 +68,10 @@ TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
         EXPECT_EQ(BackgroundIndex, 3);
         EXPECT_FALSE(BackgroundImage.Get().empty());
         EXPECT_EQ(LyricsFontSize, 0);
+        // Every window of the program, also one that sets none, shows its icon to the taskbar.
+        EXPECT_FALSE(QApplication::windowIcon().isNull());
+        EXPECT_EQ(QApplication::windowIcon().pixmap(QSize(128, 128)).toImage().convertToFormat(QImage::Format_ARGB32),
+                  QImage::fromData(QByteArray::fromStdString(ProgramIconPicture())).convertToFormat(QImage::Format_ARGB32));
         checksDone = true;
         // The exit's clean-up: the overlay windows go first, which ends their loop.
         DestroyWindowHandle(BulletHwnd);
