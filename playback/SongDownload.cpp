@@ -10,6 +10,7 @@
 #include "common/Encodings.h"
 #include "common/Files.h"
 #include "common/HttpRequest.h"
+#include "common/TextUtils.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
 #include "platform/system/Iconv.h"
@@ -101,6 +102,9 @@ int AskForNewName(const DownloadTaskHandle& task)
     std::string name;
     if (!ShowInputBox("发现重名文件,请输入新文件名称：", "新文件重名", name))
         return SameNameAnswer::GiveUp;
+    // A name typed with its extension keeps just the one.
+    if (name.size() > 4 && FindTextReverse(name, ".mp3", -1, true) == static_cast<int>(name.size()) - 3)
+        name.resize(name.size() - 4);
     task->SetFileName(DownloadFileName(name));
     return SameNameAnswer::NameSet;
 }

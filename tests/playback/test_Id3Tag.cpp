@@ -185,6 +185,12 @@ TEST(Id3Tag, ReadsFramesOfBothVersions)
     EXPECT_EQ(old.artist, "Artist");
     EXPECT_EQ(old.picture, "jpeg");
 
+    // A frame shorter than its layout is read inside itself: the next frame still counts.
+    Id3Tag afterShort;
+    ASSERT_TRUE(ParseId3Tag(Tag(3, Frame23("APIC", std::string("\0imag", 5)) + Frame23("TIT2", Text0("After"))), afterShort));
+    EXPECT_EQ(afterShort.title, "After");
+    EXPECT_EQ(afterShort.picture, "");
+
     Id3Tag untouched;
     untouched.title = "keep";
     EXPECT_FALSE(ParseId3Tag(Audio, untouched));

@@ -299,6 +299,7 @@ TEST_F(SongDownload, ATakenNameIsNumberedOrAskedFor)
     } cases[] = {
         {"numbered", false, std::nullopt, 3, GbkToUtf8("晴天(2).mp3")},
         {"named by the listener", true, QStringLiteral("别名/x"), 3, GbkToUtf8("别名x.mp3")},
+        {"named with its extension", true, QStringLiteral("别名.MP3"), 3, GbkToUtf8("别名.mp3")},
         {"cancelled", true, std::nullopt, 4, ""},
     };
     std::error_code error;
