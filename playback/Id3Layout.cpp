@@ -99,9 +99,12 @@ std::string_view PictureMimeType(std::string_view picture)
 std::string FrameBody(const FrameKind& kind, std::string_view text)
 {
     switch (kind.body) {
-    case Body::Described: return EncodeId3DescribedText(text);
-    case Body::Link: return EncodeId3Link(text);
-    case Body::Text: break;
+    case Body::Described:
+        return EncodeId3DescribedText(text);
+    case Body::Link:
+        return EncodeId3Link(text);
+    case Body::Text:
+        break;
     }
     return EncodeId3Text(text);
 }
@@ -328,10 +331,11 @@ bool StreamRewrittenId3Tag(const Id3Source& source, const Id3Tag& tag, const Id3
 std::optional<std::string> RewriteId3Tag(std::string_view fileBytes, const Id3Tag& tag)
 {
     std::string out;
-    const bool written = StreamRewrittenId3Tag(Id3BytesSource(fileBytes), tag, [&out](std::string_view piece) {
-        out += piece;
-        return true;
-    });
+    const bool written =
+        StreamRewrittenId3Tag(Id3BytesSource(fileBytes), tag, [&out](std::string_view piece) {
+            out += piece;
+            return true;
+        });
     if (!written)
         return std::nullopt;
     return out;

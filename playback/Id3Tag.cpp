@@ -21,7 +21,9 @@ public:
     explicit FileSource(const std::filesystem::path& file)
     {
         m_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (m_fd >= 0 && (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
             ::close(m_fd);
             m_fd = -1;
@@ -46,7 +48,8 @@ public:
         std::string bytes(std::min<std::uint64_t>(count, pos < m_size ? m_size - pos : 0), '\0');
         std::size_t got = 0;
         while (got < bytes.size()) {
-            const ssize_t n = ::pread(m_fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(pos + got));
+            const ssize_t n =
+                ::pread(m_fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(pos + got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -91,5 +94,6 @@ bool WriteId3Tag(std::string_view path, const Id3Tag& tag)
         return false;
     // The new file is written beside the old one, the audio streamed through in pieces.
     return ReplaceFileAtomically(
-        file, [&](const FilePieceWriter& write) { return StreamRewrittenId3Tag(source, tag, write); }, source.Mode());
+        file, [&](const FilePieceWriter& write) { return StreamRewrittenId3Tag(source, tag, write); },
+        source.Mode());
 }

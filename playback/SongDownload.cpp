@@ -138,7 +138,8 @@ int OnDownloadEvent(int event, const DownloadTaskHandle& task, long long value, 
         guard.unlock();
         return ask ? AskForNewName(task) : SameNameAnswer::PickFreeName;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -285,8 +286,11 @@ void DownloadCurrentSong()
     }
     DownloadButton.Text("下载中");
     DownloadButton.Disable(true);
-    SongSnapshot song{CurrentSong.title.Get(), CurrentSong.uploader.Get(), CurrentSong.pageUrl.Get(),
-                      CurrentSong.id.Get(), {}};
+    SongSnapshot song{CurrentSong.title.Get(),
+                      CurrentSong.uploader.Get(),
+                      CurrentSong.pageUrl.Get(),
+                      CurrentSong.id.Get(),
+                      {}};
     const std::string coverUrl = InfoCover.Flags();
     Downloader.Start(CurrentSourceUrl.Get(), target);
     song.cover = HttpRequest(coverUrl);
@@ -359,7 +363,8 @@ std::string FinishedSound()
         const double t = static_cast<double>(i) / rate;
         const double pitch = t < 0.3 ? 660.0 : 880.0;
         const double fade = std::exp(-2.5 * (t < 0.3 ? t : t - 0.3));
-        const auto sample = static_cast<std::int16_t>(6000.0 * fade * std::sin(2 * 3.14159265358979 * pitch * t));
+        const auto sample =
+            static_cast<std::int16_t>(6000.0 * fade * std::sin(2 * 3.14159265358979 * pitch * t));
         put(static_cast<std::uint16_t>(sample), 2);
         put(static_cast<std::uint16_t>(sample), 2);
     }

@@ -23,15 +23,15 @@ struct DownloadStatus
 class DownloadTask
 {
 public:
-    // Adds the transfer of the URL into the target file and returns at once. With
-    // askOnSameName a taken target name makes the listener choose another; without, the
-    // downloader numbers it. The file takes its name only whole: with its full length known
-    // and reached.
-    void Start(const std::string& url, const std::filesystem::path& target, bool askOnSameName = false);
-    // A copy of the status, taken whole.
-    DownloadStatus GetStatus() const;
-    // Whether a transfer runs (from its start to its finished event).
-    bool Running() const;
+  // Adds the transfer of the URL into the target file and returns at once. With
+  // askOnSameName a taken target name makes the listener choose another; without, the
+  // downloader numbers it. The file takes its name only whole: with its full length known
+  // and reached.
+  void Start(const std::string& url, const std::filesystem::path& target, bool askOnSameName = false);
+  // A copy of the status, taken whole.
+  DownloadStatus GetStatus() const;
+  // Whether a transfer runs (from its start to its finished event).
+  bool Running() const;
 };
 
 // The program's downloader.

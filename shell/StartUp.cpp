@@ -38,7 +38,8 @@ int StartUp()
 
     // 3. The main host window: 380 x 250, frameless, centred in the work area. Every window of
     // the program shows the program icon to the taskbar unless it sets its own.
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(QImage::fromData(QByteArray::fromStdString(ProgramIconPicture())))));
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(QImage::fromData(QByteArray::fromStdString(ProgramIconPicture())))));
     MainHwnd = CreateHostWindow({.title = "LUMO流萤"});
     if (!IsWindow(MainHwnd)) {
         std::fputs("lumo: the main window cannot be made\n", stderr);

@@ -35,7 +35,8 @@ long PeakKb()
 // A small tag, then bytes that stand for the audio.
 void Fill(char* out, size_t offset, size_t length)
 {
-    static const std::string head = std::string("ID3\x03\0\0\0\0\0\x14", 10) + "TIT2" + std::string("\0\0\0\x05\0\0\0Big", 10);
+    static const std::string head =
+        std::string("ID3\x03\0\0\0\0\0\x14", 10) + "TIT2" + std::string("\0\0\0\x05\0\0\0Big", 10);
     for (size_t i = 0; i < length; ++i) {
         const size_t at = offset + i;
         out[i] = at < head.size() ? head[at] : static_cast<char>(at * 131 % 251);
@@ -50,11 +51,12 @@ int main(int argc, char** argv)
     const auto size = static_cast<size_t>(megabytes) << 20;
     httplib::Server server;
     server.Get("/big.mp3", [size](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(size, "audio/mpeg", [](size_t offset, size_t length, httplib::DataSink& sink) {
-            std::string piece(std::min<size_t>(length, 1 << 16), '\0');
-            Fill(piece.data(), offset, piece.size());
-            return sink.write(piece.data(), piece.size());
-        });
+        response.set_content_provider(size, "audio/mpeg",
+                                      [](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          std::string piece(std::min<size_t>(length, 1 << 16), '\0');
+                                          Fill(piece.data(), offset, piece.size());
+                                          return sink.write(piece.data(), piece.size());
+                                      });
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     const pid_t child = fork();
@@ -63,7 +65,8 @@ int main(int argc, char** argv)
         _exit(0);
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("lumo-download-bench-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lumo-download-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
 
     std::mutex lock;
@@ -98,9 +101,10 @@ int main(int argc, char** argv)
     const bool written = WriteId3Tag(file, tag);
     const double tagS = std::chrono::duration<double>(std::chrono::steady_clock::now() - tagStart).count();
 
-    std::printf("size=%lld MB received=%lld bytes download=%.1f s peak after download=%ld KB\n", megabytes, bytes,
-                downloadS, downloadPeak);
-    std::printf("tag rewrite=%s %.2f s peak after rewrite=%ld KB\n", written ? "ok" : "FAILED", tagS, PeakKb());
+    std::printf("size=%lld MB received=%lld bytes download=%.1f s peak after download=%ld KB\n", megabytes,
+                bytes, downloadS, downloadPeak);
+    std::printf("tag rewrite=%s %.2f s peak after rewrite=%ld KB\n", written ? "ok" : "FAILED", tagS,
+                PeakKb());
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     std::filesystem::remove_all(folder);

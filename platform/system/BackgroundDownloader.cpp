@@ -42,7 +42,8 @@ bool Exists(const std::filesystem::path& path)
 std::filesystem::path NumberedName(const std::filesystem::path& target, int n)
 {
     std::filesystem::path other = target;
-    other.replace_filename(target.stem().string() + "(" + std::to_string(n) + ")" + target.extension().string());
+    other.replace_filename(target.stem().string() + "(" + std::to_string(n) + ")" +
+                           target.extension().string());
     return other;
 }
 
@@ -209,7 +210,8 @@ void DownloaderTask::Run()
 bool DownloaderTask::WaitBeforeRetry()
 {
     std::unique_lock guard(m_lock);
-    return !m_wake.wait_for(guard, std::chrono::milliseconds(m_options.retryWaitMs), [this] { return m_stop.load(); });
+    return !m_wake.wait_for(guard, std::chrono::milliseconds(m_options.retryWaitMs),
+                            [this] { return m_stop.load(); });
 }
 
 // One request and its reply, from the callbacks' side.
@@ -223,10 +225,10 @@ struct DownloaderTask::Attempt
     int status = 0;
     bool headersDone = false;
     bool chunked = false;
-    long long length = -1;      // Content-Length
-    long long rangeStart = -1;  // Content-Range "bytes a-b/total"
+    long long length = -1;     // Content-Length
+    long long rangeStart = -1; // Content-Range "bytes a-b/total"
     long long rangeTotal = -1;
-    bool refused = false;       // a reply that says the file is not there
+    bool refused = false; // a reply that says the file is not there
     bool failed = false;
 
     Clock::time_point start = Clock::now();
@@ -308,7 +310,8 @@ struct DownloaderTask::Attempt
         auto& a = *static_cast<Attempt*>(user);
         const size_t n = size * count;
         a.lastByte = Clock::now();
-        if (!a.headersDone || a.have + static_cast<long long>(n) > MaxFileBytes || !WriteAt(a.fd, data, n, a.have)) {
+        if (!a.headersDone || a.have + static_cast<long long>(n) > MaxFileBytes ||
+            !WriteAt(a.fd, data, n, a.have)) {
             a.failed = true;
             return 0;
         }
@@ -330,7 +333,8 @@ struct DownloaderTask::Attempt
             // Waiting for the reply: counted from the moment the request went out.
             curl_off_t sentAfterUs = 0;
             curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &sentAfterUs);
-            if (sentAfterUs > 0 && Milliseconds(now - start) - sentAfterUs / 1000 > task.m_record.firstByteTimeoutMs)
+            if (sentAfterUs > 0 &&
+                Milliseconds(now - start) - sentAfterUs / 1000 > task.m_record.firstByteTimeoutMs)
                 return false;
         }
         const long long elapsed = Milliseconds(now - sampleAt);

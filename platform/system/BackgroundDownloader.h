@@ -16,16 +16,16 @@
 
 // Event codes.
 namespace DownloaderEvent {
-inline constexpr int Ended = 4;          // the transfer has ended; value: the bytes in the file
-inline constexpr int Begun = 6;          // the first reply has come: total length and local path known
-inline constexpr int TargetExists = 18;  // the target file exists already
+inline constexpr int Ended = 4;         // the transfer has ended; value: the bytes in the file
+inline constexpr int Begun = 6;         // the first reply has come: total length and local path known
+inline constexpr int TargetExists = 18; // the target file exists already
 } // namespace DownloaderEvent
 
 // Answers to TargetExists (every other event is answered 0).
 namespace SameNameAnswer {
-inline constexpr int PickFreeName = 0;  // the downloader tries "name(2).ext" up to "name(99).ext"
+inline constexpr int PickFreeName = 0; // the downloader tries "name(2).ext" up to "name(99).ext"
 inline constexpr int GiveUp = 1;
-inline constexpr int NameSet = 2;       // the handler gave a new name with SetFileName
+inline constexpr int NameSet = 2; // the handler gave a new name with SetFileName
 } // namespace SameNameAnswer
 
 // Set before a task is added; the task keeps what was set then.
@@ -44,11 +44,11 @@ using DownloaderEventHandler = std::function<int(int event, const DownloadTaskHa
 // What a task is given.
 struct DownloadTaskRecord
 {
-    std::string url;                  // http or https
-    std::filesystem::path target;     // the file to make
-    int connectTimeoutMs = 20000;     // for the connection
-    int stallTimeoutMs = 20000;       // for a transfer that moves nothing
-    int firstByteTimeoutMs = 20000;   // for the reply's first bytes after the request
+    std::string url;                // http or https
+    std::filesystem::path target;   // the file to make
+    int connectTimeoutMs = 20000;   // for the connection
+    int stallTimeoutMs = 20000;     // for a transfer that moves nothing
+    int firstByteTimeoutMs = 20000; // for the reply's first bytes after the request
     DownloaderEventHandler onEvent;
 };
 
@@ -90,7 +90,7 @@ private:
     std::filesystem::path m_localPath;
     std::string m_newName;
     std::atomic<bool> m_stop{false};
-    bool m_deleteFile = false;               // under m_lock
+    bool m_deleteFile = false;                // under m_lock
     std::atomic<bool> m_acceptsRanges{false}; // a reply said so: a retry can continue
     std::atomic<bool> m_begun{false};
     std::atomic<long long> m_total{0};

@@ -26,7 +26,8 @@ bool WriteAll(int fd, std::string_view bytes)
 
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode)
 {
-    return ReplaceFileAtomically(target, [bytes](const FilePieceWriter& write) { return write(bytes); }, mode);
+    return ReplaceFileAtomically(
+        target, [bytes](const FilePieceWriter& write) { return write(bytes); }, mode);
 }
 
 bool ReplaceFileAtomically(const std::filesystem::path& target,
@@ -39,7 +40,8 @@ bool ReplaceFileAtomically(const std::filesystem::path& target,
     if (fd < 0)
         return false;
     const bool written = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 &&
-                         produce([fd](std::string_view piece) { return WriteAll(fd, piece); }) && ::fsync(fd) == 0;
+                         produce([fd](std::string_view piece) { return WriteAll(fd, piece); }) &&
+                         ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());

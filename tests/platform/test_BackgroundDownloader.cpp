@@ -34,7 +34,8 @@ TEST(BackgroundDownloader, TimesOutAWaitForTheReplyAndAStalledTransfer)
     fake.Route("GET", "/song.mp3", [&](const FakeRequest& request, FakeReply& reply) {
         ServeBytes(request, reply, body, "audio/mpeg");
     });
-    const struct {
+    const struct
+    {
         const char* name;
         FakeFailure failure;
         std::vector<int> events;
@@ -67,10 +68,12 @@ TEST(BackgroundDownloader, TimesOutAWaitForTheReplyAndAStalledTransfer)
             return 0;
         };
         const DownloadTaskHandle task = AddDownloadTask(record);
-        ASSERT_TRUE(WaitUntil([&] {
-            std::lock_guard guard(seen.lock);
-            return seen.ended;
-        }, 15000));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::lock_guard guard(seen.lock);
+                return seen.ended;
+            },
+            15000));
         std::lock_guard guard(seen.lock);
         EXPECT_EQ(seen.events, c.events);
         EXPECT_EQ(seen.endedWith, c.bytes);

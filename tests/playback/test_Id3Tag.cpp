@@ -187,7 +187,8 @@ TEST(Id3Tag, ReadsFramesOfBothVersions)
 
     // A frame shorter than its layout is read inside itself: the next frame still counts.
     Id3Tag afterShort;
-    ASSERT_TRUE(ParseId3Tag(Tag(3, Frame23("APIC", std::string("\0imag", 5)) + Frame23("TIT2", Text0("After"))), afterShort));
+    ASSERT_TRUE(ParseId3Tag(
+        Tag(3, Frame23("APIC", std::string("\0imag", 5)) + Frame23("TIT2", Text0("After"))), afterShort));
     EXPECT_EQ(afterShort.title, "After");
     EXPECT_EQ(afterShort.picture, "");
 
@@ -212,21 +213,36 @@ TEST(Id3Tag, FrameTextsInEveryEncoding)
     const std::vector<Case> cases = {
         {Text0("Hello"), false, "Hello"},
         {std::string("\0chi\0", 5) + nihao, true, nihao},
-        {Text0("english song"), true, "lish song"},  // comments and lyrics: taken for a language code
+        {Text0("english song"), true, "lish song"}, // comments and lyrics: taken for a language code
         {Text0("english song"), false, "english song"},
         {std::string("\0desc\0text", 10), true, "desctext"},
         {std::string("\x01\xFF\xFE\x60\x4F\x7D\x59\0\0", 9), false, nihao},
         {std::string("\x02\xFE\xFF\x4F\x60\x59\x7D", 7), false, nihao},
-        {std::string("\x01\x60\x4F\x7D\x59", 5), false, ""},  // no byte-order mark
-        {std::string("\x01" "eng\xFF\xFE\0\0\xFF\xFE\x60\x4F\x7D\x59", 14), true, nihao},
-        {std::string("\x01\xFF\xFE\xFF\x5B\xFF\x4E", 7), false, shou},  // U+5BFF U+4EFF share the mark's byte
-        {std::string("\x01\xFF\xFE\x41\0\0\0\x42\0\x43", 10), false, "AB"},  // zero unit skipped, odd byte dropped
-        {std::string("\x01\xFF\xFE" "e\0\x01\x03", 7), false, eAcute},       // composed before conversion
-        {std::string("\x01\xFF\xFE\x3C\xD8\xB5\xDF", 7), false, "?"},        // one character outside the BMP, not GBK
-        {std::string("\x01\xFE\xFF\xD8\x3C\xDF\xB5\x4E\xFF", 9), false, "?" + shou.substr(2)},  // the same, big-endian, and 仿
+        {std::string("\x01\x60\x4F\x7D\x59", 5), false, ""}, // no byte-order mark
+        {std::string("\x01"
+                     "eng\xFF\xFE\0\0\xFF\xFE\x60\x4F\x7D\x59",
+                     14),
+         true, nihao},
+        {std::string("\x01\xFF\xFE\xFF\x5B\xFF\x4E", 7), false, shou}, // U+5BFF U+4EFF share the mark's byte
+        {std::string("\x01\xFF\xFE\x41\0\0\0\x42\0\x43", 10), false,
+         "AB"}, // zero unit skipped, odd byte dropped
+        {std::string("\x01\xFF\xFE"
+                     "e\0\x01\x03",
+                     7),
+         false, eAcute}, // composed before conversion
+        {std::string("\x01\xFF\xFE\x3C\xD8\xB5\xDF", 7), false,
+         "?"}, // one character outside the BMP, not GBK
+        {std::string("\x01\xFE\xFF\xD8\x3C\xDF\xB5\x4E\xFF", 9), false,
+         "?" + shou.substr(2)}, // the same, big-endian, and 仿
         {"\x03" + Utf8(u8"你好"), false, nihao},
-        {"\x03" "eng" + std::string(1, '\0') + Utf8(u8"你好"), true, nihao},
-        {"\x03" "eng" + Utf8(u8"你好"), true, nihao},
+        {"\x03"
+         "eng" +
+             std::string(1, '\0') + Utf8(u8"你好"),
+         true, nihao},
+        {"\x03"
+         "eng" +
+             Utf8(u8"你好"),
+         true, nihao},
         {"\x03" + Utf8(u8"前") + std::string(1, '\0') + "after", false, "前"},
         {"\x04text", false, ""},
         {"", false, ""},
@@ -267,7 +283,8 @@ TEST(Id3Tag, RewriteReplacesAnExistingTag)
     // Only a plain version 2.3 tag's frames can stand in the new tag.
     const std::string plainNew = Tag(3, Frame23("TIT2", Text0("Hello")), 50) + Audio;
     const std::string v24 = "ID3" + Bytes({4, 0, 0, 0, 0, 0, 15}) + Frame23("TXXX", Text0("user"));
-    const std::string unsynchronised = "ID3" + Bytes({3, 0, 0x80, 0, 0, 0, 15}) + Frame23("TXXX", Text0("user"));
+    const std::string unsynchronised =
+        "ID3" + Bytes({3, 0, 0x80, 0, 0, 0, 15}) + Frame23("TXXX", Text0("user"));
     for (const std::string& old : {Tag(2, Frame22("TXX", Text0("user")), 10), v24, unsynchronised}) {
         SCOPED_TRACE(old);
         EXPECT_EQ(RewriteId3Tag(old + Audio, tag), plainNew);
@@ -305,10 +322,11 @@ TEST(Id3Tag, BrokenTagsAreReadSafelyAndNeverCutTheAudio)
         {"truncated header", "ID3" + Bytes({3, 0, 0, 0}), false, ""},
         {"tag size past the end", Header(3, 5000) + title + Audio, false, ""},
         {"largest tag size", Header(3, 0x0FFFFFFF) + title, false, ""},
-        {"frame body past the end", Header(3, 30) + "TIT2" + Bytes({0x7F, 0xFF, 0xFF, 0xF0, 0, 0}) + Text0("Tit"), false, ""},
-        {"unknown frame past the tag", Tag(3, "PRIV" + Bytes({0, 0, 0x10, 0, 0, 0}), 20) + Audio,
-         true, ""},
-        {"negative frame size", Tag(3, "PRIV" + Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0}) + txxx) + Audio, true, txxx},
+        {"frame body past the end",
+         Header(3, 30) + "TIT2" + Bytes({0x7F, 0xFF, 0xFF, 0xF0, 0, 0}) + Text0("Tit"), false, ""},
+        {"unknown frame past the tag", Tag(3, "PRIV" + Bytes({0, 0, 0x10, 0, 0, 0}), 20) + Audio, true, ""},
+        {"negative frame size", Tag(3, "PRIV" + Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0}) + txxx) + Audio, true,
+         txxx},
         {"garbage after a frame", Tag(3, txxx + "\x01\x02PRIV" + txxx) + Audio, true, txxx},
         {"padding not in tens", Tag(3, title, 4) + Audio, true, ""},
         {"short picture", Tag(3, Frame23("APIC", std::string("\0im", 3)), 20) + Audio, true, ""},
@@ -398,12 +416,13 @@ TEST(Id3Tag, AnotherReaderReadsEveryWrittenFrame)
     Id3Tag pngTag = FullTag();
     pngTag.picture = png;
     pngTag.title = "Hello";
-    const std::string oldTag = Tag(3, Frame23("TXXX", std::string("\0key\0value", 10)) + Frame23("TIT2", Text0("x")), 30);
+    const std::string oldTag =
+        Tag(3, Frame23("TXXX", std::string("\0key\0value", 10)) + Frame23("TIT2", Text0("x")), 30);
     struct Case
     {
         const char* name;
         Id3Tag tag;
-        std::string before;  // the file's bytes before the write
+        std::string before; // the file's bytes before the write
         std::string mime;
         bool keepsOldFrame;
     };
@@ -484,9 +503,11 @@ TEST(Id3Tag, LongAudioIsCopiedWhole)
     std::string audio;
     for (int i = 0; i < 300001; ++i)
         audio.push_back(static_cast<char>(i * 7 % 251));
-    const std::filesystem::path file = PutFile("long.mp3", Tag(3, Frame23("PRIV", std::string(70000, 'p')), 10) + audio);
+    const std::filesystem::path file =
+        PutFile("long.mp3", Tag(3, Frame23("PRIV", std::string(70000, 'p')), 10) + audio);
     Id3Tag tag;
     tag.title = "Long";
     ASSERT_TRUE(WriteId3Tag(file.string(), tag));
-    EXPECT_EQ(ReadFileBytes(file), Tag(3, Frame23("TIT2", Text0("Long")) + Frame23("PRIV", std::string(70000, 'p')), 50) + audio);
+    EXPECT_EQ(ReadFileBytes(file),
+              Tag(3, Frame23("TIT2", Text0("Long")) + Frame23("PRIV", std::string(70000, 'p')), 50) + audio);
 }

@@ -116,9 +116,11 @@ struct SongDownload : ::testing::Test
         EXPECT_EQ(frames["COMM"]["text"], nlohmann::json::array({GbkToUtf8("LUMO 歌曲id:4242")}));
         EXPECT_EQ(frames["WXXX"]["url"], "http://music.example/sound/4242");
         EXPECT_EQ(frames["APIC"]["mime"], "image/jpeg");
-        EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(frames["APIC"]["data"].get<std::string>())).toStdString(),
+        EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(frames["APIC"]["data"].get<std::string>()))
+                      .toStdString(),
                   ReadMediaFile(FakeMediaFile::CoverJpg));
-        EXPECT_EQ(ReadBytes(file).substr(tag["size"].get<size_t>()), audio) << "the audio after the tag changed";
+        EXPECT_EQ(ReadBytes(file).substr(tag["size"].get<size_t>()), audio)
+            << "the audio after the tag changed";
     }
 };
 
@@ -204,7 +206,8 @@ TEST_F(SongDownload, AHostileTitleStaysInTheMusicFolder)
 TEST_F(SongDownload, BodiesWithAndWithoutALengthAndSourcesWithoutATag)
 {
     const std::string tone = ReadMediaFile(FakeMediaFile::Tone10s);
-    const struct {
+    const struct
+    {
         const char* url;
         bool saved;
     } cases[] = {
@@ -234,7 +237,8 @@ TEST_F(SongDownload, BodiesWithAndWithoutALengthAndSourcesWithoutATag)
 // server takes ranges, else started over.
 TEST_F(SongDownload, ACutOrStalledTransferIsTriedAgain)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         const char* url;
         FakeFailure failure;
@@ -275,10 +279,12 @@ TEST_F(SongDownload, TheTagIsTheSongOfTheClick)
     CurrentSong.pageUrl.Set("http://music.example/sound/99");
     InfoCover.Flags(host.MediaUrl(FakeMediaFile::CoverPng));
     const auto length = static_cast<long long>(ReadMediaFile(FakeMediaFile::Tone10s).size());
-    ASSERT_TRUE(WaitUntil([&] {
-        const DownloadStatus s = Downloader.GetStatus();
-        return s.state == 2 && s.total == length && s.done > 0 && s.speed > 0;
-    }, 5000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const DownloadStatus s = Downloader.GetStatus();
+            return s.state == 2 && s.total == length && s.done > 0 && s.speed > 0;
+        },
+        5000));
     EXPECT_TRUE(Downloader.Running());
     ClickDownload("雨天", Url("/dl/plain.mp3"));
     ASSERT_TRUE(WaitUntil(PollEnded, 20000));
@@ -290,7 +296,8 @@ TEST_F(SongDownload, TheTagIsTheSongOfTheClick)
 // A target taken already: the downloader numbers the name, or asks the listener when told to.
 TEST_F(SongDownload, ATakenNameIsNumberedOrAskedFor)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         bool ask;
         std::optional<QString> answer;
@@ -345,9 +352,9 @@ TEST(SongDownloadSound, IsOnePointEightSecondsOfCdAudio)
             value = value << 8 | static_cast<unsigned char>(wav[pos + i]);
         return value;
     };
-    EXPECT_EQ(at(22, 2), 2u);      // channels
-    EXPECT_EQ(at(24, 4), 44100u);  // rate
-    EXPECT_EQ(at(34, 2), 16u);     // bits
+    EXPECT_EQ(at(22, 2), 2u);     // channels
+    EXPECT_EQ(at(24, 4), 44100u); // rate
+    EXPECT_EQ(at(34, 2), 16u);    // bits
     EXPECT_EQ(at(40, 4), 317600u);
 }
 

@@ -160,8 +160,9 @@ TEST(DesktopEntry, TextIsUtf8Only)
 {
     const auto text = DesktopEntryText(Utf8(u8"lumo流萤"), Utf8(u8"lumo流萤"), "/opt/a b/lumo", "lumo");
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, Utf8(u8"[Desktop Entry]\nType=Application\nVersion=1.0\nName=lumo流萤\nComment=lumo流萤\n"
-                          u8"Exec=\"/opt/a b/lumo\"\nIcon=lumo\nTerminal=false\n"));
+    EXPECT_EQ(*text,
+              Utf8(u8"[Desktop Entry]\nType=Application\nVersion=1.0\nName=lumo流萤\nComment=lumo流萤\n"
+                   u8"Exec=\"/opt/a b/lumo\"\nIcon=lumo\nTerminal=false\n"));
     EXPECT_FALSE(DesktopEntryText("lumo", "lumo", "/opt/\xC1\xF7/lumo", "lumo")); // GBK bytes, not UTF-8
     EXPECT_FALSE(DesktopEntryText("lumo", "lumo", std::string("/opt/\0/lumo", 11), "lumo"));
 }
@@ -207,7 +208,8 @@ TEST(FirstStartSetup, FirstStartMakesTheEntryOnce)
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         SCOPED_TRACE(size);
         const std::string n = std::to_string(size);
-        const fs::path icon = fs::path(std::getenv("XDG_DATA_HOME")) / "icons/hicolor" / (n + "x" + n) / "apps/lumo.png";
+        const fs::path icon =
+            fs::path(std::getenv("XDG_DATA_HOME")) / "icons/hicolor" / (n + "x" + n) / "apps/lumo.png";
         const QImage picture(QString::fromStdString(icon.string()));
         EXPECT_EQ(picture.size(), QSize(size, size));
         EXPECT_EQ(fs::status(icon).permissions(), fs::perms(0644));

@@ -68,10 +68,16 @@ TEST(MainWindow, BuildsPagesControlsAndStatesOfTheStart)
     EXPECT_TRUE(Tray.IsAdded());
 
     // The window carries the program icon for the taskbar and the window switcher.
-    const QImage program = QImage::fromData(QByteArray::fromStdString(ProgramIconPicture())).convertToFormat(QImage::Format_ARGB32);
+    const QImage program = QImage::fromData(QByteArray::fromStdString(ProgramIconPicture()))
+                               .convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(program.isNull());
     ASSERT_TRUE(WaitUntil([] { return !MainWindow.Widget()->windowIcon().isNull(); }, 2000));
-    EXPECT_EQ(MainWindow.Widget()->windowIcon().pixmap(program.size()).toImage().convertToFormat(QImage::Format_ARGB32), program);
+    EXPECT_EQ(MainWindow.Widget()
+                  ->windowIcon()
+                  .pixmap(program.size())
+                  .toImage()
+                  .convertToFormat(QImage::Format_ARGB32),
+              program);
 }
 
 TEST(MainWindow, ComputedPlacesFollowTheWindowAndPageSizes)

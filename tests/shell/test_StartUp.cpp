@@ -70,8 +70,12 @@ TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
         EXPECT_EQ(LyricsFontSize, 0);
         // Every window of the program, also one that sets none, shows its icon to the taskbar.
         EXPECT_FALSE(QApplication::windowIcon().isNull());
-        EXPECT_EQ(QApplication::windowIcon().pixmap(QSize(128, 128)).toImage().convertToFormat(QImage::Format_ARGB32),
-                  QImage::fromData(QByteArray::fromStdString(ProgramIconPicture())).convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(QApplication::windowIcon()
+                      .pixmap(QSize(128, 128))
+                      .toImage()
+                      .convertToFormat(QImage::Format_ARGB32),
+                  QImage::fromData(QByteArray::fromStdString(ProgramIconPicture()))
+                      .convertToFormat(QImage::Format_ARGB32));
         checksDone = true;
         // The exit's clean-up: the overlay windows go first, which ends their loop.
         DestroyWindowHandle(BulletHwnd);

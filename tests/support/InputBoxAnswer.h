@@ -13,7 +13,8 @@
 class InputBoxAnswer
 {
 public:
-    InputBoxAnswer(QString title, std::optional<QString> text) : m_title(std::move(title)), m_text(std::move(text))
+    InputBoxAnswer(QString title, std::optional<QString> text)
+        : m_title(std::move(title)), m_text(std::move(text))
     {
         m_timer = std::make_unique<QTimer>();
         QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Poll(); });

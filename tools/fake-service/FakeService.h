@@ -47,7 +47,7 @@ struct FakeRequest {
 // What a route answers, and how the bytes travel.
 struct FakeReply {
     int status = 200;
-    std::vector<std::pair<std::string, std::string>> headers;  // Content-Length is added (see framing)
+    std::vector<std::pair<std::string, std::string>> headers; // Content-Length is added (see framing)
     std::string body;
     long throttleBytesPerSecond = 0;  // 0 = full speed
     long stallAfterBytes = -1;        // pause the body once this many bytes went out
@@ -56,7 +56,7 @@ struct FakeReply {
     bool dropWithoutReply = false;    // close before anything is written
     int delayMs = 0;                  // wait before the reply starts
     enum class Framing { Length, Chunked, Close };
-    Framing framing = Framing::Length;  // how the body's end is told: Content-Length, chunks, or the close
+    Framing framing = Framing::Length; // how the body's end is told: Content-Length, chunks, or the close
 
     // Adds a header line.
     FakeReply& Header(std::string name, std::string value);

@@ -86,7 +86,8 @@ int main(int argc, char** argv)
             return 1;
     }
     const QImage icon = DrawIcon(128);
-    return icon.save(folder + QStringLiteral("/lumo.png"), "PNG") && icon.save(folder + QStringLiteral("/lumo.ico"), "ICO")
+    return icon.save(folder + QStringLiteral("/lumo.png"), "PNG") &&
+                   icon.save(folder + QStringLiteral("/lumo.ico"), "ICO")
                ? 0
                : 1;
 }
