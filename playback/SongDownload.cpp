@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -310,7 +311,11 @@ void PollDownload()
         int notBegun = 0;
         if (TagStep.compare_exchange_strong(notBegun, 1)) {
             std::thread([file = status.localPath, song = DownloadSong.Get()] {
-                WriteSongTag(file, song);
+                try {
+                    WriteSongTag(file, song);
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "lumo: the downloaded song's tag: %s\n", error.what());
+                }
                 TagStep = 2;
             }).detach();
         }

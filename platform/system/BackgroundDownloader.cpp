@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <thread>
@@ -140,7 +141,13 @@ void DownloaderTask::Stop(bool deleteFile)
 
 int DownloaderTask::Notify(int event, long long value)
 {
-    return m_record.onEvent ? m_record.onEvent(event, shared_from_this(), value) : 0;
+    // Called from curl's callbacks too: nothing may pass through its C frames.
+    try {
+        return m_record.onEvent ? m_record.onEvent(event, shared_from_this(), value) : 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "lumo: download event %d: %s\n", event, error.what());
+        return 0;
+    }
 }
 
 std::filesystem::path DownloaderTask::ChooseTarget()
@@ -189,7 +196,12 @@ void DownloaderTask::Run()
     long long have = 0;
     if (fd >= 0) {
         for (int attempt = 0;; ++attempt) {
-            const Outcome outcome = Transfer(fd, have);
+            Outcome outcome = Outcome::Fail;
+            try {
+                outcome = Transfer(fd, have);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "lumo: download: %s\n", error.what());
+            }
             if (outcome == Outcome::Whole) {
                 ::fdatasync(fd);
                 break;
