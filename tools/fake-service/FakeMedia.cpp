@@ -75,9 +75,19 @@ void ServeBytes(const FakeRequest& request, FakeReply& reply, std::string bytes,
         reply.framing = FakeReply::Framing::Chunked;
     else if (request.Param("framing") == "close")
         reply.framing = FakeReply::Framing::Close;
-    if (request.Param("ranges") == "0")
+    const bool ranges = request.Param("ranges") != "0";
+    if (ranges)
+        reply.Header("Accept-Ranges", "bytes");
+    // A radio-like stream that never ends, or a reply that claims to be far larger than it is.
+    if (request.Param("endless") == "1") {
+        reply.endless = true;
+        reply.announcedLength = std::strtoll(request.Param("announce").c_str(), nullptr, 10);
+        if (reply.announcedLength <= 0)
+            reply.announcedLength = -1;
         return;
-    reply.Header("Accept-Ranges", "bytes");
+    }
+    if (!ranges)
+        return;
 
     const std::string range = request.Header("Range");
     if (range.empty())
