@@ -11,6 +11,8 @@
 #include "playback/SongDownload.h"
 #include "service/HotCharts.h"
 #include "service/ListPageBindings.h"
+#include "service/ListPageControls.h"
+#include "service/Login.h"
 #include "service/PlayById.h"
 #include "shell/AppGlobals.h"
 #include "shell/Backgrounds.h"
@@ -69,9 +71,9 @@ void WireMainWindowEvents()
     DownloadButton.BindClick(Continuing(StartDownloadThread));
     // 9, 11-16, 18, 19, 21, 22: the page switches and the list page's lists.
     BindListPageEvents();
+    LoginButton.BindClick(Continuing(Login));
     // The rest of the table binds as its handlers land, in this order:
     // 17 CollectButton click -> CollectCurrentSong
-    // 20 LoginButton click -> Login
     // 23 SearchEdit focus gained -> OnSearchEditFocus
     // 24 SearchEdit focus lost -> OnSearchEditFocus
     // 25 SearchButton click -> StartSearch
