@@ -100,11 +100,9 @@ bool MakeKey()
 bool KeyForProtecting(UserKey& key)
 {
     std::lock_guard hold(keyLock);
-    if (ReadKey(key))
-        return true;
-    if (::access(UserKeyFilePath().c_str(), F_OK) == 0)
-        return false; // a damaged key is not replaced: what it protects would be lost unseen
-    return MakeKey() && ReadKey(key);
+    // A damaged key file is never replaced (the link of MakeKey refuses to): what it protects
+    // would be lost unseen.
+    return ReadKey(key) || (MakeKey() && ReadKey(key));
 }
 
 std::string Base64(const std::string& bytes)
