@@ -177,8 +177,10 @@ TEST_F(RegistrationTest, ACodeCountsDownAndTheRegistrationCarriesItsCookie)
         sampler.stop();
     });
     EXPECT_TRUE(FakeCatalogue::Shared().AccountByLogin(FakeFreePhone, GbkToUtf8(password)));
+    // "0秒" is followed at once by "发送验证码": a sampler may or may not catch it.
+    std::erase(texts, std::string("0秒"));
     std::vector<std::string> expected = {"发送验证码"};
-    for (int i = 9; i >= 0; --i)
+    for (int i = 9; i >= 1; --i)
         expected.push_back(std::to_string(i) + "秒");
     expected.push_back("发送验证码");
     EXPECT_EQ(texts, expected);
