@@ -223,6 +223,8 @@ TEST_F(RegistrationTest, RepliesSetTheButtonsAsTheirStateSays)
             fake.ClearLog();
             MessageBoxAnswer answer(QStringLiteral("错误"), QStringLiteral("确认"));
             Click(button);
+            // Disabled at once: the reply's change reaches it only through the UI thread, later.
+            EXPECT_TRUE(button.Disable()) << "a second click could send a second request";
             EXPECT_TRUE(WaitUntil([&] {
                 return fake.CountRequests(c.path) == 1 && (c.box ? answer.Answered() == 1 : !button.Disable());
             }));
