@@ -7,6 +7,7 @@
 #include "service/Login.h"
 #include "service/Registration.h"
 #include "service/SongRow.h"
+#include "service/UploaderSongs.h"
 #include "shell/MainWindowControls.h"
 
 namespace {
@@ -81,11 +82,10 @@ void BuildMenus()
     CollectionMenu.AddItem("同步");
     CollectionMenu.AddItem("删除");
 
-    // Bound when the collection and the uploader's songs land: 1 -> AddSongToCollection,
-    // 2 -> RefreshSongList, 3 -> ToggleUploaderView.
+    // Bound when the collection lands: 1 -> AddSongToCollection.
     SongListMenu.AddItem("收藏");
-    SongListMenu.AddItem("刷新");
-    SongListMenu.AddItem("查看");
+    SongListMenu.AddItem("刷新", {}, MenuItemState::Normal, Continuing(RefreshSongList));
+    SongListMenu.AddItem("查看", {}, MenuItemState::Normal, Continuing(ToggleUploaderView));
 
     // Bound when the collection and likes land: 1 -> AddLikeToCollection, 2 -> ReloadLikes,
     // 3 -> UnlikeSelected on a worker, 4 -> MergeLikesIntoCollection on a worker.
@@ -93,10 +93,7 @@ void BuildMenus()
     LikesMenu.AddItem("刷新");
     LikesMenu.AddItem("删除");
     LikesMenu.AddItem("同步");
-    LikesMenu.AddItem("注销", {}, MenuItemState::Normal, [] {
-        StartThread(Logout);
-        return 0;
-    });
+    LikesMenu.AddItem("注销", {}, MenuItemState::Normal, Continuing([] { StartThread(Logout); }));
 }
 
 } // namespace
