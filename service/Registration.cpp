@@ -29,17 +29,18 @@ void EnableButton(unsigned opening, ThunderButton& button)
 }
 
 // A click disables its button at once, so that a second click cannot start a second request;
-// the worker enables it again where the request does not go out or tells nothing.
+// the worker enables it again where the request does not go out or tells nothing. The form is
+// taken here, on the UI thread: a worker that starts late must not take a newer window for its own.
 void OnSendCodeClick()
 {
     SendCodeButton.Disable(true);
-    StartThread(SendVerificationCode);
+    StartThread([form = CurrentRegistrationForm()] { SendVerificationCode(form); });
 }
 
 void OnSubmitClick()
 {
     SubmitRegisterButton.Disable(true);
-    StartThread(SubmitRegistration);
+    StartThread([form = CurrentRegistrationForm()] { SubmitRegistration(form); });
 }
 
 bool IsPhoneLength(const std::string& phone)
@@ -58,10 +59,15 @@ void ShowRegisterWindow()
     RunModalLoop(BuildRegisterWindow(OnSendCodeClick, OnSubmitClick));
 }
 
-void SendVerificationCode()
+RegistrationForm CurrentRegistrationForm()
 {
-    const unsigned opening = RegisterWindowOpening();
-    const std::string phone = PhoneEdit.Text();
+    return {RegisterWindowOpening(), PhoneEdit.Text(), CodeEdit.Text(), PasswordEdit.Text()};
+}
+
+void SendVerificationCode(const RegistrationForm& form)
+{
+    const unsigned opening = form.opening;
+    const std::string& phone = form.phone;
     if (phone.empty()) {
         ShowRegisterBox("错误", "请输入手机号码", 220);
         EnableButton(opening, SendCodeButton);
@@ -101,24 +107,23 @@ void CountDownSendButton(unsigned opening)
     });
 }
 
-void SubmitRegistration()
+void SubmitRegistration(const RegistrationForm& form)
 {
-    const unsigned opening = RegisterWindowOpening();
-    const std::string phone = PhoneEdit.Text();
+    const unsigned opening = form.opening;
+    const std::string& phone = form.phone;
     // An empty phone gets this message too; the code is not checked and may go out empty.
     if (!IsPhoneLength(phone)) {
         ShowRegisterBox("错误", "请输入正确的手机号", 240);
         EnableButton(opening, SubmitRegisterButton);
         return;
     }
-    const std::string password = PasswordEdit.Text();
-    if (password.empty()) {
+    if (form.password.empty()) {
         ShowRegisterBox("错误", "请输入密码", 240);
         EnableButton(opening, SubmitRegisterButton);
         return;
     }
     JsonReader reply;
-    const bool parsed = reply.Parse(RequestRegistration(CodeEdit.Text(), phone, password));
+    const bool parsed = reply.Parse(RequestRegistration(form.code, phone, form.password));
     const ApiState state = parsed ? StateAsNumber(reply) : ApiState::Neither;
     if (state == ApiState::Accepted) {
         ShowRegisterBox("提示", "注册成功", 180);
