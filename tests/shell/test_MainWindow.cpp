@@ -2,10 +2,6 @@
 
 #include <string>
 
-#include <QByteArray>
-#include <QIcon>
-#include <QImage>
-#include <QPixmap>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -16,12 +12,12 @@
 #include "shell/CaptionButtons.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowState.h"
-#include "shell/ProgramPictures.h"
 #include "shell/ServerScript.h"
 #include "shell/Settings.h"
 #include "shell/SettingsMenu.h"
 #include "shell/TrayMenu.h"
 #include "tests/support/MainWindowHost.h"
+#include "tests/support/ProgramIconCheck.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -68,16 +64,7 @@ TEST(MainWindow, BuildsPagesControlsAndStatesOfTheStart)
     EXPECT_TRUE(Tray.IsAdded());
 
     // The window carries the program icon for the taskbar and the window switcher.
-    const QImage program = QImage::fromData(QByteArray::fromStdString(ProgramIconPicture()))
-                               .convertToFormat(QImage::Format_ARGB32);
-    ASSERT_FALSE(program.isNull());
-    ASSERT_TRUE(WaitUntil([] { return !MainWindow.Widget()->windowIcon().isNull(); }, 2000));
-    EXPECT_EQ(MainWindow.Widget()
-                  ->windowIcon()
-                  .pixmap(program.size())
-                  .toImage()
-                  .convertToFormat(QImage::Format_ARGB32),
-              program);
+    EXPECT_TRUE(WaitUntil([] { return IsProgramIcon(MainWindow.Widget()->windowIcon()); }, 2000));
 }
 
 TEST(MainWindow, ComputedPlacesFollowTheWindowAndPageSizes)

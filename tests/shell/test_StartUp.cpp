@@ -3,11 +3,7 @@
 #include <thread>
 
 #include <QApplication>
-#include <QByteArray>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QImage>
-#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -19,10 +15,10 @@
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/OverlayWindows.h"
 #include "shell/AppGlobals.h"
-#include "shell/ProgramPictures.h"
 #include "shell/Settings.h"
 #include "shell/StartUp.h"
 #include "tests/support/FakeHosts.h"
+#include "tests/support/ProgramIconCheck.h"
 
 // The whole start in this process: the run ends when the main window is destroyed.
 TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
@@ -69,13 +65,7 @@ TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
         EXPECT_FALSE(BackgroundImage.Get().empty());
         EXPECT_EQ(LyricsFontSize, 0);
         // Every window of the program, also one that sets none, shows its icon to the taskbar.
-        EXPECT_FALSE(QApplication::windowIcon().isNull());
-        EXPECT_EQ(QApplication::windowIcon()
-                      .pixmap(QSize(128, 128))
-                      .toImage()
-                      .convertToFormat(QImage::Format_ARGB32),
-                  QImage::fromData(QByteArray::fromStdString(ProgramIconPicture()))
-                      .convertToFormat(QImage::Format_ARGB32));
+        EXPECT_TRUE(IsProgramIcon(QApplication::windowIcon()));
         checksDone = true;
         // The exit's clean-up: the overlay windows go first, which ends their loop.
         DestroyWindowHandle(BulletHwnd);
