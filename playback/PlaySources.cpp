@@ -27,12 +27,6 @@ namespace {
 // Serialises the last check of a generation with the song change it allows.
 std::mutex songChangeLock;
 
-int ChosenStation()
-{
-    const int slot = StationSlot;
-    return slot >= 1 && slot <= 11 ? slot : 11;
-}
-
 void StopCurrentSong()
 {
     KillThread(PlayerThread.Get());
@@ -147,7 +141,10 @@ bool OpenSongIf(unsigned generation, const SongToOpen& song)
     TitleLabel.Tips(song.title);
     StatusLabel.Tips(song.uploader);
     StartSongDetailsThread();
-    PlayerThread.Set(StartThread(PlayCurrentSong));
+    // A player thread still opening (a repeat of a song opened by its id) gives way to this song.
+    KillThread(PlayerThread.Get());
+    const unsigned current = PlayGeneration.load();
+    PlayerThread.Set(StartThread([current] { PlayCurrentSongOf(current); }));
     return true;
 }
 
