@@ -60,14 +60,7 @@ struct Player : ::testing::Test
         StationSlot = 1;
     }
 
-    // A stream that has a length and is stopped: a song that has ended.
-    AudioHandle EndedStream()
-    {
-        const AudioHandle stream = Audio.CreateStream({}, {}, host.MediaUrl(FakeMediaFile::Tone10s));
-        EXPECT_NE(stream, 0u);
-        EXPECT_EQ(Audio.IsActive(stream), 0);
-        return stream;
-    }
+    AudioHandle EndedStream() const { return host.EndedStream(); }
 
     static void StopTick() { StopWindowTimer(MainHwnd, "时钟"); }
 };

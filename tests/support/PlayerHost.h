@@ -47,4 +47,25 @@ struct PlayerHost
     {
         return "http://127.0.0.1:" + std::to_string(fake.Port()) + MediaPath(name);
     }
+
+    // A stream that has a length and is stopped: a song that has ended.
+    AudioHandle EndedStream() const
+    {
+        const AudioHandle stream = Audio.CreateStream({}, {}, MediaUrl(FakeMediaFile::Tone10s));
+        EXPECT_NE(stream, 0u);
+        EXPECT_EQ(Audio.IsActive(stream), 0);
+        return stream;
+    }
+
+    // The current song, once it plays with the player's tick started, with the tick stopped
+    // again so that the test drives the ticks itself. False when it did not come.
+    static bool PlaysWithoutTick(const std::string& soundId)
+    {
+        const bool plays = WaitUntil([&] {
+            return CurrentSoundId.Get() == soundId && Audio.IsActive(StreamHandle) == 1
+                && WindowTimerRunning(MainHwnd, "时钟");
+        }, 8000);
+        StopWindowTimer(MainHwnd, "时钟");
+        return plays;
+    }
 };
