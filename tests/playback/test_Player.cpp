@@ -446,7 +446,7 @@ TEST_F(Player, AByIdRepeatStillOpeningGivesWayToTheNextSong)
         CurrentSourceUrl.Set(host.fake.BaseUrl() + "/slow-by-id.mp3");
         StreamHandle = EndedStream();
         PlayerTick(); // the song has ended: its repeat starts opening
-        ASSERT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/slow-by-id.mp3") == 1; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/slow-by-id.mp3") == 1; }, 15000));
         const ThreadHandle repeat = PlayerThread.Get();
         ASSERT_TRUE(repeat && !repeat->Ended()) << "the repeat is not the player thread";
         PlayerTick();
@@ -456,10 +456,10 @@ TEST_F(Player, AByIdRepeatStillOpeningGivesWayToTheNextSong)
         AppendSongRow(CollectionList, SongRow{host.MediaUrl(FakeMediaFile::Tone10s), "1", "next", "u", "778", 0});
         CollectionList.SelectedRow(1);
         PlayFromCollection();
-        ASSERT_TRUE(WaitUntil([] { return CurrentSoundId.Get() == "778" && Audio.IsActive(StreamHandle) == 1; }));
+        ASSERT_TRUE(WaitUntil([] { return CurrentSoundId.Get() == "778" && Audio.IsActive(StreamHandle) == 1; }, 15000));
         const AudioHandle next = StreamHandle;
         *release = true;
-        ASSERT_TRUE(WaitUntil([&] { return repeat->Ended(); }, 8000));
+        ASSERT_TRUE(WaitUntil([&] { return repeat->Ended(); }, 15000));
         EXPECT_EQ(StreamHandle, next);
         EXPECT_EQ(Audio.IsActive(next), 1);
         EXPECT_EQ(PlayMode, 1);

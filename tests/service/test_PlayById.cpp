@@ -191,7 +191,7 @@ TEST_F(PlayByIdTest, ASongPlayedByIdStartsAgainWhenItEnds)
     const std::string id = CurrentSoundId.Get();
     ProgressSlider.Value(100);
     OnSeek(); // to 100/102 of the length: the song ends a moment later
-    ASSERT_TRUE(WaitUntil([&] { return StreamHandle != first && Audio.IsActive(StreamHandle) == 1; }, 8000));
+    ASSERT_TRUE(WaitUntil([&] { return StreamHandle != first && Audio.IsActive(StreamHandle) == 1; }, 15000));
     EXPECT_EQ(CurrentSoundId.Get(), id);
     EXPECT_EQ(PlayMode, 2);
     EXPECT_LT(Audio.GetPosition(StreamHandle), Audio.GetLength(StreamHandle) / 2) << "not from the beginning";

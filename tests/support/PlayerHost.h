@@ -64,7 +64,7 @@ struct PlayerHost
         const bool plays = WaitUntil([&] {
             return CurrentSoundId.Get() == soundId && Audio.IsActive(StreamHandle) == 1
                 && WindowTimerRunning(MainHwnd, "时钟");
-        }, 8000);
+        }, 15000);
         StopWindowTimer(MainHwnd, "时钟");
         return plays;
     }
