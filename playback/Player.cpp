@@ -143,7 +143,7 @@ void RestartSongOpenedById()
         return;
     const ThreadHandle player = PlayerThread.Get();
     if (player && !player->Ended() && !player->Stopped())
-        return; // the song is still being opened
+        return; // the last start is still under way (an open can take longer than a tick)
     const unsigned generation = PlayGeneration.load();
     PlayerThread.Set(StartThread([generation] { PlayCurrentSongOf(generation); }));
 }

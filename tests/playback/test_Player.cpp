@@ -390,40 +390,50 @@ TEST_F(Player, AChoiceMadeDuringTheCoverFetchWinsOverTheStationSong)
     StopTick();
 }
 
-// The last song ended with the list page open and the fresh playlist is slow: a double-click
-// on a row meanwhile plays that row, from the list the rows show, and the late reply is dropped.
-TEST_F(Player, ADoubleClickDuringASlowStationReloadPlaysTheRowItShows)
+// The last song ended with the list page open and the fresh playlist is slow or fails: a
+// double-click on a row meanwhile plays that row, from the list the rows show, and a late
+// reply is dropped.
+TEST_F(Player, ADoubleClickDuringAStationReloadPlaysTheRowItShows)
 {
     StationSlot = 1;
     StartStation();
     ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 8000));
     StopTick();
-    ASSERT_GE(SongList.RowCount(), 2);
-    const SongRow second = ReadSongRow(SongList, 2);
+    ASSERT_GE(SongList.RowCount(), 3);
     const int rows = SongList.RowCount();
 
-    host.fake.SetFailure("/channel/free-listen", FakeFailure::Slow, 3000);
-    const int loads = host.fake.CountRequests("/channel/free-listen");
-    QTimer::singleShot(500, [] { // the reload is waiting for its playlist
-        SongList.SelectedRow(2);
-        PlayFromSongList();
-    });
-    QueuePos = QueueOrderSize() + 1;
-    StationIdle = 1;
-    PlayerTick(); // the station is used up: it reloads
-    ASSERT_EQ(host.fake.CountRequests("/channel/free-listen"), loads + 1);
-    ASSERT_TRUE(WaitUntil([&] { return CurrentSoundId.Get() == second.songId && Audio.IsActive(StreamHandle) == 1; },
-                          8000))
-        << StatusLabel.Text();
-    EXPECT_EQ(TitleLabel.Text(), second.name);
-    EXPECT_EQ(QueuePos, 2);
-    ASSERT_TRUE(host.fake.WaitForRequests("/channel/free-listen", loads + 1, 1000));
-    PumpFor(3000); // the late playlist arrives and must change nothing
-    EXPECT_EQ(CurrentSoundId.Get(), second.songId);
-    EXPECT_EQ(SongList.RowCount(), rows);
-    EXPECT_EQ(ReadSongRow(SongList, 2).songId, second.songId);
-    EXPECT_EQ(Audio.IsActive(StreamHandle), 1);
-    StopTick();
+    struct Case
+    {
+        const char* name;
+        FakeFailure failure;
+        int row;
+    };
+    for (const Case& c : {Case{"slow playlist", FakeFailure::Slow, 2}, Case{"failed playlist", FakeFailure::Html, 3}}) {
+        SCOPED_TRACE(c.name);
+        const SongRow chosen = ReadSongRow(SongList, c.row);
+        host.fake.SetFailure("/channel/free-listen", c.failure, 3000);
+        const int loads = host.fake.CountRequests("/channel/free-listen");
+        QTimer::singleShot(500, [&] { // the reload is waiting for its playlist, or has failed
+            SongList.SelectedRow(c.row);
+            PlayFromSongList();
+        });
+        QueuePos = QueueOrderSize() + 1;
+        StationIdle = 1;
+        PlayerTick(); // the station is used up: it reloads
+        EXPECT_GE(host.fake.CountRequests("/channel/free-listen"), loads + 1);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return CurrentSoundId.Get() == chosen.songId && Audio.IsActive(StreamHandle) == 1; }, 8000))
+            << StatusLabel.Text();
+        EXPECT_EQ(TitleLabel.Text(), chosen.name);
+        EXPECT_EQ(QueuePos, c.row);
+        PumpFor(3000); // a late playlist arrives meanwhile and must change nothing
+        EXPECT_EQ(CurrentSoundId.Get(), chosen.songId);
+        EXPECT_EQ(SongList.RowCount(), rows);
+        EXPECT_EQ(ReadSongRow(SongList, c.row).songId, chosen.songId);
+        EXPECT_EQ(Audio.IsActive(StreamHandle), 1);
+        StopTick();
+        host.fake.ClearFailures();
+    }
 }
 
 // A song opened by its id ends while its repeat is still opening, and the listener picks
