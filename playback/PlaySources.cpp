@@ -130,7 +130,7 @@ bool OpenSongIf(unsigned generation, const SongToOpen& song)
     std::lock_guard guard(songChangeLock);
     if (!IsCurrentGeneration(generation))
         return false;
-    NewPlayGeneration();
+    const unsigned songGeneration = NewPlayGeneration();
     if (song.cover)
         CoverImage.Image(*song.cover);
     TitleLabel.Text(song.title);
@@ -143,8 +143,7 @@ bool OpenSongIf(unsigned generation, const SongToOpen& song)
     StartSongDetailsThread();
     // A player thread still opening (a repeat of a song opened by its id) gives way to this song.
     KillThread(PlayerThread.Get());
-    const unsigned current = PlayGeneration.load();
-    PlayerThread.Set(StartThread([current] { PlayCurrentSongOf(current); }));
+    PlayerThread.Set(StartThread([songGeneration] { PlayCurrentSongOf(songGeneration); }));
     return true;
 }
 
