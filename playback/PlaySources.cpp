@@ -4,10 +4,10 @@
 #include <string>
 
 #include "common/DelayPumping.h"
-#include "common/HttpRequest.h"
 #include "common/JsonReader.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
+#include "common/WorkWhilePumping.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayState.h"
@@ -90,7 +90,9 @@ void PlayNextFromStation(bool hot, unsigned generation)
         return;
     }
     const std::string p = "result.data[" + list.queueOrder[static_cast<std::size_t>(pos) - 1];
-    const std::string cover = HttpRequest(reader.GetText(p + (hot ? "].pic_100" : "].pic")));
+    // The tick and the song list's double-click run this on the UI thread: the window keeps
+    // answering while the cover comes, and the generation check below drops a song overtaken meanwhile.
+    const std::string cover = FetchWhilePumping(reader.GetText(p + (hot ? "].pic_100" : "].pic")));
     const std::string title = reader.GetText(p + "].name");
     SongToOpen song;
     song.title = title;

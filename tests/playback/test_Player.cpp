@@ -370,16 +370,13 @@ TEST_F(Player, AQueuePosOutsideTheOrderRestartsTheStation)
 // station's cover was still loading keeps its song.
 TEST_F(Player, AChoiceMadeDuringTheCoverFetchWinsOverTheStationSong)
 {
-    host.fake.Route("GET", "/slow-cover.jpg", [](const FakeRequest& request, FakeReply& reply) {
-        ServeBytes(request, reply, ReadMediaFile(FakeMediaFile::CoverJpg), "image/jpeg");
-        reply.delayMs = 1500;
-    });
-    PublishStation({host.MediaUrl(FakeMediaFile::Tone10s)}, host.fake.BaseUrl() + "/slow-cover.jpg");
+    host.SlowCovers(1500);
+    PublishStation({host.MediaUrl(FakeMediaFile::Tone10s)}, host.MediaUrl(FakeMediaFile::CoverJpg));
     QueuePos = 1;
     CollectionList.ClearRows();
     AppendSongRow(CollectionList, SongRow{host.MediaUrl(FakeMediaFile::Tone10s), "1", "mine", "u", "777", 0});
     const ThreadHandle chain = StartThread(PlayNextFromChannel);
-    ASSERT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/slow-cover.jpg") == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return *host.coversPending > 0; }, 5000));
     FromCollection = 1;
     QueuePos = 1;
     PlayNextFromCollection();
@@ -387,6 +384,19 @@ TEST_F(Player, AChoiceMadeDuringTheCoverFetchWinsOverTheStationSong)
     EXPECT_EQ(CurrentSoundId.Get(), "777");
     EXPECT_EQ(TitleLabel.Text(), "mine");
     ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 5000));
+    StopTick();
+}
+
+// The tick opens the next entry on the UI thread: the window keeps answering while its cover comes.
+TEST_F(Player, TheWindowAnswersWhileTheTickWaitsForACover)
+{
+    host.SlowCovers(1500);
+    PublishStation({"a", "b"}, host.MediaUrl(FakeMediaFile::CoverJpg));
+    QueuePos = 1;
+    StreamHandle = EndedStream();
+    EXPECT_GT(host.TimerRunsWhileACoverComes(PlayerTick, "901"), 0);
+    EXPECT_EQ(CurrentSoundId.Get(), "901");
+    EXPECT_EQ(CoverImage.Image(), ReadMediaFile(FakeMediaFile::CoverJpg));
     StopTick();
 }
 

@@ -196,3 +196,15 @@ TEST_F(PlayByIdTest, ASongPlayedByIdStartsAgainWhenItEnds)
     EXPECT_EQ(PlayMode, 2);
     EXPECT_LT(Audio.GetPosition(StreamHandle), Audio.GetLength(StreamHandle) / 2) << "not from the beginning";
 }
+
+// The cover of the song is fetched while the window keeps answering.
+TEST_F(PlayByIdTest, TheWindowAnswersWhileTheCoverComes)
+{
+    host.SlowCovers(1500);
+    const std::string id = std::to_string(ShortSong().id);
+    SongIdEdit.Text(id);
+    EXPECT_GT(host.TimerRunsWhileACoverComes([] { ClickFetch(); }, id), 0);
+    EXPECT_EQ(CurrentSoundId.Get(), id);
+    EXPECT_FALSE(CoverImage.Image().empty());
+    ExpectHintAndButtonBack();
+}
