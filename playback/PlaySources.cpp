@@ -7,7 +7,7 @@
 #include "common/JsonReader.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
-#include "common/WorkWhilePumping.h"
+#include "common/FetchWhilePumping.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayState.h"

@@ -43,10 +43,10 @@ void SetListJson(std::string listJson)
     PlayList.Update([&](StationPlaylist& list) { list.listJson = std::move(listJson); });
 }
 
-void PublishPlaylist(std::string listJson, std::vector<std::string> queueOrder)
+void PublishPlaylist(std::string listJson, std::vector<std::string> queueOrder, std::string userIdMember)
 {
     std::string shown = listJson;
-    PlayList.Set(StationPlaylist{std::move(listJson), std::move(queueOrder), std::move(shown)});
+    PlayList.Set(StationPlaylist{std::move(listJson), std::move(queueOrder), std::move(userIdMember), std::move(shown)});
 }
 
 bool ReturnToShownPlaylist()

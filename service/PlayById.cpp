@@ -3,11 +3,12 @@
 #include <cstdint>
 
 #include "common/DelayPumping.h"
+#include "common/FetchWhilePumping.h"
 #include "common/JsonReader.h"
 #include "common/TextUtils.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
-#include "common/WorkWhilePumping.h"
+#include "common/WorkerWait.h"
 #include "platform/toolkit/ShowToolkitMessageBox.h"
 #include "platform/toolkit/ToArgb.h"
 #include "platform/toolkit/ToolkitWindow.h"
@@ -105,9 +106,7 @@ void PlayById()
         ShowUnknownId();
         return;
     }
-    // This fetch's own reply alone, read once its request has finished and a second has passed.
-    std::string reply;
-    RunWhilePumping([&] { reply = RequestSongInfoOf(idText); }, 1000);
+    const std::string reply = WaitForWorkerPumping([idText] { return RequestSongInfoOf(idText); }, 1000);
 
     JsonReader info;
     info.Parse(reply);

@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cstdlib>
 
+const char* const FakeTestPhone = "13800000001";
+const char* const FakeTestPassword = "lumo2015";
+const char* const FakeFreePhone = "13912345678";
+
 namespace {
 
 const char* const ChannelNames[] = {
@@ -48,6 +52,8 @@ FakeCatalogue::FakeCatalogue()
     const int userCount = static_cast<int>(std::size(UserNames));
     for (int i = 0; i < userCount; ++i)
         m_users.push_back({FirstUserId + i, UserNames[i]});
+    static_assert(NewcomerId == FirstUserId + static_cast<std::int64_t>(std::size(UserNames)));
+    m_users.push_back({NewcomerId, "小满"});
 
     // Each channel gets 10 to 30 songs of its own, so a song belongs to one channel.
     std::int64_t nextSong = FirstSongId;
@@ -62,7 +68,7 @@ FakeCatalogue::FakeCatalogue()
             FakeSong song;
             song.id = id;
             song.name = std::string(SongWords[n % wordCount]) + " " + std::to_string(n + 1);
-            song.userId = FirstUserId + (n * 3 + c) % userCount;
+            song.userId = n % 20 == 7 ? NewcomerId : FirstUserId + (n * 3 + c) % userCount;
             song.info = std::string("来自「") + ChannelNames[c] + "」的第 " + std::to_string(k + 1) + " 首歌。";
             song.createTime = 1446163200 + static_cast<std::int64_t>(n) * 86400;
             song.cover = n % PictureCount;
@@ -73,7 +79,7 @@ FakeCatalogue::FakeCatalogue()
         m_channels.push_back(channel);
     }
 
-    m_accounts.push_back({"13800000001", "lumo2015", FirstUserId, "sess-13800000001", {}});
+    m_accounts.push_back({FakeTestPhone, FakeTestPassword, FirstUserId, std::string("sess-") + FakeTestPhone, {}});
     // A password with the characters that change a form body when sent unencoded.
     m_accounts.push_back({"13800000002", "a&b=c+d%e 萤", FirstUserId + 1, "sess-13800000002", {}});
     for (int i = 0; i < 25; ++i)

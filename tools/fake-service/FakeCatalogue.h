@@ -13,6 +13,12 @@
 // Texts are UTF-8 (the remote side's own encoding). Media are named by number;
 // the route modules turn them into URLs of the fake's media routes.
 
+// The account every fresh catalogue has (phone number and password), and a phone number
+// that is free to register.
+extern const char* const FakeTestPhone;
+extern const char* const FakeTestPassword;
+extern const char* const FakeFreePhone;
+
 struct FakeUser
 {
     std::int64_t id = 0;
@@ -71,6 +77,10 @@ public:
 
     // The first count songs of a chart ("daily", "weekly", "monthly"); empty for another word.
     std::vector<const FakeSong*> Chart(const std::string& period, int count) const;
+
+    // An uploader with 21 songs (every twentieth song from the eighth, across the channels):
+    // two full pages of ten and one song on a third.
+    static constexpr std::int64_t NewcomerId = 5009;
 
     // Songs of an uploader, newest first.
     std::vector<const FakeSong*> SongsOf(std::int64_t userId) const;

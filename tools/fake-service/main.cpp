@@ -4,16 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/fake-service/FakeCatalogue.h"
+#include "tools/fake-service/FakeMusicApi.h"
 #include "tools/fake-service/FakeService.h"
 
 int main(int argc, char** argv)
 {
     int port = 18080;
+    long throttle = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--throttle") == 0 && i + 1 < argc) {
+            throttle = std::atol(argv[++i]); // every reply at this many bytes a second: a server that trickles
         } else {
-            std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--throttle BYTES_PER_SECOND]\n", argv[0]);
             return 2;
         }
     }
@@ -27,12 +32,17 @@ int main(int argc, char** argv)
 
     FakeService service;
     service.SetLogToStderr(true);
+    service.SetThrottle("", throttle);
     if (service.StartWithAllRoutes(port) == 0) {
         std::fprintf(stderr, "lumo-fake-service: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
     std::fprintf(stderr, "lumo-fake-service: listening on %s (media in %s)\n", service.BaseUrl().c_str(),
                  FakeService::MediaDir().c_str());
+    std::fprintf(stderr,
+                 "lumo-fake-service: test account %s, password %s; register another phone (e.g. %s) with the "
+                 "SMS code %s\n",
+                 FakeTestPhone, FakeTestPassword, FakeFreePhone, FakeVerificationCode);
 
     int received = 0;
     sigwait(&stopSignals, &received);
