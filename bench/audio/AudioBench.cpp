@@ -133,15 +133,16 @@ int Hostile(const char* self, double seconds)
     return failed ? 1 : 0;
 }
 
-void Row(const char* name, double ours, double theirs, const char* format)
+void Row(const char* name, double ours, double theirs, const char* format, const char* goal)
 {
     std::printf("%-28s", name);
     std::printf(format, ours);
     std::printf(format, theirs);
     if (ours >= 0 && theirs > 0)
-        std::printf("%10.2f\n", ours / theirs);
+        std::printf("%10.2f", ours / theirs);
     else
-        std::printf("%10s\n", "-");
+        std::printf("%10s", "-");
+    std::printf("   %s\n", goal);
 }
 
 } // namespace
@@ -179,10 +180,10 @@ int main(int argc, char** argv)
     theirs.firstMs = first.firstMs;
     fake.Stop();
 
-    std::printf("\n%-28s%12s%12s%10s\n", "60 s MP3 over loopback", "ours", "gstreamer", "ratio");
-    Row("CPU seconds", ours.cpuSeconds, theirs.cpuSeconds, "%12.3f");
-    Row("peak RSS (MB)", ours.peakMb, theirs.peakMb, "%12.1f");
-    Row("first audio (ms)", ours.firstMs, theirs.firstMs, "%12.1f");
+    std::printf("\n%-28s%12s%12s%10s   %s\n", "60 s MP3 over loopback", "ours", "gstreamer", "ratio", "goal");
+    Row("CPU seconds", ours.cpuSeconds, theirs.cpuSeconds, "%12.3f", "ratio <= 0.6");
+    Row("peak RSS (MB)", ours.peakMb, theirs.peakMb, "%12.1f", "-");
+    Row("first audio (ms)", ours.firstMs, theirs.firstMs, "%12.1f", "ours <= 20 ms");
     std::printf("(first audio: ours from the open call, gstreamer from its launch; -1: the run failed)\n");
     return ours.cpuSeconds < 0 ? 1 : 0;
 }
