@@ -1,5 +1,6 @@
 // Our audio layer against GStreamer on the same loopback URL, each in a child
 // process of its own so that CPU time and peak memory are the player's alone.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +27,9 @@ double MsSince(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// Plays url to its end; prints the milliseconds from open to the first mixed audio.
-int Play(const std::string& url)
+// Plays url to its end (or only to its first audio); prints the milliseconds from open to the
+// first mixed audio.
+int Play(const std::string& url, bool toTheEnd)
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     AudioLibrary::Init();
@@ -40,6 +42,8 @@ int Play(const std::string& url)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     std::printf("first=%.1f open=%.1f\n", MsSince(start), openMs);
     std::fflush(stdout);
+    if (!toTheEnd)
+        std::_Exit(0);
     while (AudioLibrary::ChannelIsActive(h) != AudioLibrary::Stopped)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     AudioLibrary::Free();
@@ -133,6 +137,14 @@ int Hostile(const char* self, double seconds)
     return failed ? 1 : 0;
 }
 
+constexpr int FirstAudioRuns = 7;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
 void Row(const char* name, double ours, double theirs, const char* format, const char* goal)
 {
     std::printf("%-28s", name);
@@ -150,7 +162,9 @@ void Row(const char* name, double ours, double theirs, const char* format, const
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--play")
-        return Play(argv[2]);
+        return Play(argv[2], true);
+    if (argc == 3 && std::string(argv[1]) == "--first")
+        return Play(argv[2], false);
     if (argc == 4 && std::string(argv[1]) == "--play-for")
         return PlayFor(argv[3], std::atof(argv[2]));
     if (argc >= 2 && std::string(argv[1]) == "--hostile")
@@ -167,23 +181,30 @@ int main(int argc, char** argv)
     std::printf("playing %s in real time, twice...\n", url.c_str());
     std::fflush(stdout);
     Run ours = Measure({argv[0], "--play", url}, "first=");
-    if (ours.firstMs >= 0) {
-        auto at = ours.output.find("first=");
-        ours.firstMs = std::atof(ours.output.c_str() + at + 6);
-    }
     const std::string gst = "gst-launch-1.0";
     Run theirs = Measure({gst, "-q", "playbin", "uri=" + url, "audio-sink=fakesink sync=true"}, "\x01");
-    // Time to first audio in a separate, verbose run, so printing costs nothing above.
-    Run first = Measure({gst, "-v", "playbin", "uri=" + url,
-                         "audio-sink=fakesink sync=true silent=false num-buffers=1"},
-                        "chain");
-    theirs.firstMs = first.firstMs;
+    // Time to first audio in runs of their own, so printing costs nothing above: the median of
+    // several, ours from the open call, gstreamer's from its launch to its sink's first buffer.
+    std::vector<double> oursFirst, theirsFirst;
+    for (int run = 0; run < FirstAudioRuns; ++run) {
+        const Run one = Measure({argv[0], "--first", url}, "first=");
+        const auto at = one.output.find("first=");
+        oursFirst.push_back(at == std::string::npos ? -1 : std::atof(one.output.c_str() + at + 6));
+        theirsFirst.push_back(Measure({gst, "-v", "playbin", "uri=" + url,
+                                       "audio-sink=fakesink sync=true silent=false num-buffers=1"},
+                                      "chain")
+                                  .firstMs);
+    }
+    ours.firstMs = Median(oursFirst);
+    theirs.firstMs = Median(theirsFirst);
     fake.Stop();
 
     std::printf("\n%-28s%12s%12s%10s   %s\n", "60 s MP3 over loopback", "ours", "gstreamer", "ratio", "goal");
     Row("CPU seconds", ours.cpuSeconds, theirs.cpuSeconds, "%12.3f", "ratio <= 0.6");
     Row("peak RSS (MB)", ours.peakMb, theirs.peakMb, "%12.1f", "-");
     Row("first audio (ms)", ours.firstMs, theirs.firstMs, "%12.1f", "ours <= 20 ms");
-    std::printf("(first audio: ours from the open call, gstreamer from its launch; -1: the run failed)\n");
+    std::printf("(first audio: median of %d; ours from the open call, gstreamer from its launch; -1: the run "
+                "failed)\n",
+                FirstAudioRuns);
     return ours.cpuSeconds < 0 ? 1 : 0;
 }

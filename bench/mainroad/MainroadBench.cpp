@@ -343,15 +343,15 @@ void PrintTable(const std::vector<Platform>& platforms, const std::vector<Figure
     const std::string over = std::to_string(seconds) + " s";
     std::printf("audio: SDL driver \"%s\"; station songs of 60 s; start-up: median of %d launches\n",
                 getenv("SDL_AUDIODRIVER"), StartupRuns);
-    std::printf("%-44s", "measure");
+    std::printf("%-48s", "measure");
     for (const Platform& platform : platforms)
-        std::printf(" | %-30s", platform.name.c_str());
+        std::printf(" | %-32s", platform.name.c_str());
     std::printf(" | %s\n", "goal");
     auto row = [&](const std::string& name, const std::function<std::string(const Figures&)>& cell,
                    const char* goal) {
-        std::printf("%-44s", name.c_str());
+        std::printf("%-48s", name.c_str());
         for (const Figures& f : figures)
-            std::printf(" | %-30s", cell(f).c_str());
+            std::printf(" | %-32s", cell(f).c_str());
         std::printf(" | %s\n", goal);
     };
     row("launch to main window painted (lumo / bare)", [](const Figures& f) {
