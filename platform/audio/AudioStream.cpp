@@ -97,9 +97,14 @@ void AudioStream::MixInto(std::int32_t* mix, int frames, int outputRate)
     // Interpolating needs the frame after every frame a step can reach.
     const auto wanted = interpolate ? static_cast<std::int64_t>(std::ceil(step)) + 1 : 1;
     const float volume = m_volume;
+    // Counted here, not per frame: the device asks for its period about 170 times a second.
+    std::int64_t buffered = BufferedFrames();
     for (int i = 0; i < frames; ++i) {
-        Decoder::Result r = DecodeUntil(wanted);
-        std::int64_t buffered = BufferedFrames();
+        Decoder::Result r = Decoder::Result::Frames;
+        if (buffered < wanted) {
+            r = DecodeUntil(wanted);
+            buffered = BufferedFrames();
+        }
         if (buffered <= 0) {
             if (r == Decoder::Result::NeedMore) {
                 m_stalled = true; // silence, position held, until enough has arrived again
@@ -125,6 +130,7 @@ void AudioStream::MixInto(std::int32_t* mix, int frames, int outputRate)
         const auto passed = std::min(static_cast<std::int64_t>(whole), buffered);
         m_readFrame += static_cast<std::size_t>(passed);
         m_position += passed;
+        buffered -= passed;
     }
 }
 
