@@ -10,9 +10,10 @@
 
 namespace {
 
-// About 6 ms at 44100 Hz: a new stream waits for the next period before it is heard, and at
-// 512 frames that wait was the larger half of the time from an open to the first audio.
-constexpr Uint16 DeviceFrames = 256;
+// About 12 ms at 44100 Hz. A new stream waits for the next period before it is heard, most of
+// the time from an open to the first audio; 256 frames halved that wait but cost a fifth more
+// CPU in wake-ups, too much against the CPU goal.
+constexpr Uint16 DeviceFrames = 512;
 
 // Never destroyed: the device's thread may still be mixing while the process exits.
 std::mutex& g_mixMutex = *new std::mutex; // held while mixing: streams leave the mix only between callbacks

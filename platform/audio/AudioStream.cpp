@@ -97,7 +97,7 @@ void AudioStream::MixInto(std::int32_t* mix, int frames, int outputRate)
     // Interpolating needs the frame after every frame a step can reach.
     const auto wanted = interpolate ? static_cast<std::int64_t>(std::ceil(step)) + 1 : 1;
     const float volume = m_volume;
-    // Counted here, not per frame: the device asks for its period about 170 times a second.
+    // Counted here, not twice per frame: this runs for every frame the device plays.
     std::int64_t buffered = BufferedFrames();
     for (int i = 0; i < frames; ++i) {
         Decoder::Result r = Decoder::Result::Frames;
