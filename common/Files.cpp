@@ -1,5 +1,7 @@
 #include "common/Files.h"
 
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "common/Encodings.h"
@@ -15,6 +17,14 @@ std::filesystem::path PathFromText(std::string_view path)
             c = '/';
     }
     return std::filesystem::path(utf8);
+}
+
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool DirectoryExists(std::string_view path)

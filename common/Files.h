@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@
 
 // The file-system path of a GBK path text.
 std::filesystem::path PathFromText(std::string_view path);
+
+// The whole content of a file, nullopt when it cannot be opened.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 
 // Whether the path names a folder.
 bool DirectoryExists(std::string_view path);

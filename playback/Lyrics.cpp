@@ -127,11 +127,10 @@ std::filesystem::path CacheFolder()
 
 std::optional<std::string> ReadCacheFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes)
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return std::string(BytesToText(bytes));
+    return std::string(BytesToText(*bytes));
 }
 
 // Picks a line of the current song under the state lock and draws it.

@@ -1,6 +1,11 @@
 #include "service/ListPage.h"
 
+#include "common/Threads.h"
 #include "platform/toolkit/ToArgb.h"
+#include "service/Collection.h"
+#include "service/CollectionFile.h"
+#include "service/Likes.h"
+#include "service/LikesSync.h"
 #include "service/ListPageControls.h"
 #include "service/ListPagePlay.h"
 #include "service/SongRow.h"
@@ -69,28 +74,23 @@ void BuildLoginPanel(Page& page)
 
 void BuildMenus()
 {
-    CollectionMenu.AddItem("播放", {}, MenuItemState::Normal, [] {
-        PlayFromCollection();
-        return 0;
-    });
-    // Bound when the collection and likes synchronisation land: 2 -> MergeLikesIntoCollection
-    // on a worker, 3 -> DeleteFromCollection.
-    CollectionMenu.AddItem("同步");
-    CollectionMenu.AddItem("删除");
+    const auto onWorker = [](void (*routine)()) {
+        return Continuing([routine] { StartThread(routine); });
+    };
+    CollectionMenu.AddItem("播放", {}, MenuItemState::Normal, Continuing(PlayFromCollection));
+    CollectionMenu.AddItem("同步", {}, MenuItemState::Normal, onWorker(MergeLikesIntoCollection));
+    CollectionMenu.AddItem("删除", {}, MenuItemState::Normal, Continuing(DeleteFromCollection));
 
-    // Bound when the collection and the uploader's songs land: 1 -> AddSongToCollection,
-    // 2 -> RefreshSongList, 3 -> ToggleUploaderView.
-    SongListMenu.AddItem("收藏");
+    // Bound when the uploader's songs land: 2 -> RefreshSongList, 3 -> ToggleUploaderView.
+    SongListMenu.AddItem("收藏", {}, MenuItemState::Normal, Continuing(AddSongToCollection));
     SongListMenu.AddItem("刷新");
     SongListMenu.AddItem("查看");
 
-    // Bound when the collection, likes and login land: 1 -> AddLikeToCollection,
-    // 2 -> ReloadLikes, 3 -> UnlikeSelected on a worker, 4 -> MergeLikesIntoCollection on a
-    // worker, 5 -> Logout on a worker.
-    LikesMenu.AddItem("收藏");
-    LikesMenu.AddItem("刷新");
-    LikesMenu.AddItem("删除");
-    LikesMenu.AddItem("同步");
+    LikesMenu.AddItem("收藏", {}, MenuItemState::Normal, Continuing(AddLikeToCollection));
+    LikesMenu.AddItem("刷新", {}, MenuItemState::Normal, Continuing(ReloadLikes));
+    LikesMenu.AddItem("删除", {}, MenuItemState::Normal, onWorker(UnlikeSelected));
+    LikesMenu.AddItem("同步", {}, MenuItemState::Normal, onWorker(MergeLikesIntoCollection));
+    // Bound when the login lands: 5 -> Logout on a worker.
     LikesMenu.AddItem("注销");
 }
 
@@ -111,6 +111,6 @@ void BuildListPage()
     BuildSongListBox(CollectionList, page, 1, 40, 370, 280, false);
     BuildSongListBox(SongList, page, 1, 40, 370, 280, true);
     BuildMenus();
-    // StartThread(LoadCollectionFile), then StartThread(AutoLogin), go here when the
-    // collection file and the login land.
+    StartThread(LoadCollectionFile);
+    // StartThread(AutoLogin) goes here when the login lands.
 }

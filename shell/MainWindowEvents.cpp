@@ -4,11 +4,13 @@
 
 #include <QWidget>
 
+#include "common/Threads.h"
 #include "common/TrayIcon.h"
 #include "platform/system/WindowRoutines.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/Player.h"
 #include "playback/SongDownload.h"
+#include "service/Collection.h"
 #include "service/HotCharts.h"
 #include "service/ListPageBindings.h"
 #include "service/PlayById.h"
@@ -67,10 +69,10 @@ void WireMainWindowEvents()
     WeeklyHotButton.BindClick(Continuing([] { StartHotRanking(ChartPeriod::Weekly); }));
     MonthlyHotButton.BindClick(Continuing([] { StartHotRanking(ChartPeriod::Monthly); }));
     DownloadButton.BindClick(Continuing(StartDownloadThread));
+    CollectButton.BindClick(Continuing([] { StartThread(CollectCurrentSong); }));
     // 9, 11-16, 18, 19, 21, 22: the page switches and the list page's lists.
     BindListPageEvents();
     // The rest of the table binds as its handlers land, in this order:
-    // 17 CollectButton click -> CollectCurrentSong
     // 20 LoginButton click -> Login
     // 23 SearchEdit focus gained -> OnSearchEditFocus
     // 24 SearchEdit focus lost -> OnSearchEditFocus

@@ -4,11 +4,10 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 
+#include "common/Files.h"
 #include "platform/system/ReplaceFileAtomically.h"
 #include "shell/IniText.h"
 
@@ -35,10 +34,7 @@ std::filesystem::path SettingsFolder()
 
 std::string ReadWholeFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadFileBytes(path).value_or(std::string());
 }
 
 bool HasLineBreakOrNul(std::string_view text)
