@@ -212,26 +212,33 @@ TEST_F(CollectionTest, DeleteSavesAndRenumbersWithoutMarks)
 
 TEST_F(CollectionTest, RacingSavesKeepEveryRow)
 {
-    // Each add saves on a worker of its own; the last save to finish must hold every row.
+    // Workers that each collect a song and save, side by side: whichever save finishes last
+    // must hold every row.
+    // A long collection keeps each save busy long enough for the others to overlap it.
+    constexpr int Already = 1500;
+    std::thread([] {
+        for (int k = 0; k < Already; ++k)
+            AppendNumberedSongRow(CollectionList, {"http://h/" + std::to_string(k), "", "歌", "u", std::to_string(k), 0});
+    }).join();
     constexpr int Adders = 4;
-    constexpr int PerAdder = 10;
-    std::vector<std::thread> adders;
-    for (int a = 0; a < Adders; ++a) {
-        adders.emplace_back([a] {
-            for (int k = 0; k < PerAdder; ++k) {
-                const std::string id = std::to_string(240000 + a * 100 + k);
-                if (CollectRow({"http://h/" + id, "", "歌" + id, "u", id, 0}))
-                    StartThread(SaveCollectionFile);
-            }
-        });
+    constexpr int PerAdder = 5;
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::thread> adders;
+        for (int a = 0; a < Adders; ++a) {
+            adders.emplace_back([a, round] {
+                for (int k = 0; k < PerAdder; ++k) {
+                    const std::string id = std::to_string(round * 10000 + a * 100 + k);
+                    if (CollectRow({"http://h/" + id, "", "歌" + id, "u", id, 0}))
+                        SaveCollectionFile();
+                }
+            });
+        }
+        for (std::thread& adder : adders)
+            adder.join();
+        ASSERT_EQ(CollectionList.RowCount(), Already + round * Adders * PerAdder);
+        ASSERT_EQ(ParseCollectionFile(FileBytes().value_or("")).size(), std::size_t(Already + round * Adders * PerAdder));
     }
-    for (std::thread& adder : adders)
-        adder.join();
-    const auto savedRows = [] { return ParseCollectionFile(FileBytes().value_or("")).size(); };
-    EXPECT_TRUE(WaitUntil([&] { return savedRows() == Adders * PerAdder; }));
-    PumpFor(300);
-    EXPECT_EQ(savedRows(), Adders * PerAdder);
-    EXPECT_EQ(CollectionList.RowCount(), Adders * PerAdder);
 }
 
 // Songs collected before the start-up load has read the file join the file's songs, in
