@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,9 +11,6 @@
 
 // The file-system path of a GBK path text.
 std::filesystem::path PathFromText(std::string_view path);
-
-// The whole content of a file, nullopt when it cannot be opened.
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 
 // Whether the path names a folder.
 bool DirectoryExists(std::string_view path);
@@ -32,3 +30,7 @@ std::string Utf8FileName(std::string_view gbkName, std::string_view dropped = {}
 
 // Cuts a UTF-8 text to at most `limit` bytes, never inside a character.
 void CutUtf8(std::string& text, std::size_t limit);
+
+// The bytes of a regular file of at most maxBytes; nothing when the path names no file that
+// can be read (missing, a folder, a device, a read error) or a larger one.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::uintmax_t maxBytes);

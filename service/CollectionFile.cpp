@@ -17,13 +17,15 @@ namespace {
 // One load or save at a time: a save's rows are taken inside it, so the last save to finish
 // holds every change made before it began.
 std::mutex fileLock;
+// Far above any collection (a line is about a hundred bytes); a larger file is not read.
+constexpr std::uintmax_t MaxCollectionBytes = 64 * 1024 * 1024;
 // Whether the file has been read since the start; guarded by fileLock.
 bool fileRead = false;
 
 void ReadFileIntoList()
 {
     fileRead = true;
-    const std::optional<std::string> bytes = ReadFileBytes(CollectionFilePath());
+    const std::optional<std::string> bytes = ReadFileBytes(CollectionFilePath(), MaxCollectionBytes);
     if (!bytes)
         return;
     ReplaceCollectionRows(ParseCollectionFile(*bytes));

@@ -46,6 +46,12 @@ void ReloadLikes()
     StartThread([chain] { FetchLikesPage(chain); });
 }
 
+void EndLikesChain()
+{
+    std::lock_guard guard(chainLock);
+    ++currentChain;
+}
+
 void FetchLikesPage(unsigned chain)
 {
     if (LoggedIn != 1)

@@ -14,6 +14,10 @@ extern std::atomic<int> LikesPage;
 // earlier reload ends, its late pages dropped. Any thread; returns at once.
 void ReloadLikes();
 
+// Ends the chain of page fetches that is running, if any: its later pages are dropped. For a
+// search that is about to put its results into LikesList (any thread).
+void EndLikesChain();
+
 // One page of the chain that the reload numbered `chain`: fetches page LikesPage, appends its
 // songs and, when it held any, starts the next page on a new worker. Ends without effect once a
 // newer reload has begun or when logged out (worker).

@@ -9,6 +9,7 @@
 #include "service/ListPageControls.h"
 #include "service/ListPagePlay.h"
 #include "service/SongRow.h"
+#include "service/UploaderSongs.h"
 #include "shell/MainWindowControls.h"
 
 namespace {
@@ -81,10 +82,9 @@ void BuildMenus()
     CollectionMenu.AddItem("同步", {}, MenuItemState::Normal, onWorker(MergeLikesIntoCollection));
     CollectionMenu.AddItem("删除", {}, MenuItemState::Normal, Continuing(DeleteFromCollection));
 
-    // Bound when the uploader's songs land: 2 -> RefreshSongList, 3 -> ToggleUploaderView.
     SongListMenu.AddItem("收藏", {}, MenuItemState::Normal, Continuing(AddSongToCollection));
-    SongListMenu.AddItem("刷新");
-    SongListMenu.AddItem("查看");
+    SongListMenu.AddItem("刷新", {}, MenuItemState::Normal, Continuing(RefreshSongList));
+    SongListMenu.AddItem("查看", {}, MenuItemState::Normal, Continuing(ToggleUploaderView));
 
     LikesMenu.AddItem("收藏", {}, MenuItemState::Normal, Continuing(AddLikeToCollection));
     LikesMenu.AddItem("刷新", {}, MenuItemState::Normal, Continuing(ReloadLikes));

@@ -45,7 +45,7 @@ std::string Line(const std::string& url, const std::string& name, const std::str
 
 std::optional<std::string> FileBytes()
 {
-    return ReadFileBytes(CollectionFilePath());
+    return ReadFileBytes(CollectionFilePath(), 1 << 26);
 }
 
 void WriteCollection(const std::string& bytes)

@@ -1,5 +1,6 @@
 #include "service/Likes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -17,6 +18,7 @@
 #include "service/LikesSync.h"
 #include "service/ListPageControls.h"
 #include "service/ListPageMenus.h"
+#include "service/Search.h"
 #include "service/SongRow.h"
 #include "tests/support/ChooseMenuItem.h"
 #include "tests/support/FakeHosts.h"
@@ -139,6 +141,25 @@ TEST_F(LikesTest, AReloadDuringARunningChainGivesEachSongOnce)
     EXPECT_EQ(m_fake.CountRequests("/player/likes"), 5);
 }
 
+TEST_F(LikesTest, ASearchEndsTheRunningChain)
+{
+    LikeFirstSongs(45);
+    m_fake.SetFailure("/player/likes", FakeFailure::Slow, 600, 0, 1);
+    ReloadLikes();
+    ASSERT_TRUE(WaitUntil([&] { return m_fake.CountRequests("/player/likes") == 1; }));
+    SearchEdit.Text("Morning");
+    StartSearch();
+    const auto onlyResults = [] {
+        const std::vector<SongRow> rows = ReadSongRows(LikesList);
+        return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const SongRow& row) { return row.uploader == "搜索"; });
+    };
+    ASSERT_TRUE(WaitUntil([&] { return LikesListShowsSearch == 1 && onlyResults(); }));
+    PumpFor(900); // the slow likes page has come back by now
+    EXPECT_TRUE(onlyResults());
+    EXPECT_EQ(LikesListShowsSearch, 1);
+    EXPECT_EQ(m_fake.CountRequests("/player/likes"), 1);
+}
+
 TEST_F(LikesTest, UnlikeReloadsAndClearsTheCollectionsMark)
 {
     const std::vector<std::int64_t> likes = LikeFirstSongs(3);
@@ -186,7 +207,7 @@ TEST_F(LikesTest, SynchronisationBothWays)
             return;
         std::lock_guard guard(seenLock);
         likeBodies.push_back(request.body);
-        fileRowsAtLike.push_back(ParseCollectionFile(ReadFileBytes(CollectionFilePath()).value_or("")).size());
+        fileRowsAtLike.push_back(ParseCollectionFile(ReadFileBytes(CollectionFilePath(), 1 << 26).value_or("")).size());
     });
     const auto seen = [&] {
         std::lock_guard guard(seenLock);
