@@ -236,16 +236,6 @@ bool FakeCatalogue::SetLikes(const std::string& phone, std::vector<std::int64_t>
     return false;
 }
 
-std::vector<std::int64_t> FakeCatalogue::LikesOf(const std::string& phone) const
-{
-    std::lock_guard<std::mutex> hold(m_accountLock);
-    for (const auto& account : m_accounts) {
-        if (account.phone == phone)
-            return account.likes;
-    }
-    return {};
-}
-
 std::int64_t FakeCatalogue::SongIdOffset()
 {
     // Read once: the script's offset is fixed for its life, whatever the client is told later.

@@ -91,8 +91,6 @@ public:
     bool SetLike(const std::string& session, std::int64_t songId, bool like);
     // Replaces the likes of the account with that phone (newest first); false for an unknown phone.
     bool SetLikes(const std::string& phone, std::vector<std::int64_t> likes);
-    // The likes of the account with that phone, newest first; empty for an unknown phone.
-    std::vector<std::int64_t> LikesOf(const std::string& phone) const;
 
     // The id that the song-id split must restore, and the offset both sides share.
     static std::int64_t SongIdOffset();
