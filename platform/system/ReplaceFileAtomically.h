@@ -8,3 +8,7 @@
 // The new file gets the permission bits given; on any failure the target is left as it was.
 // The temporary file is named after the target (cut to leave room) plus "." and six characters.
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode);
+
+// Deletes the temporary files that replaces of the target left behind when their process died
+// midway. Call it only while no replace of the target can be running.
+void RemoveStaleTemporaries(const std::filesystem::path& target);

@@ -292,4 +292,8 @@ TEST(CollectionKill, AWriterKilledMidSaveLeavesTheOldOrTheNewFile)
         ASSERT_TRUE(bytes == oldText || bytes == newText)
             << "round " << round << ": " << (bytes ? std::to_string(bytes->size()) + " bytes" : "no file");
     }
+    // The first load of a run clears away the temporary files the killed saves left.
+    LoadCollectionFile();
+    for (const auto& entry : fs::directory_iterator(fs::path(CollectionFilePath()).parent_path()))
+        EXPECT_EQ(entry.path().filename(), "Collection");
 }
