@@ -24,6 +24,8 @@ bool fileRead = false;
 
 void ReadFileIntoList()
 {
+    if (!fileRead)
+        RemoveStaleTemporaries(CollectionFilePath()); // left by a save that a crash cut short
     fileRead = true;
     const std::optional<std::string> bytes = ReadFileBytes(CollectionFilePath(), MaxCollectionBytes);
     if (!bytes)
