@@ -8,6 +8,8 @@
 #include "service/LikesSync.h"
 #include "service/ListPageControls.h"
 #include "service/ListPagePlay.h"
+#include "service/Login.h"
+#include "service/Registration.h"
 #include "service/SongRow.h"
 #include "service/UploaderSongs.h"
 #include "shell/MainWindowControls.h"
@@ -70,7 +72,7 @@ void BuildLoginPanel(Page& page)
     AutoLoginCheck.Create(LoginPanel, LoginButton.Left() + LoginButton.Width() + 10, LoginButton.Top(), 80, 30,
                           "自动登陆");
     RegisterLink.Create(LoginPanel, 75, 120, 60, 30, "注册账号");
-    // RegisterLink click -> ShowRegisterWindow, bound when registration lands.
+    RegisterLink.BindClick(Continuing(ShowRegisterWindow));
 }
 
 void BuildMenus()
@@ -90,8 +92,7 @@ void BuildMenus()
     LikesMenu.AddItem("刷新", {}, MenuItemState::Normal, Continuing(ReloadLikes));
     LikesMenu.AddItem("删除", {}, MenuItemState::Normal, onWorker(UnlikeSelected));
     LikesMenu.AddItem("同步", {}, MenuItemState::Normal, onWorker(MergeLikesIntoCollection));
-    // Bound when the login lands: 5 -> Logout on a worker.
-    LikesMenu.AddItem("注销");
+    LikesMenu.AddItem("注销", {}, MenuItemState::Normal, Continuing([] { StartThread(Logout); }));
 }
 
 } // namespace
@@ -112,5 +113,5 @@ void BuildListPage()
     BuildSongListBox(SongList, page, 1, 40, 370, 280, true);
     BuildMenus();
     StartThread(LoadCollectionFile);
-    // StartThread(AutoLogin) goes here when the login lands.
+    StartThread(AutoLogin);
 }

@@ -14,6 +14,7 @@
 #include "service/HotCharts.h"
 #include "service/ListPageBindings.h"
 #include "service/ListPageControls.h"
+#include "service/Login.h"
 #include "service/PlayById.h"
 #include "service/Search.h"
 #include "shell/AppGlobals.h"
@@ -71,14 +72,15 @@ void WireMainWindowEvents()
     WeeklyHotButton.BindClick(Continuing([] { StartHotRanking(ChartPeriod::Weekly); }));
     MonthlyHotButton.BindClick(Continuing([] { StartHotRanking(ChartPeriod::Monthly); }));
     DownloadButton.BindClick(Continuing(StartDownloadThread));
+    // 17: the player's "收藏".
     CollectButton.BindClick(Continuing([] { StartThread(CollectCurrentSong); }));
     // 9, 11-16, 18, 19, 21, 22: the page switches and the list page's lists.
     BindListPageEvents();
+    // 20: the login button.
+    LoginButton.BindClick(Continuing(Login));
     // 23-26: the search row.
     SearchEdit.BindSetFocus(Continuing(OnSearchEditFocus));
     SearchEdit.BindKillFocus(Continuing(OnSearchEditFocus));
     SearchButton.BindClick(Continuing(StartSearch));
     MoreResultsButton.BindClick(Continuing(SearchNextPage));
-    // The rest of the table binds as its handlers land, in this order:
-    // 20 LoginButton click -> Login
 }

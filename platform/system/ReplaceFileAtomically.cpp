@@ -50,13 +50,21 @@ bool IsTemporaryOf(const std::string& name, const std::string& stem)
 
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode)
 {
+    return ReplaceFileAtomically(
+        target, [bytes](const FilePieceWriter& write) { return write(bytes); }, mode);
+}
+
+bool ReplaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<bool(const FilePieceWriter&)>& produce, unsigned mode)
+{
     if (target.empty() || !target.has_filename())
         return false;
     std::string temp = (target.parent_path() / TemporaryStem(target)).string() + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
-    const bool written = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 && WriteAll(fd, bytes) &&
+    const bool written = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 &&
+                         produce([fd](std::string_view piece) { return WriteAll(fd, piece); }) &&
                          ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 // Writes the bytes to a temporary file in the target's folder, flushes it to disk and renames
@@ -12,3 +13,9 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
 // Deletes the temporary files that replaces of the target left behind when their process died
 // midway. Call it only while no replace of the target can be running.
 void RemoveStaleTemporaries(const std::filesystem::path& target);
+
+// The same for content made piece by piece: produce hands every piece to the writer it is
+// given (which answers false once a write failed) and answers whether all of it was made.
+using FilePieceWriter = std::function<bool(std::string_view)>;
+bool ReplaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<bool(const FilePieceWriter&)>& produce, unsigned mode);

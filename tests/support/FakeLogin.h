@@ -6,11 +6,10 @@
 #include "service/AccountCookies.h"
 #include "service/AccountState.h"
 #include "service/MusicApiRequests.h"
+#include "tools/fake-service/FakeCatalogue.h"
 
-// The fake service's test account (tools/fake-service/FakeCatalogue.cpp).
-inline constexpr const char* FakeTestPhone = "13800000001";
-inline constexpr const char* FakeTestPassword = "lumo2015";
-inline constexpr const char* FakeTestSession = "sess-13800000001";
+// The session cookie value the fake hands the test account (FakeTestPhone) at login.
+inline const std::string FakeTestSession = std::string("sess-") + FakeTestPhone;
 
 // Logs the test account in through the login request, as a login does, and marks the listener
 // logged in. Whether the fake handed out its session cookie.
