@@ -14,6 +14,7 @@
 #include "common/WindowTimers.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayState.h"
+#include "service/ChannelPage.h"
 #include "service/ChannelTiles.h"
 #include "shell/MainWindow.h"
 #include "tests/support/FakeHosts.h"
@@ -38,7 +39,7 @@ struct PlayerHost
         BuildMainWindow();
         channel = FakeCatalogue::Shared().ChannelPage(1).front();
         const std::string id = std::to_string(channel->id);
-        EXPECT_TRUE(WaitUntil([&] { return ChannelTiles[1].GetHandle() && ChannelTiles[1].Flags() == id; }, 8000))
+        EXPECT_TRUE(WaitUntil([&] { return ChannelPagesShown() >= 1 && ChannelTiles[1].Flags() == id; }, 8000))
             << "the first channel page did not arrive";
     }
 
