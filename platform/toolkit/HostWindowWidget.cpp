@@ -1,5 +1,6 @@
 #include "platform/toolkit/HostWindowWidget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -43,6 +44,11 @@ HostWindowWidget::HostWindowWidget(const HostWindowOptions& options, std::shared
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(GbkToQString(options.title));
     setFont(ToolkitFont());
+    // The window itself holds the keyboard focus until the listener clicks into an edit, so
+    // that opening the window, or hiding the edit that had it, never puts the focus into an
+    // edit of its own accord (an edit's hint goes away when it takes the focus).
+    setFocusPolicy(Qt::ClickFocus);
+    HoldFocus();
     QRect area(0, 0, 1280, 800);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
@@ -98,6 +104,24 @@ void HostWindowWidget::ApplyIcon()
     }
     m_icon = DecodePicture(icon, QSize(64, 64));
     update(0, 0, width(), CaptionHeight);
+}
+
+void HostWindowWidget::HoldFocus()
+{
+    if (!focusWidget() || !focusWidget()->isVisible())
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool HostWindowWidget::focusNextPrevChild(bool next)
+{
+    // Qt moves the focus on when the focused control is hidden or disabled: it goes back to
+    // the window instead of into the next edit. Tab from a working edit still moves along.
+    QWidget* current = QApplication::focusWidget();
+    if (!current || current == this || !current->isVisible() || !current->isEnabled()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void HostWindowWidget::MakeCaptionButtons(int bits)
@@ -344,6 +368,7 @@ void HostWindowWidget::resizeEvent(QResizeEvent* event)
 void HostWindowWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    HoldFocus();
     std::lock_guard lock(m_state->mutex);
     m_state->visible = true;
 }

@@ -76,8 +76,10 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void childEvent(QChildEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    void HoldFocus();
     void MakeCaptionButtons(int bits);
     void LayOutCaption();
     void RaiseCaption();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "shell/SettingsMenu.h"
 #include "shell/TrayMenu.h"
 #include "tests/support/MainWindowHost.h"
+#include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -106,6 +108,46 @@ TEST(MainWindow, SongIdEditTakesAtMostEightDigits)
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("12a34b567890"));
     EXPECT_TRUE(WaitUntil([] { return SongIdEdit.Text() == "12345678"; })) << SongIdEdit.Text();
+}
+
+// The window opens holding the keyboard focus itself: Space presses no button, and clicks on the
+// cover and on "播放列表" leave the song-id edit's hint alone. Only a click into the edit takes it.
+TEST(MainWindow, ButtonsTakeNoFocusAndTheIdEditKeepsItsHintUntilClicked)
+{
+    BindTestMainWindow();
+    BuildMainWindow();
+    WireMainWindowEvents();
+    int presses = 0;
+    for (BaseControl* button : std::initializer_list<BaseControl*>{&DailyHotButton, &WeeklyHotButton, &MonthlyHotButton,
+                                                                  &FetchByIdButton, &NextSongButton})
+        button->BindClick([&] { return ++presses, 1; });
+    MainWindow.Show(WindowEffect::FadeRise);
+    QWidget* window = MainWindow.Widget();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(WaitUntil([] { return SongIdEdit.Widget() && CoverImage.Widget() && ListToggleButton.Widget(); }));
+    EXPECT_EQ(QApplication::focusWidget(), window);
+
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(presses, 0);
+
+    // The player bar as the channel page places it; clicks come through the window system.
+    MainWindow.Height(450);
+    PlayerPanel.Move(0, 380, 380, 70);
+    ASSERT_TRUE(WaitUntil([&] { return window->height() == 450 && CoverImage.Widget()->isVisible(); }));
+    for (QWidget* clicked : {CoverImage.Widget(), ListToggleButton.Widget(), ListToggleButton.Widget()}) {
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->rect().center());
+        PumpFor(20);
+        EXPECT_NE(QApplication::focusWidget(), SongIdEdit.Widget());
+        EXPECT_EQ(SongIdEdit.Text(), "音乐ID");
+    }
+
+    QWidget* edit = SongIdEdit.Widget();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(SongIdEdit.Text(), "");
 }
 
 class VolumeSetting : public testing::TestWithParam<std::pair<const char*, int>>
