@@ -13,6 +13,7 @@
 #include "playback/OverlayWindows.h"
 #include "playback/PlayState.h"
 #include "shell/AppGlobals.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeMedia.h"
 #include "tools/fake-service/FakeService.h"
@@ -193,6 +194,49 @@ TEST_F(BulletCommentsTest, SwitchingOffClearsTheBandAndSwitchingOnFetchesAgain)
     EXPECT_NE(again, batch);
     EXPECT_EQ(service.CountRequests("/bullet/get"), 2);
     EXPECT_TRUE(BulletWindow.Visible());
+}
+
+// A reply longer than the 120 comments asked for, whose first comment holds 2,000,000
+// characters under a name of 5,000: 120 comments are laid out, the long texts are cut (their
+// bubbles follow the cut texts), and showing them takes a few megabytes, not gigabytes. (The
+// fetch itself holds the 6 MB reply several times over, the fake service's copies included.)
+TEST_F(BulletCommentsTest, OutsizedRepliesAreCutToWhatIsAskedAndShown)
+{
+    std::string reply = R"({"state":1,"result":{"data":[)";
+    std::string longText;
+    for (int i = 0; i < 2000000; ++i)
+        longText += reinterpret_cast<const char*>(u8"长");
+    const std::string longName(5000, 'n');
+    for (int i = 0; i < 300; ++i)
+        reply += std::string(i ? "," : "") + R"({"content":")" + (i ? "hi" : longText) + R"(","user":{"name":")" +
+                 (i ? "u" : longName) + R"(","avatar_50":""}})";
+    reply += "]}}";
+    longText.clear();
+    service.Route("GET", "/bullet/get",
+                  [&reply](const FakeRequest&, FakeReply& answer) { answer.Content(reply, "application/json"); });
+    Play();
+    std::shared_ptr<BulletBatch> batch;
+    const long fetching = PeakGrowthMb([&] { batch = Fetch(); });
+    ASSERT_TRUE(batch);
+    // The long bubble on the band, painted.
+    const long showing = PeakGrowthMb([&] {
+        batch->strip.Left(0);
+        PumpFor(300);
+    });
+    EXPECT_EQ(batch->boxes.size(), 120u);
+    EXPECT_EQ(batch->avatars.size(), 120u);
+    EXPECT_EQ(AvatarThreads.Get().size(), 120u);
+    const std::string name = batch->nameLabels[0]->Text();
+    const std::string text = batch->textLabels[0]->Text();
+    // Compared by length first: a failure must not print megabytes.
+    EXPECT_EQ(name.size(), 60u);
+    EXPECT_TRUE(name == std::string(57, 'n') + "...");
+    EXPECT_EQ(text.size(), 299u); // 148 characters of two bytes, then "..."
+    EXPECT_TRUE(text.size() > 3 && text.substr(text.size() - 3) == "...");
+    EXPECT_EQ(batch->boxes[0]->Width(), 7 * 60 + 7 * 299 + 10);
+    EXPECT_EQ(batch->textLabels[1]->Text(), "hi");
+    EXPECT_LT(fetching, 128) << "MB";
+    EXPECT_LT(showing, 16) << "MB";
 }
 
 TEST_F(BulletCommentsTest, AnIdThatIsNotDigitsIsNotSent)
