@@ -143,7 +143,7 @@ public:
         if (!w)
             return;
         std::unique_lock lock(mutex);
-        const QString caption = GbkToQString(text);
+        const QString caption = ShownText(GbkToQString(text), 1000);
         const bool check = checked;
         lock.unlock();
         if ((dirty & Dirty::Text) && w->text() != caption)

@@ -42,7 +42,7 @@ HostWindowWidget::HostWindowWidget(const HostWindowOptions& options, std::shared
     setWindowFlags(flags);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(GbkToQString(options.title));
+    setWindowTitle(ShownText(GbkToQString(options.title), 1000));
     setFont(ToolkitFont());
     // The window itself holds the keyboard focus until the listener clicks into an edit, so
     // that opening the window, or hiding the edit that had it, never puts the focus into an
@@ -310,7 +310,7 @@ void HostWindowWidget::paintEvent(QPaintEvent* event)
                 right = std::min(right, w->x() - 4);
         const QRect titleRect(left, 0, std::max(0, right - left), CaptionHeight);
         p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(GbkToQString(title), Qt::ElideRight, titleRect.width()));
+                   p.fontMetrics().elidedText(ShownText(GbkToQString(title), 1000), Qt::ElideRight, titleRect.width()));
     }
 }
 

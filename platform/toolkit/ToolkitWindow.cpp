@@ -76,7 +76,7 @@ void ToolkitWindow::Title(const std::string& title)
         s->title = title;
     }
     OnWidget(s, [s](HostWindowWidget& w) {
-        w.setWindowTitle(GbkToQString(ReadLocked(s, &WindowState::title)));
+        w.setWindowTitle(ShownText(GbkToQString(ReadLocked(s, &WindowState::title)), 1000));
         w.update();
     });
 }

@@ -17,6 +17,7 @@
 #include "platform/toolkit/ScrollBar.h"
 #include "platform/toolkit/ThunderButton.h"
 #include "platform/toolkit/ToArgb.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
 
@@ -79,6 +80,28 @@ TEST(ToolkitControls, OutsideTextsArePlainText)
     QTextDocument tip;
     tip.setHtml(edit.Widget()->toolTip());
     EXPECT_EQ(tip.toPlainText(), QStringLiteral("<b>bold</b>\nline two"));
+}
+
+// Outside text of any length: a label as wide as a long text is painted without a picture of
+// its whole size (a million pixels wide would be 120 MB), and a tooltip shows a screenful.
+TEST(ToolkitControls, HugeLabelsAndTooltipsStayWithinAFewMegabytes)
+{
+    ToolkitHost host;
+    Label label;
+    const std::string text(400000, 'x');
+    const long growth = PeakGrowthMb([&] {
+        label.Create(host.window, 0, 40, 1000000, 30, text);
+        label.Tips(text + "\n" + text);
+        ASSERT_NE(label.Widget(), nullptr);
+        label.Widget()->repaint();
+        PumpFor(50);
+    });
+    EXPECT_LT(growth, 24) << "MB";
+    QTextDocument tip;
+    tip.setHtml(label.Widget()->toolTip());
+    const QString shown = tip.toPlainText();
+    EXPECT_EQ(shown.size(), 1001);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
 }
 
 // The song-id edit: digits only, at most 8, typed text readable as GBK; focus events.
