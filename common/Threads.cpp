@@ -4,6 +4,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/system/EscapedException.h"
+
 namespace {
 
 thread_local WorkerCtl* CurrentWorker = nullptr;
@@ -17,7 +19,12 @@ ThreadHandle Launch(std::function<void()> body)
     try {
         std::thread([ctl, body = std::move(body)] {
             CurrentWorker = ctl.get();
-            body();
+            // An exception leaving a thread would end the program: the worker ends instead.
+            try {
+                body();
+            } catch (...) {
+                ReportEscapedException("a worker", std::current_exception());
+            }
             ctl->MarkEnded();
             CurrentWorker = nullptr;
         }).detach();

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <new>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -125,4 +128,20 @@ TEST(Threads, HandlesAndParameters)
     bool ran = false;
     EXPECT_TRUE(WorkerStep([&] { ran = true; }));
     EXPECT_TRUE(ran);
+}
+
+// What a library throws inside a worker ends that worker, not the program: it is told once on
+// standard error, and later workers run as before.
+TEST(Threads, AnExceptionEndsItsWorkerOnly)
+{
+    testing::internal::CaptureStderr();
+    ThreadHandle failing = StartThread([] { throw std::bad_alloc(); });
+    ASSERT_TRUE(WaitUntil([&] { return failing->Ended(); }));
+    std::atomic<bool> ran{false};
+    ThreadHandle next = StartThread([&] { ran = true; });
+    ASSERT_TRUE(WaitUntil([&] { return next->Ended(); }));
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ran);
+    EXPECT_NE(told.find("an exception escaped a worker and was dropped: std::bad_alloc"), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
 }

@@ -1,3 +1,5 @@
+#include <ios>
+#include <stdexcept>
 #include <thread>
 
 #include <QAbstractButton>
@@ -17,6 +19,7 @@
 #include "platform/toolkit/ScrollBar.h"
 #include "platform/toolkit/ThunderButton.h"
 #include "platform/toolkit/ToArgb.h"
+#include "platform/toolkit/ToolkitThread.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
@@ -102,6 +105,34 @@ TEST(ToolkitControls, HugeLabelsAndTooltipsStayWithinAFewMegabytes)
     const QString shown = tip.toPlainText();
     EXPECT_EQ(shown.size(), 1001);
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+}
+
+// A handler that lets an exception escape (a library's, the program's own parts throw none)
+// is told about on standard error; the window goes on answering.
+TEST(ToolkitControls, AnExceptionInAHandlerIsToldAndTheWindowGoesOn)
+{
+    ToolkitHost host;
+    Button button;
+    button.Create(host.window, 10, 40, 80, 30, "ok");
+    int clicks = 0;
+    button.BindClick([&]() -> int {
+        ++clicks;
+        throw std::ios_base::failure("a folder in place of a file");
+    });
+    ASSERT_TRUE(WaitUntil([&] { return button.Widget() && button.Widget()->isVisible(); }));
+    testing::internal::CaptureStderr();
+    QTest::mouseClick(button.Widget(), Qt::LeftButton);
+    bool posted = false;
+    PostToToolkit([] { throw std::runtime_error("from a posted call"); });
+    PostToToolkit([&] { posted = true; });
+    EXPECT_TRUE(WaitUntil([&] { return posted; }));
+    QTest::mouseClick(button.Widget(), Qt::LeftButton);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_NE(told.find("an exception escaped an event handler and was dropped: a folder in place of a file"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("from a posted call"), std::string::npos) << told;
 }
 
 // The song-id edit: digits only, at most 8, typed text readable as GBK; focus events.

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <exception>
+
+// The program's own parts throw nothing, but the libraries beneath them may (std::bad_alloc,
+// std::ios_base::failure). A worker's procedure and an event handler catch what escapes them
+// at their edge and report it here, then go on.
+
+// Says on standard error that an exception escaped the named place ("a worker", "an event
+// handler"); the first few of each place are told, later ones only counted.
+void ReportEscapedException(const char* where, std::exception_ptr escaped);
