@@ -346,8 +346,10 @@ void HostWindowWidget::moveEvent(QMoveEvent* event)
     ToolkitHandler handler;
     {
         std::lock_guard lock(m_state->mutex);
-        m_state->x = x();
-        m_state->y = y();
+        if (m_state->queuedGeometry == 0) {
+            m_state->x = x();
+            m_state->y = y();
+        }
         handler = m_state->onMove;
     }
     if (handler && !ToolkitEventsBlocked())
@@ -359,8 +361,10 @@ void HostWindowWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     {
         std::lock_guard lock(m_state->mutex);
-        m_state->width = width();
-        m_state->height = height();
+        if (m_state->queuedGeometry == 0) {
+            m_state->width = width();
+            m_state->height = height();
+        }
     }
     LayOutCaption();
 }

@@ -1,10 +1,13 @@
 #include "shell/MainWindow.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "platform/toolkit/PopupMenu.h"
@@ -17,6 +20,8 @@
 #include "shell/Settings.h"
 #include "shell/SettingsMenu.h"
 #include "shell/TrayMenu.h"
+#include "service/ChannelTiles.h"
+#include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
@@ -148,6 +153,33 @@ TEST(MainWindow, ButtonsTakeNoFocusAndTheIdEditKeepsItsHintUntilClicked)
     QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
     EXPECT_EQ(QApplication::focusWidget(), edit);
     EXPECT_EQ(SongIdEdit.Text(), "");
+}
+
+// The first channel page asks for the full height while the window opens: the window's real
+// geometry ends as stored, 450 high with the player bar inside it.
+TEST(MainWindow, TheFirstPageSizesTheOpeningWindow)
+{
+    FakeService fake;
+    ASSERT_NE(StartFakeForAllHosts(fake), 0);
+    BindTestMainWindow();
+    BuildMainWindow(); // starts the first page's loader
+    WireMainWindowEvents();
+    // The loader asks for the full height before the window opens, as under load: the UI thread
+    // does not look at its queue meanwhile, so the change is still on its way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (MainWindow.Height() != 450 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(MainWindow.Height(), 450);
+    MainWindow.Show(WindowEffect::FadeRise);
+    QWidget* window = MainWindow.Widget();
+    ASSERT_TRUE(WaitUntil([] { return !ChannelTiles[1].Flags().empty() && PlayerPanel.Widget() &&
+                                      PlayerPanel.Widget()->y() == 380; }, 8000));
+    PumpFor(50);
+    EXPECT_EQ(window->geometry(), QRect(MainWindow.Left(), MainWindow.Top(), MainWindow.Width(), MainWindow.Height()));
+    EXPECT_EQ(window->height(), 450);
+    EXPECT_EQ(window->windowHandle()->geometry(), window->geometry());
+    const QRect panel(PlayerPanel.Widget()->mapTo(window, QPoint(0, 0)), PlayerPanel.Widget()->size());
+    EXPECT_TRUE(window->rect().contains(panel)) << panel.y() << " + " << panel.height();
 }
 
 class VolumeSetting : public testing::TestWithParam<std::pair<const char*, int>>
