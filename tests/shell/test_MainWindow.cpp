@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -40,8 +41,16 @@ std::string CaptionTip(int typeBit)
 
 TEST(MainWindow, BuildsPagesControlsAndStatesOfTheStart)
 {
+    // The update check's worker rewrites the Report tip once the server script answers: the
+    // script holds its answers here, so the tip read below is the one the build gives.
+    FakeService script;
+    const int port = script.StartWithAllRoutes(0);
+    ASSERT_NE(port, 0);
+    script.SetFailure("/lumo.php", FakeFailure::Slow, 60000);
+    setenv("LUMO_SCRIPT_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
     BindTestMainWindow();
     BuildMainWindow();
+    ASSERT_TRUE(script.WaitForRequests("/lumo.php", 1, 5000)) << "the update check asks the script";
 
     for (int page : {1, 3, 6})
         EXPECT_TRUE(MainPages[page].Visible()) << "page " << page;
