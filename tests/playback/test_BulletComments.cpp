@@ -1,7 +1,13 @@
 #include "playback/BulletComments.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -13,6 +19,7 @@
 #include "playback/OverlayWindows.h"
 #include "playback/PlayState.h"
 #include "shell/AppGlobals.h"
+#include "shell/ProgramPictures.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeMedia.h"
@@ -237,6 +244,85 @@ TEST_F(BulletCommentsTest, OutsizedRepliesAreCutToWhatIsAskedAndShown)
     EXPECT_EQ(batch->textLabels[1]->Text(), "hi");
     EXPECT_LT(fetching, 128) << "MB";
     EXPECT_LT(showing, 16) << "MB";
+}
+
+// Twenty comments whose avatars answer slowly: at most eight are fetched at once, and every
+// avatar gets its picture in the end.
+TEST_F(BulletCommentsTest, AtMostEightAvatarsAreFetchedAtOnce)
+{
+    std::atomic<int> inFlight{0};
+    std::atomic<int> most{0};
+    const std::string picture = ReadMediaFile(FakeMediaFile::AvatarPng);
+    service.Route("GET", "/slow-avatar/*", [&](const FakeRequest&, FakeReply& reply) {
+        const int now = ++inFlight;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        service.SleepUnlessStopped(300);
+        --inFlight;
+        reply.Content(picture, "image/png");
+    });
+    service.Route("GET", "/bullet/get", [this](const FakeRequest&, FakeReply& reply) {
+        std::string data;
+        for (int i = 0; i < 20; ++i)
+            data += std::string(i ? "," : "") + R"({"content":"hi","user":{"name":"u","avatar_50":")" +
+                    service.BaseUrl() + "/slow-avatar/" + std::to_string(i) + R"("}})";
+        reply.Content(R"({"state":1,"result":{"data":[)" + data + "]}}", "application/json");
+    });
+    Play();
+    const auto batch = Fetch();
+    ASSERT_TRUE(batch);
+    ASSERT_EQ(batch->avatars.size(), 20u);
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const auto& avatar : batch->avatars)
+            if (avatar->Image() != picture)
+                return false;
+        return true;
+    }, 15000));
+    const auto requests = service.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const FakeRequest& r) { return r.path.rfind("/slow-avatar/", 0) == 0; }),
+              20);
+    EXPECT_LE(most.load(), 8);
+    EXPECT_GE(most.load(), 2) << "the avatars are fetched side by side";
+}
+
+// Avatars that arrive after their comments were cleared (the song stopped) are dropped.
+TEST_F(BulletCommentsTest, LateAvatarsOfAClearedBatchAreDropped)
+{
+    std::mutex gate;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<int> held{0};
+    service.Route("GET", MediaPath(FakeMediaFile::AvatarPng), [&](const FakeRequest&, FakeReply& reply) {
+        ++held;
+        std::unique_lock lock(gate);
+        opened.wait_for(lock, std::chrono::seconds(20), [&] { return open; });
+        reply.Content(ReadMediaFile(FakeMediaFile::AvatarPng), "image/png");
+    });
+    Play();
+    const auto batch = Fetch();
+    ASSERT_TRUE(batch);
+    ASSERT_TRUE(WaitUntil([&] { return held.load() == 4; }, 5000));
+    // The stream stops: the next scroll step clears the comments, the avatar workers live on.
+    Audio.FreeStream(StreamHandle);
+    ASSERT_TRUE(WaitUntil([&] { return batch->cleared.load(); }, 3000));
+    {
+        std::lock_guard lock(gate);
+        open = true;
+    }
+    opened.notify_all();
+    const auto workers = AvatarThreads.Get();
+    ASSERT_EQ(workers.size(), 4u);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& w : workers)
+            if (!w->Ended())
+                return false;
+        return true;
+    }, 8000));
+    QCoreApplication::sendPostedEvents();
+    for (const auto& avatar : batch->avatars)
+        EXPECT_TRUE(avatar->Image() == ProgramIconPicture()) << "an avatar of the cleared comments was set";
 }
 
 TEST_F(BulletCommentsTest, AnIdThatIsNotDigitsIsNotSent)
