@@ -1,6 +1,7 @@
 #include "common/Threads.h"
 
 #include <chrono>
+#include <exception>
 #include <system_error>
 #include <thread>
 
@@ -9,6 +10,17 @@
 namespace {
 
 thread_local WorkerCtl* CurrentWorker = nullptr;
+
+// An exception that leaves a worker would end the whole program: it ends the worker only, and
+// each different one is said once on standard error.
+void RunGuarded(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (...) {
+        ReportEscapedException("a worker", std::current_exception());
+    }
+}
 
 ThreadHandle Launch(std::function<void()> body)
 {
@@ -19,12 +31,7 @@ ThreadHandle Launch(std::function<void()> body)
     try {
         std::thread([ctl, body = std::move(body)] {
             CurrentWorker = ctl.get();
-            // An exception leaving a thread would end the program: the worker ends instead.
-            try {
-                body();
-            } catch (...) {
-                ReportEscapedException("a worker", std::current_exception());
-            }
+            RunGuarded(body);
             ctl->MarkEnded();
             CurrentWorker = nullptr;
         }).detach();

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 
@@ -12,6 +11,7 @@
 #include "common/JsonReader.h"
 #include "common/TextUtils.h"
 #include "platform/system/ProgramFolder.h"
+#include "platform/system/ReplaceFileAtomically.h"
 #include "playback/AudioEngine.h"
 #include "playback/LyricRenderer.h"
 #include "playback/OverlayWindows.h"
@@ -125,13 +125,16 @@ std::filesystem::path CacheFolder()
     return std::filesystem::path(ProgramFolder()) / "lrc";
 }
 
+// No lyric comes from a reply larger than the request's body limit; a file that cannot be read
+// (a folder in its place) counts as missing.
+constexpr std::uintmax_t MaxCacheFileBytes = 32 * 1024 * 1024;
+
 std::optional<std::string> ReadCacheFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::optional<std::string> bytes = ReadFileBytes(path, MaxCacheFileBytes);
+    if (!bytes)
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return std::string(BytesToText(bytes));
+    return std::string(BytesToText(*bytes));
 }
 
 // Picks a line of the current song under the state lock and draws it.
@@ -175,22 +178,8 @@ void SaveLyricsFile(const std::string& songName, const std::string& lyricText)
         return;
     std::error_code error;
     std::filesystem::create_directories(CacheFolder(), error);
-    // Written beside the target and renamed over it, so a reader never sees half a file.
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return;
-        out.write(lyricText.data(), static_cast<std::streamsize>(lyricText.size()));
-        if (!out.flush()) {
-            out.close();
-            std::filesystem::remove(temporary, error);
-            return;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error)
-        std::filesystem::remove(temporary, error);
+    // A reader never sees half a file, and a name of the longest length still gets written.
+    ReplaceFileAtomically(path, lyricText, 0644);
 }
 
 unsigned long long LyricsSongSerial()

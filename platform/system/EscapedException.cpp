@@ -1,27 +1,17 @@
 #include "platform/system/EscapedException.h"
 
-#include <atomic>
 #include <cstdio>
-#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace {
-// A handler that throws on every 30 ms tick must not fill the terminal.
-constexpr int MostReportsPerPlace = 5;
-}
+// Past this many different ones nothing more is said.
+constexpr std::size_t MostToldApart = 64;
+} // namespace
 
 void ReportEscapedException(const char* where, std::exception_ptr escaped)
 {
-    static std::mutex* lock = new std::mutex; // never destroyed: workers may report at exit
-    static auto* counts = new std::map<std::string, int>;
-    int count = 0;
-    {
-        std::lock_guard guard(*lock);
-        count = ++(*counts)[where];
-    }
-    if (count > MostReportsPerPlace)
-        return;
     std::string what = "an unknown exception";
     try {
         if (escaped)
@@ -30,7 +20,11 @@ void ReportEscapedException(const char* where, std::exception_ptr escaped)
         what = e.what();
     } catch (...) {
     }
-    std::fprintf(stderr, "lumo: an exception escaped %s and was dropped: %s%s\n", where, what.c_str(),
-                 count == MostReportsPerPlace ? " (later ones are not told)" : "");
-    std::fflush(stderr);
+    static auto* lock = new std::mutex; // never destroyed: workers may report at exit
+    static auto* said = new std::set<std::string>;
+    std::lock_guard guard(*lock);
+    if (said->size() < MostToldApart && said->insert(std::string(where) + '\n' + what).second) {
+        std::fprintf(stderr, "lumo: %s ended on an error: %s\n", where, what.c_str());
+        std::fflush(stderr);
+    }
 }

@@ -6,6 +6,7 @@
 // std::ios_base::failure). A worker's procedure and an event handler catch what escapes them
 // at their edge and report it here, then go on.
 
-// Says on standard error that an exception escaped the named place ("a worker", "an event
-// handler"); the first few of each place are told, later ones only counted.
+// Says on standard error that the named place ("a worker", "an event handler") ended on the
+// exception: each different one once, so that a handler failing on every tick cannot fill the
+// terminal.
 void ReportEscapedException(const char* where, std::exception_ptr escaped);

@@ -1,9 +1,9 @@
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <new>
+#include <ios>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -130,18 +130,23 @@ TEST(Threads, HandlesAndParameters)
     EXPECT_TRUE(ran);
 }
 
-// What a library throws inside a worker ends that worker, not the program: it is told once on
-// standard error, and later workers run as before.
-TEST(Threads, AnExceptionEndsItsWorkerOnly)
+TEST(Threads, AnExceptionEndsItsWorkerOnlyAndIsSaidOnce)
 {
     testing::internal::CaptureStderr();
-    ThreadHandle failing = StartThread([] { throw std::bad_alloc(); });
-    ASSERT_TRUE(WaitUntil([&] { return failing->Ended(); }));
-    std::atomic<bool> ran{false};
-    ThreadHandle next = StartThread([&] { ran = true; });
-    ASSERT_TRUE(WaitUntil([&] { return next->Ended(); }));
-    const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(ran);
-    EXPECT_NE(told.find("an exception escaped a worker and was dropped: std::bad_alloc"), std::string::npos) << told;
-    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    std::vector<ThreadHandle> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.push_back(StartThread([] { throw std::ios_base::failure("basic_filebuf::underflow"); }));
+    workers.push_back(StartThread([] { throw 7; }));
+    for (const ThreadHandle& worker : workers)
+        ASSERT_TRUE(WaitUntil([&] { return worker->Ended(); }));
+    const std::string said = testing::internal::GetCapturedStderr();
+    auto count = [&](const std::string& line) {
+        int n = 0;
+        for (std::size_t at = said.find(line); at != std::string::npos; at = said.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("lumo: a worker ended on an error: basic_filebuf::underflow: iostream error\n"), 1) << said;
+    EXPECT_EQ(count("lumo: a worker ended on an error: an unknown exception\n"), 1) << said;
+    EXPECT_EQ(count("lumo:"), 2) << said;
 }

@@ -108,7 +108,7 @@ TEST(ToolkitControls, HugeLabelsAndTooltipsStayWithinAFewMegabytes)
 }
 
 // A handler that lets an exception escape (a library's, the program's own parts throw none)
-// is told about on standard error; the window goes on answering.
+// is said on standard error; the window goes on answering.
 TEST(ToolkitControls, AnExceptionInAHandlerIsToldAndTheWindowGoesOn)
 {
     ToolkitHost host;
@@ -129,7 +129,7 @@ TEST(ToolkitControls, AnExceptionInAHandlerIsToldAndTheWindowGoesOn)
     QTest::mouseClick(button.Widget(), Qt::LeftButton);
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(clicks, 2);
-    EXPECT_NE(told.find("an exception escaped an event handler and was dropped: a folder in place of a file"),
+    EXPECT_NE(told.find("lumo: an event handler ended on an error: a folder in place of a file"),
               std::string::npos)
         << told;
     EXPECT_NE(told.find("from a posted call"), std::string::npos) << told;
