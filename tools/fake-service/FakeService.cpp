@@ -392,6 +392,7 @@ void FakeService::ServeConnection(int fd)
     }
 
     if (complete) {
+        request.received = std::chrono::steady_clock::now();
         Record(request);
         FakeReply reply = Answer(request);
         ApplyFailure(request, reply);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -33,6 +34,7 @@ struct FakeRequest {
     std::string query;                                           // target after "?"
     std::vector<std::pair<std::string, std::string>> headers;   // in arrival order
     std::string body;
+    std::chrono::steady_clock::time_point received{};           // when it had arrived whole
 
     // The first header of that name (ASCII case ignored), "" when absent.
     std::string Header(std::string_view name) const;
