@@ -119,6 +119,9 @@ public:
     int CountRequests(const std::string& path = "") const;
     // Blocks until count requests to path ("" = any) have arrived or the time is up.
     bool WaitForRequests(const std::string& path, int count, int timeoutMs);
+    // Blocks until count replies to path have been written whole (a Slow one after its wait)
+    // or the time is up.
+    bool WaitForReplies(const std::string& path, int count, int timeoutMs);
     // Forgets the recorded requests.
     void ClearLog();
     // Also prints one line per request to stderr.
@@ -155,6 +158,7 @@ private:
     std::map<std::string, FailureRule> m_failures;
     std::map<std::string, long> m_throttles;
     std::vector<FakeRequest> m_log;
+    std::map<std::string, int> m_replied; // replies written whole, by path
     bool m_logToStderr = false;
 
     std::atomic<bool> m_stopping{false};
