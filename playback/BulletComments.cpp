@@ -171,13 +171,15 @@ void FetchBulletComments()
     BulletJson.Set(RequestBulletComments(CurrentSoundId.Get()));
     JsonReader reply;
     InitJsonReader(reply);
-    if (reply.Parse(BulletJson.Get()) && reply.Count("result.data") > 0 && CurrentBatch.Get() == batch) {
+    const bool any = reply.Parse(BulletJson.Get()) && reply.Count("result.data") > 0;
+    // Released before the layout parses the reply again: a long reply is held once at a time.
+    reply.Free();
+    if (any && CurrentBatch.Get() == batch) {
         StartThread([batch] { LayoutBulletComments(batch); });
         SetWindowTimer(BulletHwnd, ScrollTimer, 30, StartBulletScrollThread);
         DelayPumping(2000);
     }
     BulletsBusy = 0;
-    reply.Free();
 }
 
 void StartBulletScrollThread()
