@@ -14,10 +14,12 @@
 #include "common/Encodings.h"
 #include "common/HttpRequest.h"
 #include "playback/AudioEngine.h"
+#include "playback/LyricRenderer.h"
 #include "playback/LyricsLineWindow.h"
 #include "playback/OverlayWindows.h"
 #include "playback/PlayState.h"
 #include "shell/AppGlobals.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeLyrics.h"
 #include "tools/fake-service/FakeService.h"
@@ -301,6 +303,21 @@ TEST_F(LyricsTest, ALineOfTheSongBeforeIsNeverDrawn)
     EXPECT_EQ(window.width(), width);
     const ThreadHandle current = StartThread([] { ShowLyricLine("abcdefghijkl", LyricsSongSerial()); });
     EXPECT_TRUE(WaitUntil([&] { return current->Ended() && window.width() == 210; }));
+}
+
+// A line (or title) of 4,000,000 bytes is drawn cut to 200, a picture of a few megabytes
+// instead of one as wide as the text.
+TEST_F(LyricsTest, AHugeLineIsCutToWhatAScreenShows)
+{
+    BeginLyricsForSong("One");
+    std::string text;
+    for (int i = 0; i < 2000000; ++i)
+        text += "\xD3\xA9"; // 萤
+    const long growth = PeakGrowthMb([&] {
+        ShowLyricLine(text, LyricsSongSerial());
+        EXPECT_TRUE(WaitUntil([&] { return window.width() == LyricLineWidth(200, 30); })) << window.width();
+    });
+    EXPECT_LT(growth, 24) << "MB";
 }
 
 // A cache write that fails half-way (the disk full) leaves the file as it was and no part
