@@ -26,6 +26,13 @@ bool WriteAll(int fd, std::string_view bytes)
 
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode)
 {
+    return ReplaceFileAtomically(
+        target, [bytes](const FilePieceWriter& write) { return write(bytes); }, mode);
+}
+
+bool ReplaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<bool(const FilePieceWriter&)>& produce, unsigned mode)
+{
     if (target.empty() || !target.has_filename())
         return false;
     // The target's name with mkstemp's six characters, cut so that even beside a name of the
@@ -38,7 +45,8 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
-    const bool written = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 && WriteAll(fd, bytes) &&
+    const bool written = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 &&
+                         produce([fd](std::string_view piece) { return WriteAll(fd, piece); }) &&
                          ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {

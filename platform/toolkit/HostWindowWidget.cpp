@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
@@ -103,6 +105,9 @@ void HostWindowWidget::ApplyIcon()
         icon = m_state->icon;
     }
     m_icon = DecodePicture(icon, QSize(64, 64));
+    // The same picture names the window to the taskbar and the window switcher.
+    const QImage large = DecodePicture(icon, QSize(256, 256));
+    setWindowIcon(large.isNull() ? QIcon() : QIcon(QPixmap::fromImage(large)));
     update(0, 0, width(), CaptionHeight);
 }
 

@@ -19,6 +19,7 @@
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/MessageBoxAnswer.h"
+#include "tests/support/ProgramIconCheck.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeCatalogue.h"
 #include "tools/fake-service/FakeMusicApi.h"
@@ -84,6 +85,7 @@ TEST_F(RegistrationTest, TheWindowOpensOnceBesideTheMainWindow)
         EXPECT_EQ(RegisterWindow.Left(), MainWindow.Left() + 90);
         EXPECT_EQ(RegisterWindow.Top(), MainWindow.Top() + 120);
         EXPECT_EQ(RegisterWindow.Widget()->size(), QSize(200, 170));
+        EXPECT_TRUE(IsProgramIcon(RegisterWindow.Widget()->windowIcon())); // for the taskbar too
         EXPECT_EQ(PhoneEdit.LimitLen(), 11);
         EXPECT_EQ(PhoneEdit.InputType(), EditInputType::Digits);
         EXPECT_EQ(CodeEdit.LimitLen(), 6);

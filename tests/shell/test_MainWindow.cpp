@@ -24,6 +24,7 @@
 #include "service/ChannelTiles.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
+#include "tests/support/ProgramIconCheck.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
 
@@ -77,6 +78,9 @@ TEST(MainWindow, BuildsPagesControlsAndStatesOfTheStart)
     EXPECT_EQ(CaptionTip(CaptionButton::Setting), "设置");
     EXPECT_EQ(SettingsMenu.Count(), 4);
     EXPECT_TRUE(Tray.IsAdded());
+
+    // The window carries the program icon for the taskbar and the window switcher.
+    EXPECT_TRUE(WaitUntil([] { return IsProgramIcon(MainWindow.Widget()->windowIcon()); }, 2000));
 }
 
 TEST(MainWindow, ComputedPlacesFollowTheWindowAndPageSizes)

@@ -49,7 +49,7 @@ struct FakeRequest {
 // What a route answers, and how the bytes travel.
 struct FakeReply {
     int status = 200;
-    std::vector<std::pair<std::string, std::string>> headers;  // Content-Length is added
+    std::vector<std::pair<std::string, std::string>> headers; // Content-Length is added (see framing)
     std::string body;
     long throttleBytesPerSecond = 0;  // 0 = full speed
     long stallAfterBytes = -1;        // pause the body once this many bytes went out
@@ -60,6 +60,8 @@ struct FakeReply {
     bool bareLf = false;              // header lines end in LF alone, as some servers send them
     long long announcedLength = -1;   // Content-Length sent in place of the body's size
     bool endless = false;             // the body is sent again and again until the client leaves
+    enum class Framing { Length, Chunked, Close };
+    Framing framing = Framing::Length; // how the body's end is told: Content-Length, chunks, or the close
 
     // Adds a header line.
     FakeReply& Header(std::string name, std::string value);
