@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -16,10 +17,18 @@ inline long ProcessStatusKb(const std::string& name)
 }
 
 // How far the resident memory rose above its level at the start while fn ran, in MB: the
-// kernel's high-water mark is reset first (Linux's clear_refs "5").
+// kernel's high-water mark is reset first (Linux's clear_refs "5"). Where it cannot be reset,
+// fn runs and -1 comes back (and a note on standard error).
 inline long PeakGrowthMb(const std::function<void()>& fn)
 {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";
+    reset.close();
+    if (!reset) {
+        std::fputs("peak memory cannot be measured here: /proc/self/clear_refs refused\n", stderr);
+        fn();
+        return -1;
+    }
     const long before = ProcessStatusKb("VmRSS:");
     fn();
     return (ProcessStatusKb("VmHWM:") - before) / 1024;
