@@ -14,9 +14,9 @@
 #include "common/WindowTimers.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayState.h"
+#include "service/ChannelPage.h"
 #include "service/ChannelTiles.h"
 #include "shell/MainWindow.h"
-#include "shell/MainWindowControls.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/Wait.h"
@@ -24,7 +24,7 @@
 #include "tools/fake-service/FakeMedia.h"
 
 // The main window built as start-up builds it, against the fake service, with the first
-// channel page laid out by its loader, which has ended (tile 1 is the fake's first channel).
+// channel page laid out by its loader (tile 1 is the fake's first channel).
 struct PlayerHost
 {
     FakeService fake;
@@ -39,11 +39,8 @@ struct PlayerHost
         BuildMainWindow();
         channel = FakeCatalogue::Shared().ChannelPage(1).front();
         const std::string id = std::to_string(channel->id);
-        // The loader's last step puts the player bar's texts back, with their tips (nothing else
-        // gives the status a tip before a song opens): a test's own texts are never overwritten.
-        EXPECT_TRUE(WaitUntil([&] {
-            return ChannelTiles[1].GetHandle() && ChannelTiles[1].Flags() == id && !StatusLabel.Tips().empty();
-        }, 8000)) << "the first channel page did not arrive";
+        EXPECT_TRUE(WaitUntil([&] { return ChannelPagesShown() >= 1 && ChannelTiles[1].Flags() == id; }, 8000))
+            << "the first channel page did not arrive";
     }
 
     // Ends what the test left playing: the player, the tick, the retry chains.
