@@ -320,6 +320,12 @@ bool FakeService::WaitForRequests(const std::string& path, int count, int timeou
     });
 }
 
+bool FakeService::WaitForReplies(const std::string& path, int count, int timeoutMs)
+{
+    std::unique_lock guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_replied[path] >= count; });
+}
+
 void FakeService::ClearLog()
 {
     std::lock_guard guard(m_lock);
@@ -402,11 +408,18 @@ void FakeService::ServeConnection(int fd)
     }
 
     if (complete) {
+        request.received = std::chrono::steady_clock::now();
         Record(request);
         FakeReply reply = Answer(request);
         ApplyFailure(request, reply);
-        if (SleepUnlessStopped(reply.delayMs))
+        if (SleepUnlessStopped(reply.delayMs)) {
             WriteReply(fd, request, reply);
+            {
+                std::lock_guard guard(m_lock);
+                ++m_replied[request.path];
+            }
+            m_changed.notify_all();
+        }
     }
 
     ::shutdown(fd, SHUT_WR);
