@@ -252,7 +252,11 @@ TEST_F(Player, AnOldStationsRetryChainYieldsToANewerChoice)
     });
     StartStation();
     ASSERT_TRUE(host.fake.WaitForRequests("/channel/free-listen", 1, 1000));
-    PumpFor(3000); // the list arrives meanwhile
+    ASSERT_TRUE(WaitUntil([] { return CurrentSoundId.Get() == "777"; }, 5000));
+    // The old station's list arrives after the newer choice; what its loader and retry chain
+    // could still do would follow within a retry step.
+    ASSERT_TRUE(WaitUntil([&] { return host.fake.WaitForReplies("/channel/free-listen", 1, 0); }, 10000));
+    PumpFor(600);
     EXPECT_EQ(CurrentSoundId.Get(), "777");
     EXPECT_EQ(FromCollection, 1);
     EXPECT_EQ(TitleLabel.Text(), "mine");

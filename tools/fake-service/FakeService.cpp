@@ -320,6 +320,12 @@ bool FakeService::WaitForRequests(const std::string& path, int count, int timeou
     });
 }
 
+bool FakeService::WaitForReplies(const std::string& path, int count, int timeoutMs)
+{
+    std::unique_lock guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_replied[path] >= count; });
+}
+
 void FakeService::ClearLog()
 {
     std::lock_guard guard(m_lock);
@@ -402,11 +408,18 @@ void FakeService::ServeConnection(int fd)
     }
 
     if (complete) {
+        request.received = std::chrono::steady_clock::now();
         Record(request);
         FakeReply reply = Answer(request);
         ApplyFailure(request, reply);
-        if (SleepUnlessStopped(reply.delayMs))
+        if (SleepUnlessStopped(reply.delayMs)) {
             WriteReply(fd, request, reply);
+            {
+                std::lock_guard guard(m_lock);
+                ++m_replied[request.path];
+            }
+            m_changed.notify_all();
+        }
     }
 
     ::shutdown(fd, SHUT_WR);
@@ -546,15 +559,25 @@ bool FakeService::WriteReply(int fd, const FakeRequest& request, const FakeReply
     return !chunked || SendAll(fd, "0\r\n\r\n");
 }
 
+void FakeService::SetRequestObserver(std::function<void(const FakeRequest&)> observer)
+{
+    std::lock_guard guard(m_lock);
+    m_observer = std::move(observer);
+}
+
 void FakeService::Record(const FakeRequest& request)
 {
     bool print;
+    std::function<void(const FakeRequest&)> observer;
     {
         std::lock_guard guard(m_lock);
         m_log.push_back(request);
         print = m_logToStderr;
+        observer = m_observer;
     }
     m_changed.notify_all();
+    if (observer)
+        observer(request);
     if (print)
         std::fprintf(stderr, "%s %s (%zu bytes)\n", request.method.c_str(), request.target.c_str(), request.body.size());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -33,6 +34,7 @@ struct FakeRequest {
     std::string query;                                           // target after "?"
     std::vector<std::pair<std::string, std::string>> headers;   // in arrival order
     std::string body;
+    std::chrono::steady_clock::time_point received{};           // when it had arrived whole
 
     // The first header of that name (ASCII case ignored), "" when absent.
     std::string Header(std::string_view name) const;
@@ -119,10 +121,16 @@ public:
     int CountRequests(const std::string& path = "") const;
     // Blocks until count requests to path ("" = any) have arrived or the time is up.
     bool WaitForRequests(const std::string& path, int count, int timeoutMs);
+    // Blocks until count replies to path have been written whole (a Slow one after its wait)
+    // or the time is up.
+    bool WaitForReplies(const std::string& path, int count, int timeoutMs);
     // Forgets the recorded requests.
     void ClearLog();
     // Also prints one line per request to stderr.
     void SetLogToStderr(bool on);
+    // Runs the function for every request as it arrives, before it is answered (on the
+    // connection's thread; empty: none). For tests that look at the client's state at that moment.
+    void SetRequestObserver(std::function<void(const FakeRequest&)> observer);
 
     // The folder of the generated pictures and MP3s (LUMO_FAKE_MEDIA_DIR overrides it).
     static std::string MediaDir();
@@ -155,7 +163,9 @@ private:
     std::map<std::string, FailureRule> m_failures;
     std::map<std::string, long> m_throttles;
     std::vector<FakeRequest> m_log;
+    std::map<std::string, int> m_replied; // replies written whole, by path
     bool m_logToStderr = false;
+    std::function<void(const FakeRequest&)> m_observer;
 
     std::atomic<bool> m_stopping{false};
     int m_listenFd = -1;
