@@ -12,6 +12,7 @@
 #include "common/JsonReader.h"
 #include "common/TextUtils.h"
 #include "platform/system/ProgramFolder.h"
+#include "platform/system/ReplaceFileAtomically.h"
 #include "playback/AudioEngine.h"
 #include "playback/LyricRenderer.h"
 #include "playback/OverlayWindows.h"
@@ -175,22 +176,9 @@ void SaveLyricsFile(const std::string& songName, const std::string& lyricText)
         return;
     std::error_code error;
     std::filesystem::create_directories(CacheFolder(), error);
-    // Written beside the target and renamed over it, so a reader never sees half a file.
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return;
-        out.write(lyricText.data(), static_cast<std::streamsize>(lyricText.size()));
-        if (!out.flush()) {
-            out.close();
-            std::filesystem::remove(temporary, error);
-            return;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error)
-        std::filesystem::remove(temporary, error);
+    // A cache file is whole or absent: a failed write leaves the old one, and a later song
+    // with this title asks the service again.
+    ReplaceFileAtomically(path, lyricText, 0644);
 }
 
 unsigned long long LyricsSongSerial()

@@ -53,12 +53,11 @@ void FirstStartSetup()
     // The desktop entry is UTF-8, its file name too.
     const std::string name = ConvertEncoding("lumo流萤", Encoding::Gbk, Encoding::Utf8);
     const std::filesystem::path entry = std::filesystem::path(desktop) / (name + ".desktop");
+    // The new entry is renamed over the old one (a link is replaced, not followed), so a
+    // failed write keeps the launcher there was; a folder of that name is left alone.
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(entry, ec))) {
-        if (std::filesystem::is_directory(std::filesystem::symlink_status(entry, ec)) ||
-            !std::filesystem::remove(entry, ec))
-            return;
-    }
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(entry, ec)))
+        return;
     const std::optional<std::string> text = DesktopEntryText(name, name, program);
     if (!text || !WriteDesktopEntry(entry.string(), *text))
         return;

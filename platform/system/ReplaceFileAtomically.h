@@ -7,3 +7,17 @@
 // it over the target, so readers see the old file or the new one, never half of either.
 // The new file gets the permission bits given; on any failure the target is left as it was.
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode);
+
+// A fault every later replace meets, so tests can show what a full disk or a failed rename
+// does to each writer (a test running as root cannot get either from permissions).
+struct ReplaceFileFault
+{
+    long long failAfterBytes = -1; // the write stops with "no space" after this many bytes; -1 never
+    bool failRename = false;       // the rename over the target fails
+};
+
+// Puts the fault in force for the whole process, for every thread's writes.
+void InjectReplaceFileFault(const ReplaceFileFault& fault);
+
+// Writes work normally again.
+void ClearReplaceFileFault();

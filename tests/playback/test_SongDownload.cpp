@@ -10,6 +10,7 @@
 
 #include "common/Encodings.h"
 #include "common/WindowTimers.h"
+#include "platform/system/ReplaceFileAtomically.h"
 #include "playback/AudioEngine.h"
 #include "playback/Id3Tag.h"
 #include "playback/PlayState.h"
@@ -128,14 +129,18 @@ TEST_F(SongDownload, AFailedTransferLeavesNothingAndTellsTheListener)
         const char* name;
         FakeFailure failure;
         long afterBytes;
+        ReplaceFileFault disk;
     } cases[] = {
-        {"cut short", FakeFailure::Drop, 20000},
-        {"not found", FakeFailure::NotFound, 0},
+        {"cut short", FakeFailure::Drop, 20000, {}},
+        {"not found", FakeFailure::NotFound, 0, {}},
+        {"disk full half-way", FakeFailure::None, 0, {.failAfterBytes = 30000}},
+        {"rename refused", FakeFailure::None, 0, {.failRename = true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         host.fake.ClearFailures();
         host.fake.SetFailure("/dl/tagged.mp3", c.failure, 0, c.afterBytes);
+        InjectReplaceFileFault(c.disk);
         MessageBoxAnswer answer(QStringLiteral("提示"), QStringLiteral("确认"));
         ClickDownload("晴天", host.fake.BaseUrl() + "/dl/tagged.mp3");
         ASSERT_TRUE(WaitUntil([&] { return answer.Answered() == 1; }, 10000));
@@ -144,6 +149,7 @@ TEST_F(SongDownload, AFailedTransferLeavesNothingAndTellsTheListener)
         EXPECT_FALSE(DownloadButton.Disable());
         EXPECT_TRUE(MusicFiles().empty());
     }
+    ClearReplaceFileFault();
 }
 
 TEST_F(SongDownload, AHostileTitleStaysInTheMusicFolder)
