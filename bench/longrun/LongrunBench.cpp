@@ -13,6 +13,7 @@
 #include <curl/curl.h>
 
 #include "BenchStation.h"
+#include "common/WindowTimers.h"
 #include "playback/AudioEngine.h"
 #include "playback/BulletComments.h"
 #include "playback/Lyrics.h"
@@ -21,6 +22,7 @@
 #include "playback/PlaySources.h"
 #include "playback/PlayState.h"
 #include "shell/AppGlobals.h"
+#include "shell/MainWindowState.h"
 #include "shell/Settings.h"
 #include "tests/support/FakeHosts.h"
 #include "tools/fake-service/FakeMusicApi.h"
@@ -81,7 +83,7 @@ int main(int argc, char** argv)
         QElapsedTimer song;
         song.start();
         bool lyrics = false, bullets = false, skipped = false;
-        // A song lasts 10 s; a change that takes over a minute has stalled the run.
+        // The fake's songs last 10 s, a few 60 s; a change that takes over two minutes has stalled.
         Pump([&] {
             lyrics = lyrics || LyricsLoaded.load() == 1;
             bullets = bullets || !BulletJson.Get().empty();
@@ -91,7 +93,7 @@ int main(int argc, char** argv)
             }
             const AudioHandle now = PlayingStream();
             return now && now != current;
-        }, 60000);
+        }, 120000);
         const AudioHandle next = PlayingStream();
         if (!next || next == current)
             break;
@@ -109,9 +111,10 @@ int main(int argc, char** argv)
     }
     if (done < changes) {
         const AudioHandle stream = StreamHandle.load();
-        std::printf("stopped after %d changes: no next song within a minute (stream %u, state %d, at %.1f s)\n", done,
-                    static_cast<unsigned>(stream), Audio.IsActive(stream),
-                    stream ? Audio.BytesToSeconds(stream, Audio.GetPosition(stream)) : -1.0);
+        std::printf("stopped after %d changes: no next song within two minutes (stream %u, state %d; station idle %d, "
+                    "queue at %d of %d, player timer %s)\n",
+                    done, static_cast<unsigned>(stream), Audio.IsActive(stream), StationIdle.load(), QueuePos.load(),
+                    QueueOrderSize(), WindowTimerRunning(MainHwnd, "时钟") ? "running" : "stopped");
     }
     std::fflush(stdout);
     std::_Exit(done == changes ? 0 : 1);
