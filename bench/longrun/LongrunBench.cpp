@@ -66,15 +66,15 @@ int main(int argc, char** argv)
 
     std::printf("%d song changes, %d bullet comments a song, lyrics on; every other song skipped after %d s\n",
                 changes, BulletCount, skipAfterMs / 1000);
-    std::printf("%8s %8s %9s %9s %8s %7s %7s\n", "changes", "time s", "RSS MB", "peak MB", "threads", "lyrics",
-                "bullets");
+    std::printf("%8s %8s %9s %9s %9s %8s %7s %7s\n", "changes", "time s", "RSS MB", "peak MB", "heap MB", "threads",
+                "lyrics", "bullets");
     QElapsedTimer clock;
     clock.start();
     StationSlot = 1;
     StartStation();
     Pump([] { return PlayingStream() != 0; }, 20000);
-    std::printf("%8d %8.1f %9.1f %9.1f %8d %7s %7s\n", 0, clock.elapsed() / 1000.0, RssMb(), PeakRssMb(),
-                ThreadCount(), "", "");
+    std::printf("%8d %8.1f %9.1f %9.1f %9.1f %8d %7s %7s\n", 0, clock.elapsed() / 1000.0, RssMb(), PeakRssMb(),
+                HeapInUseMb(), ThreadCount(), "", "");
     std::fflush(stdout);
 
     int done = 0, withLyrics = 0, withBullets = 0;
@@ -104,8 +104,8 @@ int main(int argc, char** argv)
         withLyrics += lyrics;
         withBullets += bullets;
         if (done % 10 == 0) {
-            std::printf("%8d %8.1f %9.1f %9.1f %8d %7d %7d\n", done, clock.elapsed() / 1000.0, RssMb(), PeakRssMb(),
-                        ThreadCount(), withLyrics, withBullets);
+            std::printf("%8d %8.1f %9.1f %9.1f %9.1f %8d %7d %7d\n", done, clock.elapsed() / 1000.0, RssMb(),
+                        PeakRssMb(), HeapInUseMb(), ThreadCount(), withLyrics, withBullets);
             std::fflush(stdout);
         }
     }

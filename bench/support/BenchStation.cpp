@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -111,4 +113,9 @@ double PeakRssMb()
 int ThreadCount()
 {
     return static_cast<int>(StatusField("Threads"));
+}
+
+double HeapInUseMb()
+{
+    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }

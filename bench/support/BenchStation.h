@@ -23,3 +23,7 @@ void PutFirstChannelInSlotOne();
 double RssMb();
 double PeakRssMb();
 int ThreadCount();
+
+// The bytes malloc has handed out and not had back, in MB: tells a growing heap from
+// pages the allocator keeps.
+double HeapInUseMb();
