@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,3 +30,7 @@ std::string Utf8FileName(std::string_view gbkName, std::string_view dropped = {}
 
 // Cuts a UTF-8 text to at most `limit` bytes, never inside a character.
 void CutUtf8(std::string& text, std::size_t limit);
+
+// The bytes of a regular file of at most maxBytes; nothing when the path names no file that
+// can be read (missing, a folder, a device, a read error) or a larger one.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::uintmax_t maxBytes);

@@ -33,6 +33,7 @@ struct LimitsHolder {
     {
         limits.connectTimeoutMs = EnvNumber("LUMO_HTTP_CONNECT_TIMEOUT_MS", limits.connectTimeoutMs);
         limits.stallMs = EnvNumber("LUMO_HTTP_STALL_MS", limits.stallMs);
+        limits.replyDeadlineMs = EnvNumber("LUMO_HTTP_DEADLINE_MS", limits.replyDeadlineMs);
     }
 };
 
@@ -78,6 +79,9 @@ using Clock = std::chrono::steady_clock;
 
 struct Transfer {
     std::string body;
+    Clock::time_point started = Clock::now();
+    Clock::time_point deadline;
+    long pictureDeadlineMs = 0;
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastUploaded = 0;
     long stallMs = 0;
@@ -109,23 +113,37 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         size_t space = line.find(' ');
         t->interim = space != std::string_view::npos && line.substr(space + 1).starts_with("1");
     }
-    if (line != Crlf && line != "\n")
-        t->headerBlock.append(line);
-    else if (t->stopAtHeaderEnd && !t->interim)
+    // A picture may take longer than a reply of the service.
+    constexpr std::string_view typeName = "content-type:";
+    if (line.size() > typeName.size() && FindText(line.substr(0, typeName.size()), typeName, 1, true) == 1 &&
+        FindText(TrimText(line.substr(typeName.size())), "image/", 1, true) == 1)
+        t->deadline = std::max(t->deadline, t->started + std::chrono::milliseconds(t->pictureDeadlineMs));
+    if (line != Crlf && line != "\n") {
+        // Some servers end their lines in a bare LF; the block keeps CR LF throughout so
+        // every reader of it splits the lines alike.
+        if (line.ends_with("\n") && !line.ends_with(Crlf)) {
+            t->headerBlock.append(line.substr(0, line.size() - 1));
+            t->headerBlock.append(Crlf);
+        } else {
+            t->headerBlock.append(line);
+        }
+    } else if (t->stopAtHeaderEnd && !t->interim) {
         return 0;
+    }
     return size * count;
 }
 
 // curl's own low-speed check averages over several seconds; this one ends a transfer
-// that has moved no byte for the whole stall time.
+// that has moved no byte for the whole stall time, and one that trickles past its deadline.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
 {
     auto* t = static_cast<Transfer*>(user);
+    const Clock::time_point now = Clock::now();
     if (uploaded != t->lastUploaded) {
         t->lastUploaded = uploaded;
-        t->lastActivity = Clock::now();
+        t->lastActivity = now;
     }
-    return Clock::now() - t->lastActivity > std::chrono::milliseconds(t->stallMs) ? 1 : 0;
+    return now - t->lastActivity > std::chrono::milliseconds(t->stallMs) || now > t->deadline ? 1 : 0;
 }
 
 using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
@@ -183,6 +201,8 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
     Transfer transfer;
     transfer.maxBody = limits.maxBodyBytes;
     transfer.stallMs = limits.stallMs;
+    transfer.deadline = transfer.started + std::chrono::milliseconds(limits.replyDeadlineMs);
+    transfer.pictureDeadlineMs = limits.pictureDeadlineMs;
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_URL, target.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);

@@ -26,10 +26,12 @@ struct HttpLimits {
     long connectTimeoutMs = 15000;   // connect (resolve included) gives up after this
     long stallMs = 30000;            // no byte moving (or under 1 byte/s) this long fails it
     long long maxBodyBytes = 32LL * 1024 * 1024;  // a longer reply body fails the request
+    long replyDeadlineMs = 20000;    // the whole request, however its bytes trickle in
+    long pictureDeadlineMs = 60000;  // the same for a reply whose Content-Type is image/*
 };
 
-// The limits in force: the defaults, overridden by LUMO_HTTP_CONNECT_TIMEOUT_MS and
-// LUMO_HTTP_STALL_MS, or by SetHttpLimits.
+// The limits in force: the defaults, overridden by LUMO_HTTP_CONNECT_TIMEOUT_MS,
+// LUMO_HTTP_STALL_MS and LUMO_HTTP_DEADLINE_MS (the reply deadline), or by SetHttpLimits.
 HttpLimits CurrentHttpLimits();
 
 // Replaces the limits for every later request (tests use short ones).

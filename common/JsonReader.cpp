@@ -121,6 +121,33 @@ std::string NumberText(double v)
     return text;
 }
 
+// No reply of the service nests anywhere near this deep; a deeper one is refused before the
+// parser builds it (a reply nested 100,000 levels took half a gigabyte).
+constexpr int MaxNesting = 256;
+
+bool NestsTooDeep(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxNesting)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // The value the path leads to, nullptr when it leads nowhere.
 const json* Follow(const json* node, std::string_view path)
 {
@@ -185,6 +212,8 @@ bool JsonReader::Parse(std::string_view text)
 {
     m_document.reset();
     std::string utf8 = ReplyToUtf8(BytesToText(text));
+    if (NestsTooDeep(utf8))
+        return false;
     ReplaceLoneSurrogates(utf8);
     json value = json::parse(utf8, nullptr, false);
     if (value.is_discarded() || value.is_null())

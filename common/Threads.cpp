@@ -1,12 +1,39 @@
 #include "common/Threads.h"
 
 #include <chrono>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <string>
 #include <system_error>
 #include <thread>
 
 namespace {
 
 thread_local WorkerCtl* CurrentWorker = nullptr;
+
+// An exception that leaves a worker would end the whole program: it ends the worker only, and
+// each different one is said once on standard error.
+void ReportWorkerError(const char* what)
+{
+    static std::mutex lock;
+    static std::set<std::string> said;
+    std::lock_guard guard(lock);
+    if (said.size() < 64 && said.insert(what).second)
+        std::fprintf(stderr, "lumo: a worker ended on an error: %s\n", what);
+}
+
+void RunGuarded(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        ReportWorkerError(e.what());
+    } catch (...) {
+        ReportWorkerError("an unknown exception");
+    }
+}
 
 ThreadHandle Launch(std::function<void()> body)
 {
@@ -17,7 +44,7 @@ ThreadHandle Launch(std::function<void()> body)
     try {
         std::thread([ctl, body = std::move(body)] {
             CurrentWorker = ctl.get();
-            body();
+            RunGuarded(body);
             ctl->MarkEnded();
             CurrentWorker = nullptr;
         }).detach();

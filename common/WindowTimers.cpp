@@ -1,6 +1,7 @@
 #include "common/WindowTimers.h"
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -25,6 +26,10 @@ struct TimerEntry {
 struct TimerRegistry {
     std::mutex lock;
     std::map<TimerKey, TimerEntry> timers;
+    // Every start and stop takes a ticket when it is called; a start posted from a worker runs
+    // only when no later call on its timer came in meanwhile (a stop must cancel it).
+    std::map<TimerKey, std::uint64_t> latestCall;
+    std::uint64_t lastTicket = 0;
 };
 
 std::atomic<bool> StartsRefused{false};
@@ -33,6 +38,20 @@ TimerRegistry& Timers()
 {
     static auto* registry = new TimerRegistry; // never destroyed: timers may be touched during exit
     return *registry;
+}
+
+std::uint64_t TakeTicket(const TimerKey& key)
+{
+    auto& r = Timers();
+    std::lock_guard guard(r.lock);
+    return r.latestCall[key] = ++r.lastTicket;
+}
+
+bool IsLatestCall(const TimerKey& key, std::uint64_t ticket)
+{
+    auto& r = Timers();
+    std::lock_guard guard(r.lock);
+    return r.latestCall[key] == ticket;
 }
 
 QTimer* FindTimer(const TimerKey& key)
@@ -97,11 +116,13 @@ bool SetWindowTimer(WindowHandle window, const std::string& name, int periodMs, 
     if (!IsWindow(window) || !procedure || WorkerStopped() || StartsRefused)
         return false;
     TimerKey key{window, name};
+    const std::uint64_t ticket = TakeTicket(key);
     if (IsUiThread())
         StartOnUiThread(key, periodMs, std::move(procedure));
     else
-        PostToUiThread([key, periodMs, procedure = std::move(procedure)]() mutable {
-            StartOnUiThread(key, periodMs, std::move(procedure));
+        PostToUiThread([key, ticket, periodMs, procedure = std::move(procedure)]() mutable {
+            if (IsLatestCall(key, ticket))
+                StartOnUiThread(key, periodMs, std::move(procedure));
         });
     return true;
 }
@@ -112,6 +133,7 @@ bool StopWindowTimer(WindowHandle window, const std::string& name)
         return false;
     TimerKey key{window, name};
     const bool running = FindTimer(key) != nullptr;
+    TakeTicket(key);
     if (IsUiThread())
         StopOnUiThread(key);
     else

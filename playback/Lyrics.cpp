@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 
@@ -126,13 +125,16 @@ std::filesystem::path CacheFolder()
     return std::filesystem::path(ProgramFolder()) / "lrc";
 }
 
+// No lyric comes from a reply larger than the request's body limit; a file that cannot be read
+// (a folder in its place) counts as missing.
+constexpr std::uintmax_t MaxCacheFileBytes = 32 * 1024 * 1024;
+
 std::optional<std::string> ReadCacheFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::optional<std::string> bytes = ReadFileBytes(path, MaxCacheFileBytes);
+    if (!bytes)
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return std::string(BytesToText(bytes));
+    return std::string(BytesToText(*bytes));
 }
 
 // Picks a line of the current song under the state lock and draws it.
@@ -176,8 +178,8 @@ void SaveLyricsFile(const std::string& songName, const std::string& lyricText)
         return;
     std::error_code error;
     std::filesystem::create_directories(CacheFolder(), error);
-    // A cache file is whole or absent: a failed write leaves the old one, and a later song
-    // with this title asks the service again.
+    // A reader never sees half a file, and a name of the longest length still gets written.
+    // A failed write leaves the old file, and a later song with this title asks the service again.
     ReplaceFileAtomically(path, lyricText, 0644);
 }
 

@@ -37,9 +37,9 @@ void SetListJson(std::string listJson)
     PlayList.Update([&](StationPlaylist& list) { list.listJson = std::move(listJson); });
 }
 
-void PublishPlaylist(std::string listJson, std::vector<std::string> queueOrder)
+void PublishPlaylist(std::string listJson, std::vector<std::string> queueOrder, std::string userIdMember)
 {
-    PlayList.Set(StationPlaylist{std::move(listJson), std::move(queueOrder)});
+    PlayList.Set(StationPlaylist{std::move(listJson), std::move(queueOrder), std::move(userIdMember)});
 }
 
 unsigned NewPlayGeneration()

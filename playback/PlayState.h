@@ -32,10 +32,12 @@ extern std::atomic<int> ListReady;
 
 // The station or chart reply (GBK JSON, songs at "result.data[i]") and its play order (the item
 // indexes as decimal texts, 1-based in use): always replaced together, read as one snapshot.
+// userIdMember names the item member that holds the uploader's id in this kind of reply.
 struct StationPlaylist
 {
     std::string listJson;
     std::vector<std::string> queueOrder;
+    std::string userIdMember;
 };
 extern SharedValue<StationPlaylist> PlayList;
 
@@ -51,8 +53,10 @@ int QueueOrderSize();
 // Replaces the reply text alone, keeping the play order (a start clears it, a loader stores a reply).
 void SetListJson(std::string listJson);
 
-// Publishes a new reply and its play order as one step.
-void PublishPlaylist(std::string listJson, std::vector<std::string> queueOrder);
+// Publishes a new reply, its play order and its uploader-id member ("user.id" for a channel,
+// "user_id" for the hot recommendation and the charts) as one step.
+void PublishPlaylist(std::string listJson, std::vector<std::string> queueOrder,
+                     std::string userIdMember = "user.id");
 
 // The stream URL of the current song.
 extern SharedValue<std::string> CurrentSourceUrl;

@@ -31,6 +31,9 @@ constexpr int TilesPerRow = 4;
 // Two loaders may run at once (a paging click during the first load): each lays out its own
 // reply, one after the other.
 std::mutex LayoutLock;
+// Counts the pages laid out (under LayoutLock); a tile picture that arrives after a later page
+// replaced its tile is dropped.
+unsigned LaidOutPages = 0;
 
 void SetPlayerBarTexts(const std::string& title, const std::string& status)
 {
@@ -68,18 +71,34 @@ void RetryAfterFailure()
         StartThread(LoadChannelPage);
 }
 
+// Each tile fetches its own picture after the page is laid out, so a slow picture holds up
+// neither the page nor the other tiles.
+void FetchTilePicture(int n, const std::string& url, unsigned page)
+{
+    const std::string picture = HttpRequest(url);
+    if (picture.empty() || WorkerStopped())
+        return;
+    std::lock_guard layout(LayoutLock);
+    if (LaidOutPages == page)
+        ChannelTiles[n].Image(picture);
+}
+
 void CreateTile(int n, int left, int top, const JsonReader& reader, int index)
 {
     const std::string item = "result.data[" + std::to_string(index) + "].";
     const std::string name = reader.GetText(item + "name");
-    std::string picture;
     const std::string pictureUrl = reader.GetText(item + "pic_100");
-    if (!pictureUrl.empty())
-        picture = HttpRequest(pictureUrl);
 
     NewObj& tile = ChannelTiles[n];
-    tile.Create(MainPages[1].GetHandle(), left, top, TileSize, TileSize, picture, 0xFFFFFFFF, ToArgb(0xFF8800),
+    tile.Create(MainPages[1].GetHandle(), left, top, TileSize, TileSize, "", 0xFFFFFFFF, ToArgb(0xFF8800),
                 0xFFFFFFFF);
+    // Clickable as soon as it is there, not once the whole page is.
+    tile.BindClick([n] {
+        OnChannelTileClick(n);
+        return 0;
+    });
+    if (!pictureUrl.empty())
+        StartThread([n, pictureUrl, page = LaidOutPages] { FetchTilePicture(n, pictureUrl, page); });
     tile.Tips(name);
     LabelStyle style;
     style.crText = 0xFF000000;
@@ -93,6 +112,7 @@ void CreateTile(int n, int left, int top, const JsonReader& reader, int index)
 
 void LayOutPage(const JsonReader& reader, int count)
 {
+    ++LaidOutPages;
     for (int n = 1; n <= TileCount; ++n) {
         ChannelTiles[n].Destroy();
         ChannelTileLabels[n].Destroy();
@@ -128,15 +148,6 @@ void RestorePlayerBar()
     SetPlayerBarTexts(InfoTitleLabel.Text(), InfoUploaderLabel.Flags());
 }
 
-void BindTileClicks()
-{
-    for (int n = 1; n <= TileCount; ++n)
-        ChannelTiles[n].BindClick([n] {
-            OnChannelTileClick(n);
-            return 0;
-        });
-}
-
 } // namespace
 
 void LoadChannelPage()
@@ -163,7 +174,6 @@ void LoadChannelPage()
     LayOutPage(reader, count);
     ShowPagingControls(true);
     RestorePlayerBar();
-    BindTileClicks();
 }
 
 void PreviousChannelPage()

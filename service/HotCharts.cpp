@@ -76,7 +76,7 @@ void StopSongThatPlays()
 void MakeChartTheSource(const std::string& listJson, std::vector<std::string> order)
 {
     const std::vector<SongRow> rows = StationSongRows(listJson, order, "user_id");
-    PublishPlaylist(listJson, std::move(order));
+    PublishPlaylist(listJson, std::move(order), "user_id");
     MakeStationTheSource();
     ListReady = 1;
     SongList.ClearRows();

@@ -4,6 +4,7 @@
 #include "service/ListPageControls.h"
 #include "service/ListPagePlay.h"
 #include "service/SongRow.h"
+#include "service/UploaderSongs.h"
 #include "shell/MainWindowControls.h"
 
 namespace {
@@ -78,11 +79,10 @@ void BuildMenus()
     CollectionMenu.AddItem("同步");
     CollectionMenu.AddItem("删除");
 
-    // Bound when the collection and the uploader's songs land: 1 -> AddSongToCollection,
-    // 2 -> RefreshSongList, 3 -> ToggleUploaderView.
+    // Bound when the collection lands: 1 -> AddSongToCollection.
     SongListMenu.AddItem("收藏");
-    SongListMenu.AddItem("刷新");
-    SongListMenu.AddItem("查看");
+    SongListMenu.AddItem("刷新", {}, MenuItemState::Normal, Continuing(RefreshSongList));
+    SongListMenu.AddItem("查看", {}, MenuItemState::Normal, Continuing(ToggleUploaderView));
 
     // Bound when the collection, likes and login land: 1 -> AddLikeToCollection,
     // 2 -> ReloadLikes, 3 -> UnlikeSelected on a worker, 4 -> MergeLikesIntoCollection on a

@@ -14,6 +14,7 @@
 #include "service/ChannelTiles.h"
 #include "service/ListPageControls.h"
 #include "service/MusicApiRequests.h"
+#include "service/UploaderSongs.h"
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
 
@@ -55,6 +56,7 @@ void FillSongList(const std::vector<SongRow>& rows)
 
 void MakeStationTheSource()
 {
+    CloseUploaderView();
     DownloadButton.Disable(false);
     PlayMode = 1;
     FromCollection = 0;
@@ -100,11 +102,12 @@ void LoadChannelPlaylistOf(unsigned generation)
     if (!order)
         return;
     const std::vector<SongRow> rows = StationSongRows(reply, *order, "user.id");
-    PublishPlaylist(reply, std::move(*order));
+    PublishPlaylist(reply, std::move(*order), "user.id");
     ListReady = 1;
     DelayPumping(10);
-    FillSongList(rows);
+    // The source changes before the rows: a late page of an uploader's view cannot land among them.
     MakeStationTheSource();
+    FillSongList(rows);
 }
 
 void LoadHotPlaylistOf(unsigned generation)
@@ -119,7 +122,7 @@ void LoadHotPlaylistOf(unsigned generation)
     if (!order)
         return;
     const std::vector<SongRow> rows = StationSongRows(reply, *order, "user_id");
-    PublishPlaylist(reply, std::move(*order));
+    PublishPlaylist(reply, std::move(*order), "user_id");
     MakeStationTheSource();
     ListReady = 1;
     FillSongList(rows);

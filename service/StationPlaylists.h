@@ -22,7 +22,7 @@ void LoadChannelPlaylistOf(unsigned generation);
 void LoadHotPlaylistOf(unsigned generation);
 
 // Makes the loaded play list (a station's or a chart's) the play source: continuous play, none of
-// the lists' flags, the download enabled and the song list's view item back to "查看".
+// the lists' flags, the download enabled, the uploader view closed and its item back to "查看".
 void MakeStationTheSource();
 
 // The song-list rows of a reply in play order: row k is item queueOrder[k] (k from 1), its

@@ -11,7 +11,9 @@
 #include "playback/SongDownload.h"
 #include "service/HotCharts.h"
 #include "service/ListPageBindings.h"
+#include "service/ListPageControls.h"
 #include "service/PlayById.h"
+#include "service/Search.h"
 #include "shell/AppGlobals.h"
 #include "shell/Backgrounds.h"
 #include "shell/Exit.h"
@@ -69,11 +71,12 @@ void WireMainWindowEvents()
     DownloadButton.BindClick(Continuing(StartDownloadThread));
     // 9, 11-16, 18, 19, 21, 22: the page switches and the list page's lists.
     BindListPageEvents();
+    // 23-26: the search row.
+    SearchEdit.BindSetFocus(Continuing(OnSearchEditFocus));
+    SearchEdit.BindKillFocus(Continuing(OnSearchEditFocus));
+    SearchButton.BindClick(Continuing(StartSearch));
+    MoreResultsButton.BindClick(Continuing(SearchNextPage));
     // The rest of the table binds as its handlers land, in this order:
     // 17 CollectButton click -> CollectCurrentSong
     // 20 LoginButton click -> Login
-    // 23 SearchEdit focus gained -> OnSearchEditFocus
-    // 24 SearchEdit focus lost -> OnSearchEditFocus
-    // 25 SearchButton click -> StartSearch
-    // 26 MoreResultsButton click -> SearchNextPage
 }

@@ -1,14 +1,16 @@
 #include "shell/Settings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 
+#include "common/Files.h"
 #include "platform/system/ReplaceFileAtomically.h"
 #include "shell/IniText.h"
 
@@ -33,12 +35,33 @@ std::filesystem::path SettingsFolder()
     return std::filesystem::path(home && *home ? home : "/tmp") / ".config" / "lumo";
 }
 
+// Far above what the program ever writes (a few dozen keys of at most 10 KB); a larger file
+// is not ours to read on every setting (a 54 MB one held the window back 14 s).
+constexpr std::uintmax_t MaxSettingsBytes = 4 * 1024 * 1024;
+
+// The file's text; "" when it is missing, cannot be read (a folder in its place) or is too large.
 std::string ReadWholeFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > MaxSettingsBytes) {
+        static std::once_flag said;
+        std::call_once(said, [&] {
+            std::fprintf(stderr, "lumo: the settings file %s is larger than %ju bytes; its settings are not read\n",
+                         path.c_str(), MaxSettingsBytes);
+        });
         return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return ReadFileBytes(path, MaxSettingsBytes).value_or(std::string());
+}
+
+// ReplaceFileAtomically's temporary names for the file: its name, a dot and six characters.
+bool IsTemporaryOf(const std::string& name, const std::string& fileName)
+{
+    constexpr size_t Suffix = 7;
+    if (name.size() != fileName.size() + Suffix || !name.starts_with(fileName) || name[fileName.size()] != '.')
+        return false;
+    return std::all_of(name.end() - Suffix + 1, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 bool HasLineBreakOrNul(std::string_view text)
@@ -110,4 +133,16 @@ void EnsureSettingsFolder()
     std::error_code ec;
     if (!std::filesystem::is_directory(SettingsFolder(), ec))
         std::filesystem::create_directories(SettingsFolder(), ec);
+}
+
+void RemoveStaleSettingsTemporaries()
+{
+    std::lock_guard guard(SettingsLock());
+    const std::string fileName = std::filesystem::path(SettingsFilePath()).filename().string();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(SettingsFolder(), ec)) {
+        std::error_code entryError;
+        if (IsTemporaryOf(entry.path().filename().string(), fileName) && entry.is_regular_file(entryError))
+            std::filesystem::remove(entry.path(), entryError);
+    }
 }

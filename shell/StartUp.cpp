@@ -26,6 +26,7 @@ int StartUp()
     // 1. A copy already runs: it has been asked to come forward, and this one ends quietly.
     if (!ActivateRunningInstance())
         return 0;
+    RemoveStaleSettingsTemporaries();
 
     // 2. The toolkit is a library of ours: there is no engine to load.
 

@@ -46,6 +46,21 @@ int Play(const std::string& url)
     return 0;
 }
 
+// Plays url for the given seconds of wall time (an endless stream never stops by itself).
+int PlayFor(const std::string& url, double seconds)
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    AudioLibrary::Init();
+    auto start = Clock::now();
+    AudioHandle h = AudioLibrary::StreamCreateURL(url);
+    if (!h || !AudioLibrary::ChannelPlay(h, false))
+        return 1;
+    while (MsSince(start) < seconds * 1000 && AudioLibrary::ChannelIsActive(h) != AudioLibrary::Stopped)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    AudioLibrary::Free();
+    return 0;
+}
+
 struct Run {
     double cpuSeconds = -1;
     double peakMb = -1;
@@ -93,6 +108,31 @@ Run Measure(const std::vector<std::string>& args, const std::string& marker)
     return run;
 }
 
+// Peak memory against streams that never end or claim to be huge: each bounded by the
+// source's window, never by what the server sends.
+int Hostile(const char* self, double seconds)
+{
+    FakeService fake;
+    if (fake.StartWithAllRoutes() == 0)
+        return 1;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string base = fake.BaseUrl() + MediaPath(FakeMediaFile::Tone60s);
+    const std::pair<const char*, std::string> cases[] = {
+        {"endless stream", base + "?endless=1"},
+        {"claims 1 GB", base + "?endless=1&announce=1000000000"},
+        {"claims 10^12 bytes", base + "?endless=1&announce=1000000000000"},
+    };
+    std::printf("%-24s%14s   (each played for %.0f s)\n", "hostile stream", "peak RSS (MB)", seconds);
+    int failed = 0;
+    for (const auto& [name, url] : cases) {
+        Run run = Measure({self, "--play-for", std::to_string(seconds), url}, "\x01");
+        std::printf("%-24s%14.1f\n", name, run.peakMb);
+        failed += run.peakMb < 0;
+    }
+    fake.Stop();
+    return failed ? 1 : 0;
+}
+
 void Row(const char* name, double ours, double theirs, const char* format)
 {
     std::printf("%-28s", name);
@@ -110,6 +150,10 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--play")
         return Play(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "--play-for")
+        return PlayFor(argv[3], std::atof(argv[2]));
+    if (argc >= 2 && std::string(argv[1]) == "--hostile")
+        return Hostile(argv[0], argc >= 3 ? std::atof(argv[2]) : 30);
 
     FakeService fake;
     if (fake.StartWithAllRoutes() == 0) {

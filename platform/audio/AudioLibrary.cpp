@@ -1,6 +1,7 @@
 #include "platform/audio/AudioLibrary.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -96,6 +97,10 @@ bool Free()
 AudioHandle StreamCreateFile(const std::string& path, std::int64_t offset, std::int64_t length, int)
 {
     if (!Initialised())
+        return 0;
+    // Reading a folder throws from inside the stream buffer: only a file is opened.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
         return 0;
     std::ifstream file(path, std::ios::binary);
     if (!file)

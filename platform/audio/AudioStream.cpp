@@ -94,11 +94,13 @@ void AudioStream::MixInto(std::int32_t* mix, int frames, int outputRate)
     }
     const double step = double(m_rate) / outputRate;
     const bool interpolate = m_rate != outputRate;
+    // Interpolating needs the frame after every frame a step can reach.
+    const auto wanted = interpolate ? static_cast<std::int64_t>(std::ceil(step)) + 1 : 1;
     const float volume = m_volume;
     for (int i = 0; i < frames; ++i) {
-        Decoder::Result r = DecodeUntil(interpolate ? 2 : 1);
+        Decoder::Result r = DecodeUntil(wanted);
         std::int64_t buffered = BufferedFrames();
-        if (buffered == 0) {
+        if (buffered <= 0) {
             if (r == Decoder::Result::NeedMore) {
                 m_stalled = true; // silence, position held, until enough has arrived again
             } else {
@@ -118,8 +120,11 @@ void AudioStream::MixInto(std::int32_t* mix, int frames, int outputRate)
         m_phase += step;
         double whole = std::floor(m_phase);
         m_phase -= whole;
-        m_readFrame += static_cast<std::size_t>(whole);
-        m_position += static_cast<std::int64_t>(whole);
+        // Above the output rate a step can pass two frames; at the end of the data only the
+        // frames that are there are passed, so the read point never leaves the buffer.
+        const auto passed = std::min(static_cast<std::int64_t>(whole), buffered);
+        m_readFrame += static_cast<std::size_t>(passed);
+        m_position += passed;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -18,6 +19,14 @@ constexpr long StalledTransferSeconds = 15;
 constexpr int MaxResumes = 3;
 // An offset this close ahead of the running transfer arrives soon enough: no new request.
 constexpr std::int64_t TransferLookahead = 32 * 1024;
+// The download runs at most this far ahead of the reader, so an endless stream or a huge
+// file holds a few megabytes, never all it sent.
+constexpr std::int64_t ReadAheadBytes = 4 * 1024 * 1024;
+// A paused transfer goes on once the reader is this much closer (no pause per packet).
+constexpr std::int64_t ResumeMargin = 512 * 1024;
+// What the reader has passed stays this long, so a song of ordinary size is kept whole and
+// seeking back into it needs no new request.
+constexpr std::int64_t KeepBehindBytes = 12 * 1024 * 1024;
 
 } // namespace
 
@@ -27,7 +36,9 @@ struct HttpSource::State {
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::map<std::int64_t, std::vector<std::uint8_t>> segments; // start -> bytes, never touching
+    // start -> bytes, never touching; a deque grows without copying what it holds
+    std::map<std::int64_t, std::deque<std::uint8_t>> segments;
+    std::int64_t readAt = 0; // where the reader reads: the window of kept bytes follows it
     std::int64_t total = -1;
     bool transferWanted = true;
     std::int64_t transferFrom = 0;
@@ -37,6 +48,7 @@ struct HttpSource::State {
     bool failed = false;
     bool gaveUp = false;
     bool gotData = false;
+    bool paused = false; // the transfer waits for the reader to come closer
     int resumes = 0;
 
     std::int64_t AvailableLocked(std::int64_t offset) const
@@ -61,11 +73,7 @@ struct HttpSource::State {
             if (overlap < size)
                 it->second.insert(it->second.end(), data + overlap, data + size);
         } else {
-            it = segments.emplace(at, std::vector<std::uint8_t>()).first;
-            // Growing a whole file by doubling would copy it under the lock the mixer waits on.
-            if (total > at)
-                it->second.reserve(static_cast<std::size_t>(total - at));
-            it->second.assign(data, data + size);
+            it = segments.emplace(at, std::deque<std::uint8_t>(data, data + size)).first;
         }
         bool joined = false;
         for (auto next = std::next(it);
@@ -77,14 +85,50 @@ struct HttpSource::State {
             next = segments.erase(next);
             joined = true;
         }
+        TrimLocked();
         return joined;
+    }
+
+    // Drops what lies too far behind the reader, and what a seek back left far ahead of it.
+    void TrimLocked()
+    {
+        const std::int64_t from = readAt - KeepBehindBytes;
+        const std::int64_t to = readAt + ReadAheadBytes + KeepBehindBytes;
+        for (auto it = segments.begin(); it != segments.end();) {
+            const std::int64_t start = it->first;
+            const std::int64_t end = start + static_cast<std::int64_t>(it->second.size());
+            if (end <= from || start >= to) {
+                it = segments.erase(it);
+                continue;
+            }
+            if (end > to)
+                it->second.resize(static_cast<std::size_t>(to - start));
+            if (start < from) {
+                it->second.erase(it->second.begin(), it->second.begin() + static_cast<std::ptrdiff_t>(from - start));
+                auto node = segments.extract(it++);
+                node.key() = from;
+                segments.insert(std::move(node));
+                continue;
+            }
+            ++it;
+        }
+    }
+
+    std::int64_t KeptLocked() const
+    {
+        std::int64_t kept = 0;
+        for (const auto& [start, bytes] : segments)
+            kept += static_cast<std::int64_t>(bytes.size());
+        return kept;
     }
 
     // Asks for a transfer from offset, abandoning the running one.
     void RestartLocked(std::int64_t offset)
     {
+        readAt = offset; // the reader goes there next
         transferFrom = transferAt = offset;
         transferWanted = true;
+        paused = false;
         gaveUp = false;
         resumes = 0;
         ++generation;
@@ -101,6 +145,7 @@ struct Transfer {
     std::int64_t at;
     std::int64_t skip = 0; // leading bytes of a whole-file reply to a Range request
     bool started = false;
+    bool paused = false;
 };
 
 size_t OnData(char* data, size_t size, size_t count, void* user)
@@ -127,6 +172,11 @@ size_t OnData(char* data, size_t size, size_t count, void* user)
                 s.total = std::max<std::int64_t>(0, contentLength - s.fileOffset);
         }
     }
+    if (t.skip == 0 && t.at >= s.readAt + ReadAheadBytes) {
+        // Far enough ahead: curl keeps these bytes and hands them over again after the pause.
+        t.paused = s.paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
     size_t left = length;
     if (t.skip > 0) {
@@ -138,6 +188,7 @@ size_t OnData(char* data, size_t size, size_t count, void* user)
     if (left == 0)
         return length;
     s.gotData = true;
+    s.resumes = 0; // the transfer moves: its breaks so far are forgiven
     bool joined = s.StoreLocked(t.at, bytes, left);
     t.at += static_cast<std::int64_t>(left);
     s.transferAt = t.at;
@@ -153,10 +204,24 @@ size_t OnData(char* data, size_t size, size_t count, void* user)
     return length;
 }
 
+// Also called about once a second while the transfer is paused: the place to go on.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     Transfer& t = *static_cast<Transfer*>(user);
-    return t.state->cancelled || t.state->generation != t.generation ? 1 : 0;
+    HttpSource::State& s = *t.state;
+    if (s.cancelled || s.generation != t.generation)
+        return 1;
+    if (!t.paused)
+        return 0;
+    {
+        std::lock_guard lock(s.mutex);
+        if (t.at >= s.readAt + ReadAheadBytes - ResumeMargin)
+            return 0;
+        t.paused = s.paused = false;
+    }
+    // Not under the lock: going on hands the held bytes to OnData at once.
+    curl_easy_pause(t.curl, CURLPAUSE_CONT);
+    return 0;
 }
 
 CURLcode Perform(Transfer& t)
@@ -201,6 +266,7 @@ void RunTransfers(std::shared_ptr<HttpSource::State> state)
         lock.unlock();
         CURLcode rc = Perform(t);
         lock.lock();
+        s.paused = false;
         if (s.cancelled)
             return;
         if (s.generation != t.generation)
@@ -259,8 +325,10 @@ std::size_t HttpSource::Read(std::int64_t offset, void* out, std::size_t size)
     std::int64_t n = std::min<std::int64_t>(m_state->AvailableLocked(offset), static_cast<std::int64_t>(size));
     if (n <= 0)
         return 0;
+    m_state->readAt = offset;
     auto it = std::prev(m_state->segments.upper_bound(offset));
-    std::memcpy(out, it->second.data() + (offset - it->first), static_cast<std::size_t>(n));
+    auto from = it->second.begin() + static_cast<std::ptrdiff_t>(offset - it->first);
+    std::copy(from, from + static_cast<std::ptrdiff_t>(n), static_cast<std::uint8_t*>(out));
     return static_cast<std::size_t>(n);
 }
 
@@ -291,6 +359,7 @@ void HttpSource::Want(std::int64_t offset)
     State& s = *m_state;
     if (s.failed || s.AvailableLocked(offset) > 0 || (s.total >= 0 && offset >= s.total))
         return;
+    s.readAt = offset; // the reader waits there: a paused transfer must go on to it
     if (s.transferWanted && offset >= s.transferAt && offset <= s.transferAt + TransferLookahead)
         return;
     s.RestartLocked(offset);
@@ -311,4 +380,16 @@ bool HttpSource::Failed()
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->failed;
+}
+
+std::int64_t HttpSource::KeptBytes()
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->KeptLocked();
+}
+
+bool HttpSource::TransferPaused()
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->paused;
 }

@@ -6,10 +6,11 @@
 
 #include "platform/audio/ByteSource.h"
 
-// A download that fills while the stream plays. Everything downloaded is kept, so
-// a backward seek needs no new request; an offset beyond the downloaded part
-// restarts the transfer there with a Range request. A transfer that breaks off is
-// resumed a few times before the source gives up at what it has.
+// A download that fills while the stream plays. It runs a few megabytes ahead of the
+// reader and then pauses; what the reader passed is kept for a stretch (a song of
+// ordinary size whole), so a backward seek into it needs no new request. An offset
+// outside what is kept restarts the transfer there with a Range request. A transfer
+// that breaks off is resumed a few times before the source gives up at what it has.
 class HttpSource : public ByteSource {
 public:
     // Starts downloading an http(s) URL from the file's byte offset (the source's offset 0).
@@ -26,6 +27,11 @@ public:
     void Want(std::int64_t offset) override;
     void WaitFor(std::int64_t offset, std::int64_t bytes, Deadline deadline) override;
     bool Failed() override;
+
+    // Bytes held in memory.
+    std::int64_t KeptBytes();
+    // Whether the transfer waits for the reader to come closer.
+    bool TransferPaused();
 
     // Whether the scheme is http or https.
     static bool IsHttpUrl(const std::string& url);

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,10 +20,46 @@ namespace {
 constexpr char ActivateMessage[] = "activate\n";
 constexpr qint64 MaxMessageBytes = 64;
 
-bool UsableRuntimeDir(const char* dir)
+// A folder (not a link to one) of this user that no one else may enter or write.
+bool IsPrivateFolder(const std::string& dir)
 {
+    struct stat info {};
+    return ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & 077) == 0 && ::access(dir.c_str(), W_OK) == 0;
+}
+
+// Without a runtime folder: a folder of our own under the user's cache folder, made 0700. Never a
+// name in the shared temporary folder, where another user could take it first.
+std::string OwnRuntimeFolder()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base;
+    if (cache && cache[0] == '/')
+        base = cache;
+    else if (home && home[0] == '/')
+        base = std::string(home) + "/.cache";
+    else
+        return {};
     std::error_code ec;
-    return dir && dir[0] == '/' && std::filesystem::is_directory(dir, ec) && ::access(dir, W_OK) == 0;
+    std::filesystem::create_directories(base, ec);
+    const std::string dir = base + "/lumo-runtime";
+    ::mkdir(dir.c_str(), 0700);
+    struct stat info {};
+    // Ours but too open (made by hand, say): closed, never taken over from someone else.
+    if (::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+        (info.st_mode & 077) != 0)
+        ::chmod(dir.c_str(), 0700);
+    return IsPrivateFolder(dir) ? dir : std::string();
+}
+
+// The folder of the lock and the socket; "" when no private one can be had.
+std::string RuntimeFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
+        return runtime;
+    return OwnRuntimeFolder();
 }
 
 std::string Uid()
@@ -39,24 +76,23 @@ QString SocketName(const std::string& name)
 
 std::string InstanceLockPath(const std::string& name)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (UsableRuntimeDir(runtime))
-        return std::string(runtime) + "/" + name + ".lock";
-    return "/tmp/" + name + "-" + Uid() + ".lock";
+    const std::string folder = RuntimeFolder();
+    return folder.empty() ? std::string() : folder + "/" + name + ".lock";
 }
 
 std::string InstanceSocketPath(const std::string& name)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (UsableRuntimeDir(runtime))
-        return std::string(runtime) + "/" + name + "-" + Uid();
-    return "/tmp/" + name + "-" + Uid();
+    const std::string folder = RuntimeFolder();
+    return folder.empty() ? std::string() : folder + "/" + name + "-" + Uid();
 }
 
 bool TryLockInstance(const std::string& name)
 {
+    const std::string path = InstanceLockPath(name);
+    if (path.empty())
+        return true; // no private folder: unguarded rather than not at all
     // Not inherited by programs we start (a browser must not keep the lock), no symlinks followed.
-    const int fd = ::open(InstanceLockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return true;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -72,6 +108,8 @@ bool TryLockInstance(const std::string& name)
 bool ListenForActivation(const std::string& name, std::function<void()> onActivate)
 {
     const QString socketName = SocketName(name);
+    if (socketName.isEmpty())
+        return false;
     // We hold the lock, so a socket file there was left by a copy that is gone.
     QLocalServer::removeServer(socketName);
     auto* server = new QLocalServer; // lives as long as the process

@@ -48,7 +48,13 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
     if (target.empty() || !target.has_filename())
         return false;
     const ReplaceFileFault fault = CurrentFault();
-    std::string temp = target.string() + ".XXXXXX";
+    // The target's name with mkstemp's six characters, cut so that even beside a name of the
+    // longest length a folder allows the temporary name still fits.
+    constexpr std::size_t MaxName = 255, Suffix = 7;
+    std::string name = target.filename().string();
+    if (name.size() > MaxName - Suffix)
+        name.resize(MaxName - Suffix);
+    std::string temp = (target.parent_path() / name).string() + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;

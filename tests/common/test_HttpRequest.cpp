@@ -33,6 +33,7 @@ protected:
                     break;
                 from = bar + 1;
             }
+            reply.bareLf = request.Param("lf") == "1";
             reply.Content("ok", "text/plain");
         });
         ASSERT_NE(service.Start(), 0);
@@ -209,6 +210,20 @@ TEST_F(HttpRequestTest, ReplyCookiesAndMerge)
     }
 }
 
+TEST_F(HttpRequestTest, HeaderLinesEndingInABareLfReadLikeCrLf)
+{
+    for (const char* lf : {"0", "1"}) {
+        SCOPED_TRACE(lf);
+        std::string cookie, reply, raw;
+        EXPECT_EQ(HttpRequest(Url("/cookies?lf=" + std::string(lf) + "&set=sid=7; path=/|uid=3"), 0, "", &cookie, &reply,
+                              nullptr, &raw),
+                  "ok");
+        EXPECT_EQ(reply, "sid=7;uid=3");
+        EXPECT_EQ(cookie, "sid=7; uid=3");
+        EXPECT_NE(raw.find("\r\nSet-Cookie: uid=3\r\n"), std::string::npos) << raw;
+    }
+}
+
 TEST_F(HttpRequestTest, NothingChangesWhenTheRequestIsNeverSent)
 {
     HttpLimits limits = CurrentHttpLimits();
@@ -271,6 +286,31 @@ TEST_F(HttpRequestTest, AStalledOrSilentServerEndsInATimeOut)
         EXPECT_EQ(HttpRequest(Url("/big"), 0, "", &cookie), "");
         EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(4));
         EXPECT_EQ(cookie, "a=1");
+    }
+}
+
+TEST_F(HttpRequestTest, AReplyThatTricklesEndsAtItsDeadlineAPictureAtALaterOne)
+{
+    HttpLimits limits = CurrentHttpLimits();
+    limits.replyDeadlineMs = 1000;
+    limits.pictureDeadlineMs = 2500;
+    SetHttpLimits(limits);
+    // 20 bytes a second: never a stall, and 20 s to the end.
+    service.Route("GET", "/trickle", [](const FakeRequest& request, FakeReply& reply) {
+        reply.Content(std::string(400, 'x'), request.Param("type"));
+        reply.throttleBytesPerSecond = 20;
+    });
+    struct Case {
+        const char* type;
+        long deadlineMs;
+    };
+    for (Case c : {Case{"application/json", limits.replyDeadlineMs}, Case{"image/png", limits.pictureDeadlineMs}}) {
+        SCOPED_TRACE(c.type);
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(HttpRequest(Url("/trickle?type=") + c.type), "");
+        const auto took = std::chrono::steady_clock::now() - begin;
+        EXPECT_GE(took, std::chrono::milliseconds(c.deadlineMs));
+        EXPECT_LT(took, std::chrono::milliseconds(c.deadlineMs + 5000));
     }
 }
 

@@ -136,3 +136,27 @@ TEST(JsonReader, LoneLeadByteIsACharacterOfItsOwn)
     EXPECT_EQ(reader.GetText("a"), "x?");
     EXPECT_EQ(reader.GetText("b"), "2");
 }
+
+TEST(JsonReader, NestingDeeperThanAnyReplyNeedsIsAParseFailure)
+{
+    auto nested = [](int depth, const std::string& inner) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += i % 2 ? "[" : "{\"a\":";
+        text += inner;
+        for (int i = depth - 1; i >= 0; --i)
+            text += i % 2 ? "]" : "}";
+        return text;
+    };
+    // Brackets inside a text (after an escaped quote too) are no nesting.
+    const std::string text = R"("\"[[[[{{{{")";
+    JsonReader reader;
+    ASSERT_TRUE(reader.Parse(nested(256, text)));
+    EXPECT_EQ(reader.Count("a[0].a"), 1);
+    ASSERT_TRUE(reader.Parse("[\"" + std::string(100000, '[') + "\"]"));
+    for (int depth : {257, 100000}) {
+        SCOPED_TRACE(depth);
+        EXPECT_FALSE(reader.Parse(nested(depth, "1")));
+        EXPECT_EQ(reader.Count(""), 0);
+    }
+}

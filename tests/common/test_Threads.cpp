@@ -1,6 +1,9 @@
 #include <atomic>
 #include <chrono>
+#include <ios>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -125,4 +128,25 @@ TEST(Threads, HandlesAndParameters)
     bool ran = false;
     EXPECT_TRUE(WorkerStep([&] { ran = true; }));
     EXPECT_TRUE(ran);
+}
+
+TEST(Threads, AnExceptionEndsItsWorkerOnlyAndIsSaidOnce)
+{
+    testing::internal::CaptureStderr();
+    std::vector<ThreadHandle> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.push_back(StartThread([] { throw std::ios_base::failure("basic_filebuf::underflow"); }));
+    workers.push_back(StartThread([] { throw 7; }));
+    for (const ThreadHandle& worker : workers)
+        ASSERT_TRUE(WaitUntil([&] { return worker->Ended(); }));
+    const std::string said = testing::internal::GetCapturedStderr();
+    auto count = [&](const std::string& line) {
+        int n = 0;
+        for (std::size_t at = said.find(line); at != std::string::npos; at = said.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("lumo: a worker ended on an error: basic_filebuf::underflow: iostream error\n"), 1) << said;
+    EXPECT_EQ(count("lumo: a worker ended on an error: an unknown exception\n"), 1) << said;
+    EXPECT_EQ(count("lumo:"), 2) << said;
 }

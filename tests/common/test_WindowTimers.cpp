@@ -1,9 +1,12 @@
+#include <thread>
+
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "common/Threads.h"
+#include "common/UiThread.h"
 #include "common/WindowTimers.h"
 #include "tests/support/Wait.h"
 
@@ -58,4 +61,32 @@ TEST(WindowTimers, MissingOrDestroyedWindow)
     PumpFor(60);
     EXPECT_EQ(ticks, 0);
     EXPECT_FALSE(SetWindowTimer(handle, "弹幕", 10, [] {}));
+}
+
+TEST(WindowTimers, AStopCancelsAStartFromAWorkerThatHasNotArrivedYet)
+{
+    QWidget window;
+    const WindowHandle handle = RegisterWindowHandle(&window);
+    std::atomic<int> ticks{0};
+    bool arrived = false;
+    auto startFromWorker = [&] {
+        arrived = false;
+        std::thread worker([&] {
+            SetWindowTimer(handle, "弹幕", 10, [&] { ++ticks; });
+            PostToUiThread([&] { arrived = true; }); // runs after the posted start
+        });
+        worker.join();
+    };
+
+    startFromWorker();
+    StopWindowTimer(handle, "弹幕"); // before the UI thread saw the start
+    ASSERT_TRUE(WaitUntil([&] { return arrived; }));
+    EXPECT_FALSE(WindowTimerRunning(handle, "弹幕"));
+
+    // A start that nothing stops still arrives.
+    startFromWorker();
+    ASSERT_TRUE(WaitUntil([&] { return arrived; }));
+    EXPECT_TRUE(WindowTimerRunning(handle, "弹幕"));
+    EXPECT_TRUE(WaitUntil([&] { return ticks >= 2; }));
+    EXPECT_TRUE(StopWindowTimer(handle, "弹幕"));
 }

@@ -334,3 +334,14 @@ TEST_F(AudioLibraryTest, SeekBeyondTheDownloadOnAServerWithoutRanges)
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_NEAR(DominantFrequency(out, runs[0].first + Frames100ms, 2 * Frames100ms), 1000, 10);
 }
+
+TEST_F(AudioLibraryTest, AStreamThatClaimsATerabyteAndNeverEndsPlaysFromWhatArrives)
+{
+    ASSERT_TRUE(Init());
+    AudioHandle h = StreamCreateURL(Url(FakeMediaFile::Tone10s, "endless=1&announce=1000000000000"));
+    ASSERT_NE(h, 0u);
+    EXPECT_GT(ChannelGetLength(h), 0);
+    ASSERT_TRUE(ChannelPlay(h, false));
+    ASSERT_TRUE(WaitUntil([&] { return Seconds(h) >= 0.3; }));
+    EXPECT_EQ(ChannelIsActive(h), Playing);
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/DelayPumping.h"
+#include "common/HttpRequest.h"
 #include "common/NewObj.h"
 #include "common/WindowTimers.h"
 #include "platform/toolkit/ToolkitWindow.h"
@@ -204,4 +205,20 @@ TEST_F(BulletCommentsTest, AnIdThatIsNotDigitsIsNotSent)
     EXPECT_EQ(service.CountRequests("/bullet/get"), 0);
     ASSERT_TRUE(CurrentBulletBatch());
     EXPECT_TRUE(CurrentBulletBatch()->avatars.empty());
+}
+
+TEST_F(BulletCommentsTest, AReplyThatTricklesEndsAtItsDeadlineAndLeavesBulletCommentsOn)
+{
+    HttpLimits limits = CurrentHttpLimits();
+    limits.replyDeadlineMs = 1000;
+    SetHttpLimits(limits);
+    service.SetThrottle("/bullet/get", 20);
+    Play();
+    const ThreadHandle trickling = StartThread(FetchBulletComments);
+    ASSERT_TRUE(WaitUntil([&] { return trickling->Ended(); }, 8000));
+    EXPECT_EQ(BulletsBusy.load(), 0);
+
+    service.SetThrottle("/bullet/get", 0);
+    ASSERT_TRUE(Fetch());
+    EXPECT_EQ(service.CountRequests("/bullet/get"), 2);
 }

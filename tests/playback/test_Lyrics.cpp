@@ -134,6 +134,27 @@ TEST_F(LyricsTest, AFullDiskShowsTheLyricsAndCachesNothing)
     EXPECT_EQ(ReadFile(cacheFolder / u8"晚风 1.lrc"), Utf8ToGbkText(FakeLyricsText(U8(u8"晚风 1"))));
 }
 
+TEST_F(LyricsTest, TheLongestNamesAreCachedAndAFolderInPlaceOfTheCacheFileCountsAsMissing)
+{
+    // 250 bytes of UTF-8: with ".lrc" one byte short of the longest name a folder allows.
+    std::string title;
+    for (int i = 0; i < 83; ++i)
+        title += "萤";
+    title += "1";
+    Lookup(title);
+    ASSERT_EQ(LyricsLoaded.load(), 1);
+    const std::filesystem::path cached = LyricsCachePath(title);
+    EXPECT_EQ(cached.filename().string().size(), 254u);
+    EXPECT_EQ(ReadFile(cached), Utf8ToGbkText(FakeLyricsText(GbkToUtf8(title))));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cacheFolder), {}), 1);
+
+    const std::string other = "晚风 2";
+    std::filesystem::create_directories(LyricsCachePath(other));
+    Lookup(other);
+    EXPECT_EQ(LyricsLoaded.load(), 1);
+    EXPECT_EQ(service.CountRequests("/download"), 2);
+}
+
 TEST_F(LyricsTest, UnusableRepliesSaveAndShowNothing)
 {
     const std::string goodSearch =

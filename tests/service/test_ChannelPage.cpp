@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/toolkit/ToolkitWindow.h"
+#include "common/HttpRequest.h"
 #include "playback/PlayState.h"
 #include "service/ChannelTiles.h"
 #include "service/ListPageControls.h"
@@ -21,6 +23,7 @@
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeCatalogue.h"
 #include "tools/fake-service/FakeCatalogueJson.h"
+#include "tools/fake-service/FakeMedia.h"
 
 namespace {
 
@@ -29,6 +32,10 @@ namespace {
 std::atomic<int> ChannelsOnPage[5];
 // Channel requests still to answer with an HTML error page.
 std::atomic<int> FailingChannelRequests{0};
+// Channel requests still to answer at 20 bytes a second.
+std::atomic<int> TricklingChannelRequests{0};
+// Whether the first channel's picture trickles in at 20 bytes a second.
+std::atomic<bool> FirstPictureTrickles{false};
 // When the last channel request arrived, and when the one before it did (steady clock, ms).
 std::atomic<long long> LastChannelRequestMs{0};
 std::atomic<long long> PreviousChannelRequestMs{0};
@@ -54,9 +61,12 @@ void ScriptWithPages(const FakeRequest& request, FakeReply& reply)
         const FakeChannel* channel = all[i % all.size()];
         data.push_back({{"id", channel->id + 1000 * i},
                         {"name", channel->name + std::to_string(i + 1)},
-                        {"pic_100", FakePictureUrl(request, channel->picture)}});
+                        {"pic_100", i == 0 && FirstPictureTrickles ? FakeBaseUrl(request) + "/trickle.png"
+                                                                   : FakePictureUrl(request, channel->picture)}});
     }
     ReplyJson(reply, {{"state", 1}, {"result", {{"page", page}, {"data", data}}}});
+    if (TricklingChannelRequests.fetch_sub(1) > 0)
+        reply.throttleBytesPerSecond = 20;
 }
 
 class ChannelPageTest : public ::testing::Test
@@ -234,4 +244,37 @@ TEST_F(ChannelPageTest, FailedPageRetriesAfterTwoSecondsAndRestoresThePlayerBar)
     EXPECT_EQ(StatusLabel.Tips(), "某用户");
     EXPECT_EQ(MainWindow.Height(), 450);
     EXPECT_EQ(PlayerPanel.Top(), 380);
+}
+
+TEST_F(ChannelPageTest, TilesAreBoundAsTheyAreMadeAndASlowPictureHoldsUpNothing)
+{
+    FirstPictureTrickles = true;
+    m_fake.Route("GET", "/trickle.png", [](const FakeRequest&, FakeReply& reply) {
+        reply.Content(ReadMediaFile(FakeMediaFile::CoverPng), "image/png");
+        reply.throttleBytesPerSecond = 20;
+    });
+    StartWithFirstPage(5);
+    for (int n = 2; n <= 5; ++n)
+        EXPECT_TRUE(WaitUntil([n] { return ChannelTiles[n].HasRoundImage(); })) << n;
+    EXPECT_EQ(m_fake.CountRequests("/trickle.png"), 1);
+    EXPECT_FALSE(ChannelTiles[1].HasRoundImage());
+
+    // The tile whose picture is still on its way already answers a click.
+    QTest::mouseClick(ChannelTiles[1].Widget(), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([] { return StationSlot == 1; }));
+}
+
+TEST_F(ChannelPageTest, AChannelReplyThatTricklesEndsAtItsDeadlineInTheRetry)
+{
+    HttpLimits limits = CurrentHttpLimits();
+    limits.replyDeadlineMs = 1000;
+    SetHttpLimits(limits);
+    ChannelsOnPage[1] = 2;
+    TricklingChannelRequests = 1;
+    BindTestMainWindow();
+    BuildMainWindow();
+    ASSERT_TRUE(WaitUntil([] { return StatusLabel.Text() == "重试中..."; }, 8000));
+    EXPECT_EQ(TitleLabel.Text(), "获取数据失败");
+    ASSERT_TRUE(WaitUntil([] { return TileCount() == 2; }, 8000));
+    EXPECT_EQ(ChannelRequests(), 2);
 }

@@ -249,14 +249,23 @@ TEST_F(MusicApiTest, SongListsAndCommentsReadAsTheServiceWritesThem)
     EXPECT_EQ(reply.Count(SongsPath), 20);
     EXPECT_EQ(ReadApiSong(reply, SongsPath, 0).pic100.rfind(media, 0), 0u);
 
+    // Search and an uploader's songs are for logged-in listeners, ten songs a page.
+    ASSERT_TRUE(reply.Parse(RequestSearch("晚风", 1)));
+    EXPECT_EQ(StateAsText(reply), ApiState::Refused);
+    EXPECT_EQ(ServiceMessage(reply), "请先登录");
+    ASSERT_TRUE(reply.Parse(RequestUploaderSongs("5003", 1)));
+    EXPECT_EQ(StateAsNumber(reply), ApiState::Refused);
+    StoreCookieText(LoginCookie, SessionCookie);
+
     ASSERT_TRUE(reply.Parse(RequestSearch("晚风", 1)));
     EXPECT_EQ(StateAsText(reply), ApiState::Accepted);
     ASSERT_GT(reply.Count(SongsPath), 0);
     EXPECT_EQ(ReadApiSong(reply, SongsPath, 0).name.rfind("晚风", 0), 0u);
 
+    EXPECT_EQ(reply.Count(SongsPath), 10);
     ASSERT_TRUE(reply.Parse(RequestUploaderSongs("5003", 1)));
     EXPECT_EQ(StateAsNumber(reply), ApiState::Accepted);
-    EXPECT_EQ(reply.Count(SongsPath), 20);
+    EXPECT_EQ(reply.Count(SongsPath), 10);
 
     ASSERT_TRUE(reply.Parse(RequestBulletComments("230001")));
     ASSERT_GT(reply.Count(SongsPath), 0);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -179,4 +180,40 @@ TEST(Settings, BackgroundSettingChoosesBuiltInPicture)
         EXPECT_EQ(image.width(), c.width);
         EXPECT_EQ(image.height(), c.height);
     }
+}
+
+TEST(Settings, AFileThatCannotBeReadOrIsTooLargeCountsAsMissing)
+{
+    const std::string path = SettingsFilePath();
+    std::filesystem::create_directories(path);
+    EXPECT_EQ(ReadSetting("音量", "80"), "80");
+    EXPECT_FALSE(WriteSetting("音量", "55"));
+    std::filesystem::remove(path);
+
+    // A file far larger than the program writes is not read, and says so once.
+    PutFile(path, "[配置文件]\r\n音量=55\r\n" + std::string(5 * 1024 * 1024, ';'));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadSetting("音量", "80"), "80");
+    EXPECT_EQ(ReadSettingInt("音量", "80"), 80);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("lumo: the settings file"), std::string::npos) << said;
+    EXPECT_EQ(said.find("lumo:"), said.rfind("lumo:")) << said;
+    // A write starts a file the program can read again.
+    ASSERT_TRUE(WriteSetting("音量", "60"));
+    EXPECT_EQ(ReadSetting("音量", "80"), "60");
+}
+
+TEST(Settings, TemporariesOfAKilledWriterAreRemovedAtTheStart)
+{
+    ASSERT_TRUE(WriteSetting("音量", "55"));
+    const std::filesystem::path folder = std::filesystem::path(SettingsFilePath()).parent_path();
+    for (const char* name : {"lumo.ini.a1B2c3", "lumo.ini.ZZZZZZ", "lumo.ini.keep", "lumo.ini.a1B2c3d", "notes.a1B2c3"})
+        PutFile((folder / name).string(), "x");
+    RemoveStaleSettingsTemporaries();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"lumo.ini", "lumo.ini.a1B2c3d", "lumo.ini.keep", "notes.a1B2c3"}));
+    EXPECT_EQ(ReadSetting("音量", "80"), "55");
 }

@@ -1,4 +1,9 @@
 #include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QLocalSocket>
@@ -88,4 +93,32 @@ TEST(SingleInstance, LockIsPerProcessAndInTheRuntimeFolder)
     ASSERT_TRUE(TryLockInstance("lumo"));
     // flock locks belong to the open file: a second open, even in this process, is refused.
     EXPECT_FALSE(TryLockInstance("lumo"));
+}
+
+TEST(SingleInstance, WithoutARuntimeFolderTheLockLivesInAPrivateFolderOfTheUsersOwn)
+{
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string folder = std::string(std::getenv("XDG_CACHE_HOME")) + "/lumo-runtime";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0); // made by hand, open to others
+    EXPECT_EQ(InstanceLockPath("lumo"), folder + "/lumo.lock");
+    EXPECT_EQ(InstanceSocketPath("lumo"), folder + "/lumo-" + std::to_string(::getuid()));
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_TRUE(TryLockInstance("lumo"));
+    EXPECT_FALSE(TryLockInstance("lumo"));
+
+    // A runtime folder open to others is not used either.
+    const std::string open = std::string(std::getenv("LUMO_TEST_SANDBOX")) + "/open";
+    ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    setenv("XDG_RUNTIME_DIR", open.c_str(), 1);
+    EXPECT_EQ(InstanceLockPath("lumo"), folder + "/lumo.lock");
+
+    // A link in the folder's place may lead anywhere: no lock path at all, never a shared one.
+    ASSERT_EQ(::rename(folder.c_str(), (folder + "-old").c_str()), 0);
+    ASSERT_EQ(::symlink((folder + "-old").c_str(), folder.c_str()), 0);
+    EXPECT_EQ(InstanceLockPath("lumo"), "");
+    EXPECT_EQ(InstanceSocketPath("lumo"), "");
+    EXPECT_TRUE(TryLockInstance("lumo"));
 }

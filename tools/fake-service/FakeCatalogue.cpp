@@ -48,6 +48,8 @@ FakeCatalogue::FakeCatalogue()
     const int userCount = static_cast<int>(std::size(UserNames));
     for (int i = 0; i < userCount; ++i)
         m_users.push_back({FirstUserId + i, UserNames[i]});
+    static_assert(NewcomerId == FirstUserId + static_cast<std::int64_t>(std::size(UserNames)));
+    m_users.push_back({NewcomerId, "小满"});
 
     // Each channel gets 10 to 30 songs of its own, so a song belongs to one channel.
     std::int64_t nextSong = FirstSongId;
@@ -62,7 +64,7 @@ FakeCatalogue::FakeCatalogue()
             FakeSong song;
             song.id = id;
             song.name = std::string(SongWords[n % wordCount]) + " " + std::to_string(n + 1);
-            song.userId = FirstUserId + (n * 3 + c) % userCount;
+            song.userId = n % 20 == 7 ? NewcomerId : FirstUserId + (n * 3 + c) % userCount;
             song.info = std::string("来自「") + ChannelNames[c] + "」的第 " + std::to_string(k + 1) + " 首歌。";
             song.createTime = 1446163200 + static_cast<std::int64_t>(n) * 86400;
             song.cover = n % PictureCount;

@@ -72,6 +72,10 @@ public:
     // The first count songs of a chart ("daily", "weekly", "monthly"); empty for another word.
     std::vector<const FakeSong*> Chart(const std::string& period, int count) const;
 
+    // An uploader with 21 songs (every twentieth song from the eighth, across the channels):
+    // two full pages of ten and one song on a third.
+    static constexpr std::int64_t NewcomerId = 5009;
+
     // Songs of an uploader, newest first.
     std::vector<const FakeSong*> SongsOf(std::int64_t userId) const;
 

@@ -72,6 +72,14 @@ void ServeBytes(const FakeRequest& request, FakeReply& reply, std::string bytes,
     reply.throttleBytesPerSecond = NumberParam(request, "throttle", reply.throttleBytesPerSecond);
     reply.stallAfterBytes = NumberParam(request, "stall_after", reply.stallAfterBytes);
     reply.stallMs = static_cast<int>(NumberParam(request, "stall_ms", reply.stallMs));
+    // A radio-like stream that never ends, or a reply that claims to be far larger than it is.
+    if (request.Param("endless") == "1") {
+        reply.endless = true;
+        reply.announcedLength = std::strtoll(request.Param("announce").c_str(), nullptr, 10);
+        if (reply.announcedLength <= 0)
+            reply.announcedLength = -1;
+        return;
+    }
 
     const std::string range = request.Header("Range");
     if (range.empty())

@@ -24,5 +24,6 @@ std::string MediaPath(std::string_view name);
 
 // Answers with the bytes, honouring a "Range: bytes=a-b" request (206 with Content-Range,
 // 416 when it starts beyond the end); Accept-Ranges is always announced. Query parameters
-// throttle=<bytes/s>, stall_after=<bytes>&stall_ms=<ms> shape the transfer.
+// throttle=<bytes/s>, stall_after=<bytes>&stall_ms=<ms> shape the transfer; endless=1 repeats
+// the bytes until the client leaves (announce=<n> then claims a Content-Length of n).
 void ServeBytes(const FakeRequest& request, FakeReply& reply, std::string bytes, const std::string& contentType);

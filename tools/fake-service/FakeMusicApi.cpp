@@ -19,6 +19,9 @@ using nlohmann::json;
 
 constexpr int ListPageSize = 20;
 
+// Search results and an uploader's songs come ten to a page, as the client's "下一页" expects.
+constexpr int SongPageSize = 10;
+
 // The value of one cookie of the request's Cookie line, "" when absent.
 std::string CookieValue(const FakeRequest& request, const std::string& name)
 {
@@ -226,29 +229,40 @@ void Like(const FakeRequest& request, FakeReply& reply)
     ReplyJson(reply, {{"state", 1}, {"message", type == "1" ? "喜欢成功" : "已取消喜欢"}});
 }
 
-void UploaderSongs(const FakeRequest& request, FakeReply& reply)
+// The page (from 1) that the request asks for out of the songs; empty for a page beyond them.
+std::vector<const FakeSong*> RequestedPage(const FakeRequest& request, const std::vector<const FakeSong*>& songs)
 {
     const auto page = FakeIdParam(request.Param("page"));
-    const auto songs = FakePageOf(FakeCatalogue::Shared().SongsOf(FakeIdParam(request.Param("user_id"))),
-                                  page > 0 && page < 1000 ? static_cast<int>(page) : 0, ListPageSize);
-    if (LoggedInAccount(request))
-        RenewToken(reply);
-    ReplyJson(reply, {{"state", 1}, {"result", {{"data", FakeSongArray(request, songs)}}}});
+    return FakePageOf(songs, page > 0 && page < 1000 ? static_cast<int>(page) : 0, SongPageSize);
 }
 
+// An uploader's songs, newest first; for logged-in listeners only.
+void UploaderSongs(const FakeRequest& request, FakeReply& reply)
+{
+    if (!LoggedInAccount(request)) {
+        Refuse(reply, "请先登录");
+        return;
+    }
+    RenewToken(reply);
+    const auto songs = FakeCatalogue::Shared().SongsOf(FakeIdParam(request.Param("user_id")));
+    ReplyJson(reply, {{"state", 1}, {"result", {{"data", FakeSongArray(request, RequestedPage(request, songs))}}}});
+}
+
+// Songs whose name holds the keyword; for logged-in listeners only.
 void Search(const FakeRequest& request, FakeReply& reply)
 {
+    if (!LoggedInAccount(request)) {
+        Refuse(reply, "请先登录");
+        return;
+    }
     const std::string keyword = request.Param("keyword");
     if (keyword.empty()) {
         Refuse(reply, "请输入搜索关键词");
         return;
     }
-    const auto page = FakeIdParam(request.Param("page"));
-    const auto songs = FakePageOf(FakeCatalogue::Shared().Search(keyword),
-                                  page > 0 && page < 1000 ? static_cast<int>(page) : 0, ListPageSize);
-    if (LoggedInAccount(request))
-        RenewToken(reply);
-    ReplyJson(reply, {{"state", "1"}, {"result", {{"data", FakeSongArray(request, songs)}}}});
+    RenewToken(reply);
+    const auto songs = FakeCatalogue::Shared().Search(keyword);
+    ReplyJson(reply, {{"state", "1"}, {"result", {{"data", FakeSongArray(request, RequestedPage(request, songs))}}}});
 }
 
 // The web host's charts come in their raw form: the songs under "lists" and the period.

@@ -483,16 +483,28 @@ bool FakeService::WriteReply(int fd, const FakeRequest& request, const FakeReply
 {
     if (reply.dropWithoutReply)
         return false;
-    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
+    const std::string eol = reply.bareLf ? "\n" : "\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + eol;
     for (const auto& [name, value] : reply.headers) {
         if (!SameName(name, "Content-Length") && !SameName(name, "Connection"))
-            head += name + ": " + value + "\r\n";
+            head += name + ": " + value + eol;
     }
-    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (reply.announcedLength >= 0)
+        head += "Content-Length: " + std::to_string(reply.announcedLength) + eol;
+    else if (!reply.endless)
+        head += "Content-Length: " + std::to_string(reply.body.size()) + eol;
+    head += "Connection: close" + eol + eol;
     if (!SendAll(fd, head))
         return false;
     if (request.method == "HEAD")
         return true;
+    if (reply.endless) {
+        while (!reply.body.empty() && !m_stopping) {
+            if (!SendAll(fd, reply.body))
+                return false;
+        }
+        return false;
+    }
 
     const std::string_view body = reply.body;
     const size_t piece = reply.throttleBytesPerSecond > 0 ? std::max<size_t>(1, static_cast<size_t>(reply.throttleBytesPerSecond / 20)) : 65536;

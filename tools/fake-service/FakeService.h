@@ -55,6 +55,9 @@ struct FakeReply {
     long dropAfterBytes = -1;         // close the connection after this many body bytes
     bool dropWithoutReply = false;    // close before anything is written
     int delayMs = 0;                  // wait before the reply starts
+    bool bareLf = false;              // header lines end in LF alone, as some servers send them
+    long long announcedLength = -1;   // Content-Length sent in place of the body's size
+    bool endless = false;             // the body is sent again and again until the client leaves
 
     // Adds a header line.
     FakeReply& Header(std::string name, std::string value);

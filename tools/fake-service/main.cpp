@@ -9,11 +9,14 @@
 int main(int argc, char** argv)
 {
     int port = 18080;
+    long throttle = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--throttle") == 0 && i + 1 < argc) {
+            throttle = std::atol(argv[++i]); // every reply at this many bytes a second: a server that trickles
         } else {
-            std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--throttle BYTES_PER_SECOND]\n", argv[0]);
             return 2;
         }
     }
@@ -27,6 +30,7 @@ int main(int argc, char** argv)
 
     FakeService service;
     service.SetLogToStderr(true);
+    service.SetThrottle("", throttle);
     if (service.StartWithAllRoutes(port) == 0) {
         std::fprintf(stderr, "lumo-fake-service: cannot listen on 127.0.0.1:%d\n", port);
         return 1;

@@ -1,0 +1,237 @@
+#include "service/Search.h"
+
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <gtest/gtest.h>
+
+#include "common/Cookies.h"
+#include "common/Utf8ToGbkText.h"
+#include "platform/toolkit/ThunderButton.h"
+#include "service/AccountCookies.h"
+#include "service/AccountState.h"
+#include "service/ListPageControls.h"
+#include "service/ListPageViews.h"
+#include "service/MusicApiRequests.h"
+#include "service/SongRow.h"
+#include "tests/support/FakeHosts.h"
+#include "tests/support/MainWindowHost.h"
+#include "tests/support/MessageBoxAnswer.h"
+#include "tests/support/Wait.h"
+#include "tools/fake-service/FakeCatalogue.h"
+#include "tools/fake-service/FakeCatalogueJson.h"
+
+namespace {
+
+// The fake's songs whose names hold 晚风: 28, so pages of 10, 10 and 8.
+const char* const EveningWind = reinterpret_cast<const char*>(u8"晚风");
+
+struct SearchTest : ::testing::Test
+{
+    FakeService fake;
+
+    // The search row as a logged-in listener sees it.
+    void SetUp() override
+    {
+        ASSERT_GT(StartFakeForAllHosts(fake), 0);
+        ShowTestMainWindow();
+        ASSERT_FALSE(RequestLogin("13800000001", "lumo2015").empty());
+        ASSERT_FALSE(ReadCookieText(LoginCookie).empty());
+        LoggedIn = 1;
+        ToggleListPage();
+        ShowLikesView();
+        ASSERT_TRUE(WaitUntil([] { return SearchButton.Widget() && SearchButton.Widget()->isVisible(); }));
+    }
+    void TearDown() override { fake.Stop(); }
+
+    // Clicks the button as the listener does and waits until its search has been answered.
+    void Click(ThunderButton& button)
+    {
+        const int before = fake.CountRequests("/sound/search");
+        Press(button);
+        ASSERT_TRUE(WaitUntil([&] { return fake.CountRequests("/sound/search") == before + 1 && SearchButtonBack(); },
+                              8000));
+    }
+
+    // A click on the button's widget once it has taken its enabled state.
+    static void Press(ThunderButton& button)
+    {
+        auto* widget = qobject_cast<QAbstractButton*>(button.Widget());
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return widget->isEnabled() == !button.Disable(); }));
+        widget->click();
+    }
+
+    static bool SearchButtonBack() { return !SearchButton.Disable() && SearchButton.Widget()->isEnabled(); }
+
+    void Search(const std::string& keyword)
+    {
+        SearchEdit.Text(keyword);
+        Click(SearchButton);
+    }
+
+    FakeRequest LastSearch() const
+    {
+        const auto requests = fake.RequestsTo("/sound/search");
+        return requests.empty() ? FakeRequest{} : requests.back();
+    }
+
+    // The ids the likes list shows, top to bottom.
+    static std::vector<std::string> ShownIds()
+    {
+        std::vector<std::string> ids;
+        for (int row = 1; row <= LikesList.RowCount(); ++row)
+            ids.push_back(LikesList.GetCellText(row, SongColumn::SongId));
+        return ids;
+    }
+
+    // The ids of page p of the fake's results for a UTF-8 keyword.
+    static std::vector<std::string> PageIds(const std::string& keyword, int page)
+    {
+        std::vector<std::string> ids;
+        for (const FakeSong* song : FakePageOf(FakeCatalogue::Shared().Search(keyword), page, 10))
+            ids.push_back(std::to_string(song->id));
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_F(SearchTest, KeywordsGoOutAsPercentEncodedUtf8Bytes)
+{
+    // The fake refuses the empty keyword with a box.
+    MessageBoxAnswer answer(QStringLiteral("提示"), QStringLiteral("确认"));
+    const struct
+    {
+        const char* typed;
+        const char* target;
+    } cases[] = {
+        {"a", "/sound/search?keyword=%61&page=1"},
+        {"爱", "/sound/search?keyword=%E7%88%B1&page=1"},
+        {"a b&c", "/sound/search?keyword=%61%20%62%26%63&page=1"},
+        {"", "/sound/search?keyword=&page=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Search(c.typed);
+        EXPECT_EQ(LastSearch().target, c.target);
+    }
+    EXPECT_EQ(answer.Answered(), 1);
+}
+
+TEST_F(SearchTest, NextPageGoesOnWithTheKeywordOfTheLastSearchAfterTheEditWasFocused)
+{
+    // An empty keyword would be refused with a box: answered, so the test fails instead of waiting.
+    MessageBoxAnswer answer(QStringLiteral("提示"), QStringLiteral("确认"));
+    SearchEdit.Text("晚风");
+    Click(SearchButton);
+    EXPECT_EQ(LikesListShowsSearch, 1);
+    EXPECT_FALSE(MoreResultsButton.Disable()) << "a page of ten may have a next one";
+    ASSERT_EQ(ShownIds(), PageIds(EveningWind, 1));
+    // Rows numbered from 1, "搜索" in place of the uploader, the row integer 0.
+    const FakeSong* first = FakeCatalogue::Shared().Song(std::stoll(ShownIds().front()));
+    const SongRow row = ReadSongRow(LikesList, 1);
+    FakeRequest host;
+    host.headers = {{"Host", "127.0.0.1:" + std::to_string(fake.Port())}};
+    EXPECT_EQ(row.sourceUrl, FakeSongSourceUrl(host, *first));
+    EXPECT_EQ(row.number, "1");
+    EXPECT_EQ(row.name, Utf8ToGbkText(first->name));
+    EXPECT_EQ(row.uploader, "搜索");
+    EXPECT_EQ(row.data, 0);
+    EXPECT_EQ(ReadSongRow(LikesList, 10).number, "10");
+
+    // Every focus gain empties the edit, the keyword included; losing the focus brings no hint.
+    MainWindow.Widget()->activateWindow();
+    SearchEdit.SetFocus();
+    ASSERT_TRUE(WaitUntil([] { return SearchEdit.Text().empty(); }));
+    SearchEdit.KillFocus();
+    PumpFor(50);
+    EXPECT_EQ(SearchEdit.Text(), "");
+
+    Click(MoreResultsButton);
+    EXPECT_EQ(ShownIds(), PageIds(EveningWind, 2));
+    EXPECT_FALSE(MoreResultsButton.Disable());
+    Click(MoreResultsButton);
+    EXPECT_EQ(ShownIds(), PageIds(EveningWind, 3));
+    EXPECT_EQ(LikesList.RowCount(), 8);
+    EXPECT_TRUE(MoreResultsButton.Disable()) << "the last page has fewer than ten";
+
+    SearchEdit.Text("晚风");
+    Click(SearchButton);
+    std::vector<std::string> pages;
+    for (const FakeRequest& request : fake.RequestsTo("/sound/search")) {
+        EXPECT_EQ(request.Param("keyword"), EveningWind);
+        pages.push_back(request.Param("page"));
+    }
+    EXPECT_EQ(pages, std::vector<std::string>({"1", "2", "3", "1"}));
+    EXPECT_EQ(ShownIds(), PageIds(EveningWind, 1));
+    EXPECT_EQ(answer.Answered(), 0);
+}
+
+TEST_F(SearchTest, NextPageIsOfferedFromTenResults)
+{
+    const struct
+    {
+        int results;
+        bool nextOffered;
+    } cases[] = {{10, true}, {9, false}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.results);
+        fake.Route("GET", "/sound/search", [n = c.results](const FakeRequest& request, FakeReply& reply) {
+            std::vector<const FakeSong*> songs;
+            for (int i = 0; i < n; ++i)
+                songs.push_back(&FakeCatalogue::Shared().Songs()[static_cast<std::size_t>(i)]);
+            ReplyJson(reply, {{"state", "1"}, {"result", {{"data", FakeSongArray(request, songs)}}}});
+        });
+        Search("a");
+        EXPECT_EQ(LikesList.RowCount(), c.results);
+        EXPECT_EQ(!MoreResultsButton.Disable(), c.nextOffered);
+    }
+}
+
+TEST_F(SearchTest, ARefusedSearchShowsTheMessageAndKeepsTheRows)
+{
+    Search("晚风");
+    ASSERT_EQ(LikesList.RowCount(), 10);
+    ASSERT_FALSE(MoreResultsButton.Disable());
+    LikesListShowsSearch = 0; // as a reload of the likes leaves it
+
+    // Without the session the fake refuses the search.
+    StoreCookieText(LoginCookie, "");
+    MessageBoxAnswer answer(QStringLiteral("提示"), QStringLiteral("确认"));
+    Search("旧时光");
+    EXPECT_EQ(answer.Answered(), 1);
+    EXPECT_EQ(answer.Text(), QStringLiteral("请先登录"));
+    EXPECT_EQ(answer.Buttons(), QStringList({QStringLiteral("确认")}));
+    EXPECT_EQ(ShownIds(), PageIds(EveningWind, 1));
+    EXPECT_TRUE(MoreResultsButton.Disable());
+    EXPECT_EQ(LikesListShowsSearch, 0) << "only results that replaced the rows mark the list as a search";
+
+    // A reply that does not parse changes nothing but gives the button back.
+    fake.SetFailure("/sound/search", FakeFailure::Html);
+    Search("晚风");
+    EXPECT_EQ(ShownIds(), PageIds(EveningWind, 1));
+    EXPECT_EQ(LikesListShowsSearch, 0);
+}
+
+TEST_F(SearchTest, ALateReplyOfAnOlderSearchIsDropped)
+{
+    Search("Lullaby");
+    ASSERT_FALSE(MoreResultsButton.Disable());
+
+    // The next search's first page is slow; "下一页" asks for its second page meanwhile.
+    fake.SetFailure("/sound/search", FakeFailure::Slow, 1500, 0, 1);
+    SearchEdit.Text("晚风");
+    Press(SearchButton);
+    ASSERT_TRUE(fake.WaitForRequests("/sound/search", 2, 5000));
+    Click(MoreResultsButton);
+    EXPECT_EQ(LastSearch().Param("page"), "2");
+    EXPECT_EQ(ShownIds(), PageIds(EveningWind, 2));
+
+    // The first page's reply arrives after the second page's.
+    PumpFor(2500);
+    EXPECT_EQ(ShownIds(), PageIds(EveningWind, 2));
+    EXPECT_FALSE(MoreResultsButton.Disable());
+    EXPECT_FALSE(SearchButton.Disable());
+}
