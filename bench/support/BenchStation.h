@@ -24,6 +24,6 @@ double RssMb();
 double PeakRssMb();
 int ThreadCount();
 
-// The bytes malloc has handed out and not had back, in MB: tells a growing heap from
-// pages the allocator keeps.
+// The bytes malloc's main arena has handed out and not had back, in MB: beside the RSS it
+// tells a growing heap from pages the allocator keeps (the workers' arenas are not counted).
 double HeapInUseMb();

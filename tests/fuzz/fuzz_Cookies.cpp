@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "common/Cookies.h"
-#include "common/TextUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -22,7 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (merged != cookies)
         __builtin_trap();
     const bool ascii = std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii && (ReplaceText(merged, "; ", ";").find(' ') != std::string::npos || RemoveDuplicateItems(merged, "; ") != merged))
-        __builtin_trap();
+    if (!ascii)
+        return 0;
+    // Empty pairs (";;" in a reply) stay, once: the program has always sent them on.
+    std::set<std::string_view> seen;
+    for (size_t from = 0; from <= merged.size();) {
+        const size_t end = std::min(merged.find("; ", from), merged.size());
+        const std::string_view pair = std::string_view(merged).substr(from, end - from);
+        if (pair.find(' ') != std::string_view::npos || !seen.insert(pair).second)
+            __builtin_trap();
+        from = end + 2;
+    }
     return 0;
 }
