@@ -89,6 +89,14 @@ std::string DeepJson()
     return std::string(200000, '[') + std::string(200000, ']');
 }
 
+// The memory a case may reach: the fake service in the same process holds copies of a huge
+// body too; AddressSanitizer adds its quarantine of freed blocks and its shadow.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double MemoryBoundMb = 1200;
+#else
+constexpr double MemoryBoundMb = 400;
+#endif
+
 double RssMb()
 {
     std::ifstream status("/proc/self/status");
@@ -195,7 +203,7 @@ TEST_P(StationFaults, NoCrashNoFreezeBoundedMemoryAndTheStationRecovers)
     EXPECT_TRUE(asked()) << "the station never sent this request";
     PumpFor(3000);
     EXPECT_LT(longestGap, 1500) << "the window stopped handling events";
-    EXPECT_LT(RssMb(), 400.0);
+    EXPECT_LT(RssMb(), MemoryBoundMb);
 
     // Well again: the next song plays.
     Heal(host.fake);
