@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/toolkit/ToolkitApplication.h"
 #include "shell/StartUp.h"
 
 namespace {
@@ -50,7 +51,7 @@ int main(int argc, char** argv)
     }
 
     const QtMessageHandler previous = qInstallMessageHandler(FatalBeforeApplication);
-    auto* app = new QApplication(argc, argv); // never destroyed: workers may still run at the end
+    auto* app = new ToolkitApplication(argc, argv); // never destroyed: workers may still run at the end
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("lumo"));
     QApplication::setQuitOnLastWindowClosed(false);

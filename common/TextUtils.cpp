@@ -196,6 +196,21 @@ int AnsiTextLength(std::string_view text)
     return static_cast<int>(BytesToText(text).size());
 }
 
+std::string LeftWholeCharacters(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return std::string(text);
+    std::size_t end = 0;
+    while (end < limit) {
+        const auto lead = static_cast<unsigned char>(text[end]);
+        const std::size_t width = lead >= 0x81 && lead <= 0xFE && end + 1 < text.size() ? 2 : 1;
+        if (end + width > limit)
+            break;
+        end += width;
+    }
+    return std::string(text.substr(0, end));
+}
+
 std::int64_t WholeNumber(std::string_view text)
 {
     std::int64_t value = 0;

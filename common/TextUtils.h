@@ -52,6 +52,9 @@ std::string TextAfterLast(std::string_view text, std::string_view separator, int
 // Length of the text in bytes (a double-byte character counts two).
 int AnsiTextLength(std::string_view text);
 
+// The text cut to at most limit bytes, never inside a double-byte character.
+std::string LeftWholeCharacters(std::string_view text, std::size_t limit);
+
 // The whole number the text begins with (an optional "-", then digits; what follows is
 // ignored); 0 when it begins with none or the number does not fit.
 std::int64_t WholeNumber(std::string_view text);

@@ -1,13 +1,11 @@
 #include "common/Threads.h"
 
 #include <chrono>
-#include <cstdio>
 #include <exception>
-#include <mutex>
-#include <set>
-#include <string>
 #include <system_error>
 #include <thread>
+
+#include "platform/system/EscapedException.h"
 
 namespace {
 
@@ -15,23 +13,12 @@ thread_local WorkerCtl* CurrentWorker = nullptr;
 
 // An exception that leaves a worker would end the whole program: it ends the worker only, and
 // each different one is said once on standard error.
-void ReportWorkerError(const char* what)
-{
-    static std::mutex lock;
-    static std::set<std::string> said;
-    std::lock_guard guard(lock);
-    if (said.size() < 64 && said.insert(what).second)
-        std::fprintf(stderr, "lumo: a worker ended on an error: %s\n", what);
-}
-
 void RunGuarded(const std::function<void()>& body)
 {
     try {
         body();
-    } catch (const std::exception& e) {
-        ReportWorkerError(e.what());
     } catch (...) {
-        ReportWorkerError("an unknown exception");
+        ReportEscapedException("a worker", std::current_exception());
     }
 }
 

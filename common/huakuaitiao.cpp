@@ -1,6 +1,7 @@
 #include "common/huakuaitiao.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QPainter>
 
@@ -14,20 +15,33 @@ constexpr int FrameCount = 9;
 constexpr double Tolerance = 0.0000001;
 const QSize PictureLimit(512, 512);
 
+// Two opposite margins that together exceed the length they divide are shrunk in proportion,
+// so they meet without overlapping: margins of 5 and 5 on a 5 px picture are 2.5 and 2.5.
+std::pair<double, double> FitMargins(double first, double second, double length)
+{
+    first = std::max(0.0, first);
+    second = std::max(0.0, second);
+    const double sum = first + second;
+    if (sum <= length || sum <= 0)
+        return {first, second};
+    const double scale = std::max(0.0, length) / sum;
+    return {first * scale, second * scale};
+}
+
 // Draws a picture into a rectangle as a nine-grid: corners unscaled, edges and
-// centre stretched.
+// centre stretched. The whole target is covered.
 void DrawNineGrid(QPainter& painter, const QImage& picture, const QRectF& target, const std::array<float, 4>& m)
 {
     if (picture.isNull() || target.width() <= 0 || target.height() <= 0)
         return;
     const double w = picture.width();
     const double h = picture.height();
-    const double left = std::min<double>(m[0], w), top = std::min<double>(m[1], h);
-    const double right = std::min<double>(m[2], w - left), bottom = std::min<double>(m[3], h - top);
+    const auto [left, right] = FitMargins(m[0], m[2], w);
+    const auto [top, bottom] = FitMargins(m[1], m[3], h);
     const double sx[] = {0, left, w - right, w};
     const double sy[] = {0, top, h - bottom, h};
-    const double tl = std::min(left, target.width() / 2), tr = std::min(right, target.width() / 2);
-    const double tt = std::min(top, target.height() / 2), tb = std::min(bottom, target.height() / 2);
+    const auto [tl, tr] = FitMargins(left, right, target.width());
+    const auto [tt, tb] = FitMargins(top, bottom, target.height());
     const double tx[] = {target.left(), target.left() + tl, target.right() - tr, target.right()};
     const double ty[] = {target.top(), target.top() + tt, target.bottom() - tb, target.bottom()};
     for (int row = 0; row < 3; ++row) {

@@ -1,5 +1,6 @@
 #include "playback/BulletComments.h"
 
+#include <algorithm>
 #include <chrono>
 #include <semaphore>
 
@@ -7,6 +8,7 @@
 #include "common/HttpRequest.h"
 #include "common/JsonReader.h"
 #include "common/NewObj.h"
+#include "common/TextUtils.h"
 #include "common/UiThread.h"
 #include "common/WindowTimers.h"
 #include "platform/toolkit/ToArgb.h"
@@ -35,6 +37,20 @@ SharedValue<std::shared_ptr<BulletBatch>> CurrentBatch;
 
 // At most this many avatar pictures are fetched at once.
 std::counting_semaphore<8> AvatarSlots(8);
+
+// The request asks for this many comments; the rest of a longer reply is ignored.
+constexpr int MostComments = 120;
+// A bubble is 7 pixels a byte wide: longer names and texts are cut (and end in "...") so that
+// one comment cannot make a bubble, and the pictures of its labels, as wide as a book.
+constexpr std::size_t MostNameBytes = 60;
+constexpr std::size_t MostTextBytes = 300;
+
+std::string Shortened(const std::string& text, std::size_t most)
+{
+    if (text.size() <= most)
+        return text;
+    return LeftWholeCharacters(text, most - 3) + "...";
+}
 
 // Destroys the comment controls of a batch, once (UI thread).
 void ClearComments(BulletBatch& batch)
@@ -66,12 +82,15 @@ void LayoutBulletComments(const std::shared_ptr<BulletBatch>& batch)
     InitJsonReader(reply);
     if (!reply.Parse(BulletJson.Get()))
         return;
-    const int n = reply.Count("result.data");
+    const int n = std::min(reply.Count("result.data"), MostComments);
     std::vector<ApiBulletComment> comments;
     std::vector<BulletTextLengths> lengths;
     for (int k = 0; k < n; ++k) {
-        comments.push_back(ReadBulletComment(reply, k));
-        lengths.push_back({comments.back().userName.size(), comments.back().content.size()});
+        ApiBulletComment comment = ReadBulletComment(reply, k);
+        comment.userName = Shortened(comment.userName, MostNameBytes);
+        comment.content = Shortened(comment.content, MostTextBytes);
+        lengths.push_back({comment.userName.size(), comment.content.size()});
+        comments.push_back(std::move(comment));
     }
     reply.Free();
     const std::vector<BulletPlacement> placed = LayoutBulletStrip(lengths, ClockSeededRandom());
@@ -152,13 +171,15 @@ void FetchBulletComments()
     BulletJson.Set(RequestBulletComments(CurrentSoundId.Get()));
     JsonReader reply;
     InitJsonReader(reply);
-    if (reply.Parse(BulletJson.Get()) && reply.Count("result.data") > 0 && CurrentBatch.Get() == batch) {
+    const bool any = reply.Parse(BulletJson.Get()) && reply.Count("result.data") > 0;
+    // Released before the layout parses the reply again: a long reply is held once at a time.
+    reply.Free();
+    if (any && CurrentBatch.Get() == batch) {
         StartThread([batch] { LayoutBulletComments(batch); });
         SetWindowTimer(BulletHwnd, ScrollTimer, 30, StartBulletScrollThread);
         DelayPumping(2000);
     }
     BulletsBusy = 0;
-    reply.Free();
 }
 
 void StartBulletScrollThread()

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
+#include <vector>
 
 #include "playback/Id3Text.h"
 
@@ -10,11 +10,14 @@ namespace {
 
 using Field = std::string Id3Tag::*;
 
+enum class Body { Text, Described, Link };
+
 struct FrameKind
 {
     Field field;
     std::string_view id23;
     std::string_view id22;
+    Body body = Body::Text;
 };
 
 // In the order the writer writes them.
@@ -28,14 +31,20 @@ constexpr std::array<FrameKind, 12> TextFrames{{
     {&Id3Tag::album, "TALB", "TAL"},
     {&Id3Tag::genre, "TCON", "TCO"},
     {&Id3Tag::composer, "TCOM", "TCM"},
-    {&Id3Tag::url, "WXXX", "WXX"},
-    {&Id3Tag::comment, "COMM", "COM"},
-    {&Id3Tag::lyrics, "USLT", "ULT"},
+    {&Id3Tag::url, "WXXX", "WXX", Body::Link},
+    {&Id3Tag::comment, "COMM", "COM", Body::Described},
+    {&Id3Tag::lyrics, "USLT", "ULT", Body::Described},
 }};
 
-constexpr size_t HeaderBytes = 10;
-constexpr size_t PaddingBytes = 50;
-constexpr uint64_t MaxTagSize = 0x0FFFFFFF; // what 28 synchsafe bits can say
+constexpr std::size_t HeaderBytes = 10;
+constexpr std::size_t PaddingBytes = 50;
+constexpr std::uint64_t MaxTagSize = 0x0FFFFFFF; // what 28 synchsafe bits can say
+// Frames larger than these are passed over when read: no cover or text is that large, and a
+// file that claims one cannot make the program hold it.
+constexpr long long MaxTextFrame = 1 << 20;
+constexpr long long MaxPictureFrame = 16 << 20;
+// The piece in which audio and kept frames are copied.
+constexpr std::size_t CopyPiece = 1 << 16;
 
 const FrameKind* TextFrameOf(std::string_view id, bool v23)
 {
@@ -46,50 +55,17 @@ const FrameKind* TextFrameOf(std::string_view id, bool v23)
     return nullptr;
 }
 
-bool CarriesLanguage(const FrameKind& kind)
+std::uint64_t BigEndian(std::string_view bytes)
 {
-    return kind.field == &Id3Tag::comment || kind.field == &Id3Tag::lyrics;
-}
-
-// Reads like a file: a read or skip past the end stops at the end.
-class ByteCursor
-{
-public:
-    explicit ByteCursor(std::string_view bytes, size_t pos = 0) : m_bytes(bytes), m_pos(std::min(pos, bytes.size()))
-    {
-    }
-
-    std::string_view Read(long long count)
-    {
-        if (count <= 0)
-            return {};
-        const size_t take = std::min(static_cast<unsigned long long>(count),
-                                     static_cast<unsigned long long>(m_bytes.size() - m_pos));
-        const std::string_view part = m_bytes.substr(m_pos, take);
-        m_pos += take;
-        return part;
-    }
-
-    void Skip(long long count) { Read(count); }
-    size_t Pos() const { return m_pos; }
-    bool AtEnd() const { return m_pos >= m_bytes.size(); }
-
-private:
-    std::string_view m_bytes;
-    size_t m_pos;
-};
-
-uint64_t BigEndian(std::string_view bytes)
-{
-    uint64_t value = 0;
+    std::uint64_t value = 0;
     for (char c : bytes)
         value = value << 8 | static_cast<unsigned char>(c);
     return value;
 }
 
-uint64_t Synchsafe(std::string_view bytes)
+std::uint64_t Synchsafe(std::string_view bytes)
 {
-    uint64_t value = 0;
+    std::uint64_t value = 0;
     for (char c : bytes)
         value = value << 7 | (static_cast<unsigned char>(c) & 0x7F);
     return value;
@@ -98,10 +74,10 @@ uint64_t Synchsafe(std::string_view bytes)
 // A version 2.3 frame size is a signed 32-bit number: one with the top bit set counts as "0 or less".
 long long FrameSize23(std::string_view bytes)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(BigEndian(bytes)));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(BigEndian(bytes)));
 }
 
-void AppendBigEndian32(std::string& out, uint64_t value)
+void AppendBigEndian32(std::string& out, std::uint64_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(static_cast<char>((value >> shift) & 0xFF));
@@ -115,16 +91,36 @@ void AppendFrame(std::string& out, std::string_view id, std::string_view body)
     out += body;
 }
 
+std::string_view PictureMimeType(std::string_view picture)
+{
+    return picture.starts_with("\x89PNG\r\n\x1A\n") ? "image/png" : "image/jpeg";
+}
+
+std::string FrameBody(const FrameKind& kind, std::string_view text)
+{
+    switch (kind.body) {
+    case Body::Described:
+        return EncodeId3DescribedText(text);
+    case Body::Link:
+        return EncodeId3Link(text);
+    case Body::Text:
+        break;
+    }
+    return EncodeId3Text(text);
+}
+
 std::string NewFrames(const Id3Tag& tag)
 {
     std::string frames;
     for (const FrameKind& kind : TextFrames) {
         const std::string& text = tag.*kind.field;
         if (!text.empty())
-            AppendFrame(frames, kind.id23, std::string(1, '\0') + text);
+            AppendFrame(frames, kind.id23, FrameBody(kind, text));
     }
     if (!tag.picture.empty()) {
-        std::string body("\0image/jpeg\0\x03\0", 14);
+        std::string body(1, '\0');
+        body += PictureMimeType(tag.picture);
+        body += std::string("\0\x03\0", 3);
         body += tag.picture;
         AppendFrame(frames, "APIC", body);
     }
@@ -136,65 +132,130 @@ bool IsWrittenFrame(std::string_view id)
     return id == "APIC" || TextFrameOf(id, true) != nullptr;
 }
 
-void ReadPicture(ByteCursor& cursor, long long size, bool v23, Id3Tag& tag)
+// A version 2.3 frame id: four capitals or digits. Padding and garbage are not.
+bool IsFrameId(std::string_view id)
 {
-    if (!v23) {
-        cursor.Skip(6);
-        tag.picture = std::string(cursor.Read(size - 6));
-        return;
-    }
-    cursor.Skip(7); // the encoding byte and "image/"
-    if (cursor.Read(3) == "png") {
-        cursor.Skip(3);
-        tag.picture = std::string(cursor.Read(size - 13));
-    } else {
-        cursor.Skip(4);
-        tag.picture = std::string(cursor.Read(size - 14));
-    }
+    return id.size() == 4 && std::all_of(id.begin(), id.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
 }
 
-// The old frames that survive a rewrite, each copied as it was. Only version 2.3 frames can stand
-// in the new tag; a frame that runs past the old tag's end is broken and ends the walk.
-std::string KeptFrames(std::string_view fileBytes, size_t oldEnd)
+// Reads like a file: a read or skip past the end stops at the end, a failed read too.
+class ByteCursor
 {
-    std::string kept;
-    ByteCursor cursor(fileBytes, HeaderBytes);
-    while (cursor.Pos() < oldEnd && !cursor.AtEnd()) {
-        const size_t start = cursor.Pos();
-        const std::string_view id = cursor.Read(4);
-        const long long size = FrameSize23(cursor.Read(4));
+public:
+    ByteCursor(const Id3Source& source, std::uint64_t pos) : m_source(source), m_size(source.Size())
+    {
+        m_pos = std::min(pos, m_size);
+    }
+
+    std::string Read(long long count)
+    {
+        if (count <= 0 || AtEnd())
+            return {};
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(count, m_size - m_pos));
+        std::optional<std::string> part = m_source.ReadAt(m_pos, take);
+        if (!part) {
+            m_pos = m_size;
+            return {};
+        }
+        m_pos += part->size();
+        return std::move(*part);
+    }
+
+    void Skip(long long count)
+    {
+        if (count > 0)
+            m_pos += std::min<std::uint64_t>(count, m_size - m_pos);
+    }
+
+    std::uint64_t Pos() const { return m_pos; }
+    bool AtEnd() const { return m_pos >= m_size; }
+
+private:
+    const Id3Source& m_source;
+    std::uint64_t m_size;
+    std::uint64_t m_pos = 0;
+};
+
+// The picture inside its frame's body: after the encoding byte, "image/" and a MIME type
+// taken to be "png" or else "jpeg", the picture type and an empty description.
+std::string PictureOf(std::string_view body, bool v23)
+{
+    std::size_t head = 6; // version 2.2: encoding, a 3-letter format, type, description end
+    if (v23)
+        head = body.size() >= 10 && body.substr(7, 3) == "png" ? 13 : 14;
+    return body.size() > head ? std::string(body.substr(head)) : std::string();
+}
+
+struct Range
+{
+    std::uint64_t start;
+    std::uint64_t length;
+};
+
+// The old frames that survive a rewrite, each copied as it was. The walk ends at padding, at
+// anything that is not a frame and at a frame that runs past the old tag's end; frames without
+// a body are dropped.
+std::vector<Range> KeptFrames(const Id3Source& source, std::uint64_t oldEnd)
+{
+    std::vector<Range> kept;
+    std::uint64_t pos = HeaderBytes;
+    while (pos + HeaderBytes <= oldEnd) {
+        const std::optional<std::string> header = source.ReadAt(pos, HeaderBytes);
+        if (!header || header->size() < HeaderBytes)
+            break;
+        const std::string_view id = std::string_view(*header).substr(0, 4);
+        if (!IsFrameId(id))
+            break;
+        const long long size = FrameSize23(std::string_view(*header).substr(4, 4));
         if (size <= 0) {
-            // Padding reads this way: kept in pieces of ten bytes, never beyond the old tag.
-            kept += fileBytes.substr(start, std::min(HeaderBytes, oldEnd - start));
-            cursor = ByteCursor(fileBytes, start + HeaderBytes);
+            pos += HeaderBytes;
             continue;
         }
-        const uint64_t frameEnd = start + HeaderBytes + static_cast<uint64_t>(size);
-        if (IsWrittenFrame(id)) {
-            cursor.Skip(2 + size);
-            continue;
-        }
+        const std::uint64_t frameEnd = pos + HeaderBytes + static_cast<std::uint64_t>(size);
         if (frameEnd > oldEnd)
             break;
-        kept += fileBytes.substr(start, frameEnd - start);
-        cursor = ByteCursor(fileBytes, frameEnd);
+        if (!IsWrittenFrame(id))
+            kept.push_back({pos, frameEnd - pos});
+        pos = frameEnd;
     }
     return kept;
 }
 
+bool CopyRange(const Id3Source& source, Range range, const Id3Sink& sink)
+{
+    while (range.length > 0) {
+        const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(range.length, CopyPiece));
+        const std::optional<std::string> bytes = source.ReadAt(range.start, piece);
+        if (!bytes || bytes->size() != piece || !sink(*bytes))
+            return false;
+        range.start += piece;
+        range.length -= piece;
+    }
+    return true;
+}
+
 } // namespace
 
-bool ParseId3Tag(std::string_view fileBytes, Id3Tag& tag)
+std::optional<std::string> Id3BytesSource::ReadAt(std::uint64_t pos, std::size_t count) const
 {
-    ByteCursor cursor(fileBytes);
+    if (pos >= m_bytes.size())
+        return std::string();
+    return std::string(m_bytes.substr(static_cast<std::size_t>(pos), count));
+}
+
+bool ParseId3Tag(const Id3Source& source, Id3Tag& tag)
+{
+    ByteCursor cursor(source, 0);
     if (cursor.Read(3) != "ID3")
         return false;
-    const std::string_view major = cursor.Read(1);
+    const std::string major = cursor.Read(1);
     const bool v23 = !major.empty() && static_cast<unsigned char>(major[0]) >= 3;
     cursor.Skip(2);
-    const uint64_t end = Synchsafe(cursor.Read(4)) + HeaderBytes;
+    const std::uint64_t end = Synchsafe(cursor.Read(4)) + HeaderBytes;
     do {
-        const std::string_view id = cursor.Read(v23 ? 4 : 3);
+        const std::string id = cursor.Read(v23 ? 4 : 3);
         long long size;
         if (v23) {
             size = FrameSize23(cursor.Read(4));
@@ -204,43 +265,78 @@ bool ParseId3Tag(std::string_view fileBytes, Id3Tag& tag)
         }
         if (size <= 0)
             continue;
-        if (const FrameKind* kind = TextFrameOf(id, v23))
-            tag.*kind->field = DecodeId3FrameText(cursor.Read(size), CarriesLanguage(*kind));
-        else if (id == (v23 ? "APIC" : "PIC"))
-            ReadPicture(cursor, size, v23, tag);
-        else
+        const FrameKind* kind = TextFrameOf(id, v23);
+        const bool picture = id == (v23 ? "APIC" : "PIC");
+        // What a frame can hold is bounded by the file: only that counts against the limits.
+        const auto held = static_cast<long long>(std::min<std::uint64_t>(size, source.Size() - cursor.Pos()));
+        if ((kind && held > MaxTextFrame) || (picture && held > MaxPictureFrame) || (!kind && !picture)) {
             cursor.Skip(size);
+            continue;
+        }
+        const std::string body = cursor.Read(size);
+        if (kind)
+            tag.*kind->field = DecodeId3FrameText(body, kind->body == Body::Described);
+        else
+            tag.picture = PictureOf(body, v23);
     } while (cursor.Pos() < end && !cursor.AtEnd());
     return true;
 }
 
+bool ParseId3Tag(std::string_view fileBytes, Id3Tag& tag)
+{
+    return ParseId3Tag(Id3BytesSource(fileBytes), tag);
+}
+
+bool StreamRewrittenId3Tag(const Id3Source& source, const Id3Tag& tag, const Id3Sink& sink)
+{
+    const std::uint64_t fileSize = source.Size();
+    std::vector<Range> kept;
+    std::uint64_t oldEnd = 0;
+    const std::optional<std::string> head = source.ReadAt(0, HeaderBytes);
+    if (!head)
+        return false;
+    if (head->starts_with("ID3")) {
+        if (head->size() < HeaderBytes)
+            return false;
+        const std::uint64_t end = Synchsafe(std::string_view(*head).substr(6, 4)) + HeaderBytes;
+        // Cutting a tag that claims more than the file holds would cut the audio with it.
+        if (end > fileSize)
+            return false;
+        oldEnd = end;
+        // Only the frames of a plain version 2.3 tag can stand in the new one: version 2.2
+        // frames have another layout, version 2.4 sizes are synchsafe, and unsynchronised or
+        // extended tags change the bytes of every frame.
+        if ((*head)[3] == 3 && (*head)[5] == 0)
+            kept = KeptFrames(source, oldEnd);
+    }
+    const std::string frames = NewFrames(tag);
+    std::uint64_t keptBytes = 0;
+    for (const Range& range : kept)
+        keptBytes += range.length;
+    const std::uint64_t size = frames.size() + keptBytes + PaddingBytes;
+    if (size > MaxTagSize)
+        return false;
+    std::string header("ID3\x03\0\0", 6);
+    for (int shift = 21; shift >= 0; shift -= 7)
+        header.push_back(static_cast<char>((size >> shift) & 0x7F));
+    if (!sink(header) || !sink(frames))
+        return false;
+    for (const Range& range : kept) {
+        if (!CopyRange(source, range, sink))
+            return false;
+    }
+    return sink(std::string(PaddingBytes, '\0')) && CopyRange(source, {oldEnd, fileSize - oldEnd}, sink);
+}
+
 std::optional<std::string> RewriteId3Tag(std::string_view fileBytes, const Id3Tag& tag)
 {
-    const std::string frames = NewFrames(tag);
-    std::string kept;
-    size_t oldEnd = 0;
-    if (fileBytes.substr(0, 3) == "ID3") {
-        if (fileBytes.size() < HeaderBytes)
-            return std::nullopt;
-        const uint64_t end = Synchsafe(fileBytes.substr(6, 4)) + HeaderBytes;
-        // Cutting a tag that claims more than the file holds would cut the audio with it.
-        if (end > fileBytes.size())
-            return std::nullopt;
-        oldEnd = static_cast<size_t>(end);
-        // Version 2.2 frames have another layout: a 2.3 tag cannot carry them.
-        if (static_cast<unsigned char>(fileBytes[3]) >= 3)
-            kept = KeptFrames(fileBytes, oldEnd);
-    }
-    const uint64_t size = frames.size() + kept.size() + PaddingBytes;
-    if (size > MaxTagSize)
+    std::string out;
+    const bool written =
+        StreamRewrittenId3Tag(Id3BytesSource(fileBytes), tag, [&out](std::string_view piece) {
+            out += piece;
+            return true;
+        });
+    if (!written)
         return std::nullopt;
-    std::string out("ID3\x03\0\0", 6);
-    for (int shift = 21; shift >= 0; shift -= 7)
-        out.push_back(static_cast<char>((size >> shift) & 0x7F));
-    out.reserve(HeaderBytes + size + (fileBytes.size() - oldEnd));
-    out += frames;
-    out += kept;
-    out.append(PaddingBytes, '\0');
-    out += fileBytes.substr(oldEnd);
     return out;
 }

@@ -1,11 +1,12 @@
 #include "playback/Id3Tag.h"
 
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include <algorithm>
+#include <cerrno>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/Files.h"
 #include "platform/system/ReplaceFileAtomically.h"
@@ -13,27 +14,69 @@
 
 namespace {
 
-std::optional<std::string> ReadWhole(std::fstream& file)
+// A regular file opened for reading, read in pieces where asked.
+class FileSource : public Id3Source
 {
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return std::nullopt;
-    return bytes;
-}
+public:
+    explicit FileSource(const std::filesystem::path& file)
+    {
+        m_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info
+        {
+        };
+        if (m_fd >= 0 && (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        m_size = m_fd >= 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+        m_mode = info.st_mode & 07777;
+    }
+    ~FileSource() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    unsigned Mode() const { return m_mode; }
+    std::uint64_t Size() const override { return m_size; }
+
+    std::optional<std::string> ReadAt(std::uint64_t pos, std::size_t count) const override
+    {
+        std::string bytes(std::min<std::uint64_t>(count, pos < m_size ? m_size - pos : 0), '\0');
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n =
+                ::pread(m_fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(pos + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return std::nullopt;
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+        return bytes;
+    }
+
+private:
+    int m_fd = -1;
+    std::uint64_t m_size = 0;
+    unsigned m_mode = 0;
+};
 
 } // namespace
 
 bool ReadId3Tag(std::string_view path, Id3Tag& tag)
 {
     const std::filesystem::path file = PathFromText(path);
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+    if (file.empty())
         return false;
-    std::fstream in(file, std::ios::in | std::ios::binary);
-    if (!in)
-        return false;
-    const std::optional<std::string> bytes = ReadWhole(in);
-    return bytes && ParseId3Tag(*bytes, tag);
+    const FileSource source(file);
+    return source.IsOpen() && ParseId3Tag(source, tag);
 }
 
 bool WriteId3Tag(std::string_view path, const Id3Tag& tag)
@@ -44,20 +87,13 @@ bool WriteId3Tag(std::string_view path, const Id3Tag& tag)
         return false;
     // A link keeps pointing at the file: the new bytes replace what it points to.
     file = std::filesystem::canonical(file, ec);
-    if (ec)
+    if (ec || ::access(file.c_str(), R_OK | W_OK) != 0)
         return false;
-    std::optional<std::string> bytes;
-    {
-        std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
-        if (!io)
-            return false;
-        bytes = ReadWhole(io);
-    }
-    if (!bytes)
+    const FileSource source(file);
+    if (!source.IsOpen())
         return false;
-    const std::optional<std::string> rewritten = RewriteId3Tag(*bytes, tag);
-    struct stat info{};
-    if (!rewritten || ::stat(file.c_str(), &info) != 0)
-        return false;
-    return ReplaceFileAtomically(file, *rewritten, info.st_mode & 07777);
+    // The new file is written beside the old one, the audio streamed through in pieces.
+    return ReplaceFileAtomically(
+        file, [&](const FilePieceWriter& write) { return StreamRewrittenId3Tag(source, tag, write); },
+        source.Mode());
 }

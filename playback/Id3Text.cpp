@@ -1,5 +1,7 @@
 #include "playback/Id3Text.h"
 
+#include <algorithm>
+
 #include <QString>
 
 #include "platform/system/Iconv.h"
@@ -111,4 +113,55 @@ std::string Id3Utf8ToWide(std::string_view utf8)
     std::string wide = ConvertEncoding(utf8, Encoding::Utf8, Encoding::Utf16Le);
     wide.append(2, '\0');
     return wide;
+}
+
+namespace {
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The string after an encoding byte: its ISO-8859-1 bytes, or a byte-order mark and UTF-16LE.
+std::string EncodedString(std::string_view text, bool wide)
+{
+    if (!wide)
+        return std::string(text);
+    return "\xFF\xFE" + ConvertEncoding(text, Encoding::Gbk, Encoding::Utf16Le);
+}
+
+} // namespace
+
+std::string EncodeId3Text(std::string_view gbk)
+{
+    const std::string text = WithoutZeroBytes(gbk);
+    const bool wide = !IsAscii(text);
+    return std::string(1, wide ? '\x01' : '\0') + EncodedString(text, wide);
+}
+
+std::string EncodeId3DescribedText(std::string_view gbk)
+{
+    const std::string text = WithoutZeroBytes(gbk);
+    const bool wide = !IsAscii(text);
+    std::string body(1, wide ? '\x01' : '\0');
+    body += "chi";
+    body += wide ? std::string("\xFF\xFE\0\0", 4) : std::string(1, '\0');
+    return body + EncodedString(text, wide);
+}
+
+std::string EncodeId3Link(std::string_view gbk)
+{
+    std::string link(2, '\0');
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    for (const char c : ConvertEncoding(WithoutZeroBytes(gbk), Encoding::Gbk, Encoding::Utf8)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            link.push_back(c);
+            continue;
+        }
+        link.push_back('%');
+        link.push_back(Hex[byte >> 4]);
+        link.push_back(Hex[byte & 0x0F]);
+    }
+    return link;
 }

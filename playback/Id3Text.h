@@ -8,6 +8,16 @@
 // mayHaveLanguage false for them and a text that itself starts with those letters stays whole.
 std::string DecodeId3FrameText(std::string_view body, bool mayHaveLanguage = true);
 
+// Frame bodies as the writer makes them from GBK text (zero bytes are not part of a text):
+// ISO-8859-1 (encoding 0) for plain ASCII, else UTF-16 with a byte-order mark (encoding 1),
+// which every reader takes for what it is.
+std::string EncodeId3Text(std::string_view gbk);
+// A comment or lyrics body: the encoding, the language "chi", an empty description, the text.
+std::string EncodeId3DescribedText(std::string_view gbk);
+// A WXXX body: an empty description, then the link, which ID3 keeps in ISO-8859-1; a character
+// beyond ASCII is written as its percent-escaped UTF-8 bytes.
+std::string EncodeId3Link(std::string_view gbk);
+
 // UTF-16LE bytes up to the first zero character as GBK text, composed characters first
 // (a character GBK cannot hold becomes "?").
 std::string Id3WideToGbk(std::string_view utf16le);

@@ -190,9 +190,13 @@ unsigned long long LyricsSongSerial()
 
 void ShowLyricLine(const std::string& text, unsigned long long song)
 {
+    // The line is drawn into a picture as wide as its text: a title or line of any length from
+    // outside is cut to what a screen can show (200 bytes are 3000 pixels at size 30).
+    constexpr std::size_t MostLineBytes = 200;
+    const std::string shown = LeftWholeCharacters(text, MostLineBytes);
     const int size = LyricsFontSize.load();
     DrawLyricLineWhen([song] { return LyricsOn.load() == 1 && SongIsCurrent(song); }, true, LyricsHwnd.load(),
-                      LyricLineWidth(text.size(), size), text, size, "黑体", LyricTopColor, LyricBottomColor);
+                      LyricLineWidth(shown.size(), size), shown, size, "黑体", LyricTopColor, LyricBottomColor);
 }
 
 void BeginLyricsForSong(const std::string& title)

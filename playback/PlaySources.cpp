@@ -4,10 +4,10 @@
 #include <string>
 
 #include "common/DelayPumping.h"
-#include "common/HttpRequest.h"
 #include "common/JsonReader.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
+#include "common/FetchWhilePumping.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayState.h"
@@ -26,12 +26,6 @@ namespace {
 
 // Serialises the last check of a generation with the song change it allows.
 std::mutex songChangeLock;
-
-int ChosenStation()
-{
-    const int slot = StationSlot;
-    return slot >= 1 && slot <= 11 ? slot : 11;
-}
 
 void StopCurrentSong()
 {
@@ -96,7 +90,9 @@ void PlayNextFromStation(bool hot, unsigned generation)
         return;
     }
     const std::string p = "result.data[" + list.queueOrder[static_cast<std::size_t>(pos) - 1];
-    const std::string cover = HttpRequest(reader.GetText(p + (hot ? "].pic_100" : "].pic")));
+    // The tick and the song list's double-click run this on the UI thread: the window keeps
+    // answering while the cover comes, and the generation check below drops a song overtaken meanwhile.
+    const std::string cover = FetchWhilePumping(reader.GetText(p + (hot ? "].pic_100" : "].pic")));
     const std::string title = reader.GetText(p + "].name");
     SongToOpen song;
     song.title = title;
@@ -136,7 +132,7 @@ bool OpenSongIf(unsigned generation, const SongToOpen& song)
     std::lock_guard guard(songChangeLock);
     if (!IsCurrentGeneration(generation))
         return false;
-    NewPlayGeneration();
+    const unsigned songGeneration = NewPlayGeneration();
     if (song.cover)
         CoverImage.Image(*song.cover);
     TitleLabel.Text(song.title);
@@ -147,7 +143,9 @@ bool OpenSongIf(unsigned generation, const SongToOpen& song)
     TitleLabel.Tips(song.title);
     StatusLabel.Tips(song.uploader);
     StartSongDetailsThread();
-    PlayerThread.Set(StartThread(PlayCurrentSong));
+    // A player thread still opening (a repeat of a song opened by its id) gives way to this song.
+    KillThread(PlayerThread.Get());
+    PlayerThread.Set(StartThread([songGeneration] { PlayCurrentSongOf(songGeneration); }));
     return true;
 }
 

@@ -17,6 +17,12 @@ std::atomic<AudioHandle> StreamHandle{0};
 SharedValue<ThreadHandle> PlayerThread;
 std::atomic<unsigned> PlayGeneration{0};
 
+int ChosenStation()
+{
+    const int slot = StationSlot;
+    return slot >= 1 && slot <= 10 ? slot : 11;
+}
+
 std::string ListJson()
 {
     return PlayList.Update([](StationPlaylist& list) { return list.listJson; });
@@ -39,7 +45,21 @@ void SetListJson(std::string listJson)
 
 void PublishPlaylist(std::string listJson, std::vector<std::string> queueOrder, std::string userIdMember)
 {
-    PlayList.Set(StationPlaylist{std::move(listJson), std::move(queueOrder), std::move(userIdMember)});
+    std::string shown = listJson;
+    PlayList.Set(StationPlaylist{std::move(listJson), std::move(queueOrder), std::move(userIdMember), std::move(shown)});
+}
+
+bool ReturnToShownPlaylist()
+{
+    const bool returned = PlayList.Update([](StationPlaylist& list) {
+        if (list.shownJson.empty() || list.listJson == list.shownJson)
+            return false;
+        list.listJson = list.shownJson;
+        return true;
+    });
+    if (returned)
+        ListReady = 1;
+    return returned;
 }
 
 unsigned NewPlayGeneration()

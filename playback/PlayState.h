@@ -19,6 +19,10 @@ extern std::atomic<int> PlayMode;
 // 0 no station yet, 1-10 the channel tile of that number, 11 the hot recommendation.
 extern std::atomic<int> StationSlot;
 
+// The station StationSlot chooses: 1-10 a channel tile, anything else the hot recommendation (11),
+// so that the start, the tick, the next command and the song list always agree on it.
+int ChosenStation();
+
 // The list whose rows are the queue; all 0: the station or chart of the play list.
 extern std::atomic<int> FromCollection;
 extern std::atomic<int> FromLikesList;
@@ -38,6 +42,9 @@ struct StationPlaylist
     std::string listJson;
     std::vector<std::string> queueOrder;
     std::string userIdMember;
+    // The last published reply, the one whose songs the song list shows: a station start
+    // clears listJson for its loader, and a row chosen before the loader is done plays from this.
+    std::string shownJson;
 };
 extern SharedValue<StationPlaylist> PlayList;
 
@@ -57,6 +64,10 @@ void SetListJson(std::string listJson);
 // "user_id" for the hot recommendation and the charts) as one step.
 void PublishPlaylist(std::string listJson, std::vector<std::string> queueOrder,
                      std::string userIdMember = "user.id");
+
+// Makes the reply the song list shows the play list again when a station start cleared it or a
+// failed load replaced it (ListReady 1 again); false when there is nothing to go back to.
+bool ReturnToShownPlaylist();
 
 // The stream URL of the current song.
 extern SharedValue<std::string> CurrentSourceUrl;

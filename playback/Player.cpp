@@ -27,7 +27,25 @@ std::atomic<int> HotNextRepeated{0};
 namespace {
 
 std::atomic<bool> nextSongRunning{false};
-std::atomic<bool> byIdRestartRunning{false};
+
+// Runs the effect as one step of the player thread while its start is still the current one.
+template <class F> bool CurrentStep(unsigned generation, F&& effect)
+{
+    bool ran = false;
+    WorkerStep([&] {
+        if (IsCurrentGeneration(generation)) {
+            effect();
+            ran = true;
+        }
+    });
+    return ran;
+}
+
+// Whether a newer song or source overtook this start, or its worker was stopped.
+bool Outdated(unsigned generation)
+{
+    return WorkerStopped() || !IsCurrentGeneration(generation);
+}
 
 ListBox& SourceList()
 {
@@ -62,7 +80,7 @@ bool CountBufferTick()
 
 void PlayNextOfStation()
 {
-    if (StationSlot == 11)
+    if (ChosenStation() == 11)
         PlayNextFromHotList();
     else
         PlayNextFromChannel();
@@ -117,14 +135,17 @@ void TickList(ListBox& list, void (*playNext)())
     }
 }
 
+// The repeat of a song opened by its id is a start of the current play generation like any
+// other: kept as the player thread, so that a new song stops it, and never two at once.
 void RestartSongOpenedById()
 {
-    if (Audio.IsActive(StreamHandle) != 0 || byIdRestartRunning.exchange(true))
+    if (Audio.IsActive(StreamHandle) != 0)
         return;
-    StartThread([] {
-        PlayCurrentSong();
-        byIdRestartRunning = false;
-    });
+    const ThreadHandle player = PlayerThread.Get();
+    if (player && !player->Ended() && !player->Stopped())
+        return; // the last start is still under way (an open can take longer than a tick)
+    const unsigned generation = PlayGeneration.load();
+    PlayerThread.Set(StartThread([generation] { PlayCurrentSongOf(generation); }));
 }
 
 // Advances a list source: the next row, or row 1 after the last.
@@ -141,10 +162,16 @@ void NextRow(ListBox& list, void (*playNext)())
 
 void PlayCurrentSong()
 {
-    Audio.FreeStream(StreamHandle);
+    PlayCurrentSongOf(PlayGeneration.load());
+}
+
+void PlayCurrentSongOf(unsigned generation)
+{
+    if (!CurrentStep(generation, [] { Audio.FreeStream(StreamHandle); }))
+        return;
     DelayPumping(100);
     TrimWorkingSet();
-    if (WorkerStopped())
+    if (Outdated(generation))
         return;
     // One title for the whole song: the tip, the lyrics lookup and its title line.
     const std::string title = TitleLabel.Text();
@@ -152,7 +179,7 @@ void PlayCurrentSong()
     if (!MainWindow.Visible()) {
         KillThread(ToastThread.Get());
         DelayPumping(100);
-        if (WorkerStopped())
+        if (Outdated(generation))
             return;
         ToastThread.Set(StartThread(ShowNowPlayingToast));
     }
@@ -160,13 +187,14 @@ void PlayCurrentSong()
     DownloadButton.Disable(false);
     PlayPauseButton.Text("播放");
     const AudioHandle stream = Audio.CreateStream({}, {}, CurrentSourceUrl.Get());
-    if (!WorkerStep([&] { StreamHandle = stream; })) {
+    // An open that a newer song overtook frees its own stream and leaves StreamHandle alone.
+    if (!CurrentStep(generation, [&] { StreamHandle = stream; })) {
         Audio.FreeStream(stream);
         return;
     }
     Audio.SetVolume(stream, static_cast<float>(VolumeBar.Pos() / 100.0));
     Audio.Play(stream, false);
-    const bool started = WorkerStep([] {
+    const bool started = CurrentStep(generation, [] {
         ProgressSlider.Value(0);
         ListBox& list = SourceList();
         list.SelectedRow(QueuePos);
@@ -176,7 +204,7 @@ void PlayCurrentSong()
     if (!started)
         return;
     DelayPumping(2000);
-    if (!WorkerStopped() && Audio.IsActive(stream) == 1)
+    if (!Outdated(generation) && Audio.IsActive(stream) == 1)
         StartThread(FetchBulletComments);
 }
 
@@ -249,6 +277,11 @@ void PlayNextSong()
     Audio.FreeStream(StreamHandle);
     DelayPumping(100);
     StopWindowTimer(MainHwnd, "时钟");
+    // A song opened by its id is left before the next one is picked: a chart's next song
+    // would otherwise stay in repeat mode, and every later one repeat for ever.
+    int mode = 2;
+    const bool leftById = PlayMode.compare_exchange_strong(mode, 1);
+    const bool continuous = !leftById && mode == 1;
     if (HotRankMode == 1) {
         NextSongButton.Disable(true);
         if (QueuePos == SongList.RowCount())
@@ -261,7 +294,7 @@ void PlayNextSong()
     if (StationIdle != 1)
         return; // the start in progress opens the next song
     NextSongButton.Disable(true);
-    if (PlayMode != 1) {
+    if (!continuous) {
         StationSlot = 11;
         StartStation();
     }
@@ -273,7 +306,7 @@ void PlayNextSong()
         NextRow(SongList, PlayNextFromSongList);
     } else if (QueueOrderSize() > QueuePos) {
         ++QueuePos;
-        if (StationSlot == 11) {
+        if (ChosenStation() == 11) {
             if (HotNextRepeated == 0) {
                 --QueuePos;
                 HotNextRepeated = 1;

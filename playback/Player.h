@@ -27,6 +27,10 @@ extern std::atomic<int> HotNextRepeated;
 // song's row, starts the tick and, two seconds later, the bullet comments.
 void PlayCurrentSong();
 
+// The same for a start of that play generation: once a newer song or source is chosen, none of
+// its effects happen and a stream it opened is freed.
+void PlayCurrentSongOf(unsigned generation);
+
 // The procedure of the timer "时钟" (UI thread).
 void PlayerTick();
 

@@ -1,22 +1,23 @@
 #include "playback/SongDownload.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <thread>
-
-#include <curl/curl.h>
 
 #include "common/DelayPumping.h"
 #include "common/Encodings.h"
 #include "common/Files.h"
 #include "common/HttpRequest.h"
+#include "common/TextUtils.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
 #include "platform/system/Iconv.h"
+#include "platform/system/MoveFileTo.h"
 #include "platform/system/ProgramFolder.h"
-#include "platform/system/ReplaceFileAtomically.h"
+#include "platform/toolkit/ShowInputBox.h"
 #include "platform/toolkit/ShowToolkitMessageBox.h"
 #include "playback/AudioEngine.h"
 #include "playback/Id3Tag.h"
@@ -29,11 +30,15 @@ DownloadTask Downloader;
 
 namespace {
 
-// The shared status; the generation tells the current transfer from one it replaced.
+// The download status with the fields only the event handler and the monitor use; the
+// generation tells the current transfer from one it replaced.
 struct StatusStore
 {
     mutable std::mutex lock;
     DownloadStatus status;
+    bool askOnSameName = false;
+    bool running = false;
+    DownloadTaskHandle task;
     unsigned long long generation = 0;
 };
 
@@ -44,147 +49,123 @@ StatusStore& Store()
     return *store;
 }
 
-// Changes the status when the transfer is still the current one.
-template <class F> void UpdateIfCurrent(unsigned long long generation, F&& change)
+// What the tag is made of, kept when the download starts: the song may change meanwhile.
+struct SongSnapshot
 {
-    StatusStore& store = Store();
-    std::lock_guard guard(store.lock);
-    if (store.generation == generation)
-        change(store.status);
-}
-
-SharedValue<std::string> DownloadCover;
-std::atomic<int> DownloadHandled{1};
-
-struct Transfer
-{
-    unsigned long long generation = 0;
-    std::string body;
+    std::string title;
+    std::string uploader;
+    std::string pageUrl;
+    std::string id;
+    std::string cover;
 };
 
-size_t CollectBody(char* data, size_t size, size_t count, void* user)
+SharedValue<SongSnapshot> DownloadSong;
+std::atomic<int> DownloadHandled{1};
+// From a click that starts a download until its finish has been handled: one at a time.
+std::atomic<bool> DownloadBusy{false};
+// The finished file's tag: 0 not begun, 1 being written on a worker, 2 written.
+std::atomic<int> TagStep{0};
+
+bool EndsWithSemicolon(const std::filesystem::path& path)
 {
-    static_cast<Transfer*>(user)->body.append(data, size * count);
-    return size * count;
+    const std::string& text = path.native();
+    return !text.empty() && text.back() == ';';
 }
 
-int ReportProgress(void* user, curl_off_t total, curl_off_t done, curl_off_t, curl_off_t)
+// The ended event: whole when the length was known and reached; the file then loses the ";"
+// of its unfinished name, without taking the place of a file that came meanwhile.
+void FinishTransfer(DownloadStatus& s, const DownloadTaskHandle& task, long long bytes)
 {
-    auto* transfer = static_cast<Transfer*>(user);
-    UpdateIfCurrent(transfer->generation, [&](DownloadStatus& s) {
-        if (total > 0 && s.state < 2)
-            s.state = 2;
-        s.total = total;
-        s.done = done;
-    });
-    return 0;
-}
-
-// The target itself when free, else "name(2).mp3" ... "name(99).mp3"; empty when all are taken.
-std::filesystem::path FreeName(const std::filesystem::path& target)
-{
-    std::error_code error;
-    if (!std::filesystem::exists(target, error))
-        return target;
-    for (int n = 2; n <= 99; ++n) {
-        std::filesystem::path other = target;
-        other.replace_filename(target.stem().string() + "(" + std::to_string(n) + ")" + target.extension().string());
-        if (!std::filesystem::exists(other, error))
-            return other;
-    }
-    return {};
-}
-
-void RunTransfer(std::string url, std::filesystem::path target, unsigned long long generation)
-{
-    Transfer transfer{generation, {}};
-    CURL* h = curl_easy_init();
-    if (!h) {
-        UpdateIfCurrent(generation, [](DownloadStatus& s) { s.state = 4; });
+    s.done = bytes;
+    if (task->TotalLength() > 0)
+        s.total = task->TotalLength();
+    if (s.done == s.total && s.total > 0) {
+        std::filesystem::path finished = s.localPath;
+        if (EndsWithSemicolon(finished)) {
+            finished = finished.native().substr(0, finished.native().size() - 1);
+            if (!MoveFileTo(s.localPath, finished)) {
+                s.state = 4;
+                task->Stop(true);
+                return;
+            }
+        }
+        s.localPath = finished;
+        s.state = 3;
         return;
     }
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 30L);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(1LL << 30));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, CollectBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, ReportProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode result = curl_easy_perform(h);
-    curl_off_t total = -1;
-    curl_off_t speed = 0;
-    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
-    curl_easy_getinfo(h, CURLINFO_SPEED_DOWNLOAD_T, &speed);
-    curl_easy_cleanup(h);
+    s.state = 4;
+    task->Stop(true);
+}
 
-    const auto done = static_cast<long long>(transfer.body.size());
-    // Without a known length a short transfer cannot be told from a whole one.
-    const bool whole = result == CURLE_OK && total > 0 && done == total;
-    std::filesystem::path written;
-    if (whole) {
-        static std::mutex writing;  // one writer picks a free name at a time
-        std::lock_guard guard(writing);
-        written = FreeName(target);
-        if (!written.empty() && !ReplaceFileAtomically(written, transfer.body, 0644))
-            written.clear();
+// The listener names the file; the name is cleaned like a title, so it stays in the folder.
+int AskForNewName(const DownloadTaskHandle& task)
+{
+    std::string name;
+    if (!ShowInputBox("发现重名文件,请输入新文件名称：", "新文件重名", name))
+        return SameNameAnswer::GiveUp;
+    // A name typed with its extension keeps just the one.
+    if (name.size() > 4 && FindTextReverse(name, ".mp3", -1, true) == static_cast<int>(name.size()) - 3)
+        name.resize(name.size() - 4);
+    task->SetFileName(DownloadFileName(name));
+    return SameNameAnswer::NameSet;
+}
+
+int OnDownloadEvent(int event, const DownloadTaskHandle& task, long long value, unsigned long long generation)
+{
+    StatusStore& store = Store();
+    std::unique_lock guard(store.lock);
+    if (store.generation != generation) {
+        // A transfer that was replaced leaves nothing behind.
+        if (event == DownloaderEvent::Ended)
+            task->Stop(true);
+        return event == DownloaderEvent::TargetExists ? SameNameAnswer::GiveUp : 0;
     }
-    UpdateIfCurrent(generation, [&](DownloadStatus& s) {
-        s.done = done;
-        s.speed = speed;
-        if (total > 0)
-            s.total = total;
-        s.state = written.empty() ? 4 : 3;
-        if (!written.empty())
-            s.localPath = written;
-    });
+    DownloadStatus& s = store.status;
+    switch (event) {
+    case DownloaderEvent::Begun:
+        s.state = 2;
+        store.task = task;
+        s.total = task->TotalLength();
+        s.localPath = task->LocalPath();
+        return 0;
+    case DownloaderEvent::Ended:
+        store.running = false;
+        store.task = task;
+        s.localPath = task->LocalPath();
+        FinishTransfer(s, task, value);
+        return 0;
+    case DownloaderEvent::TargetExists: {
+        const bool ask = store.askOnSameName;
+        guard.unlock();
+        return ask ? AskForNewName(task) : SameNameAnswer::PickFreeName;
+    }
+    default:
+        return 0;
+    }
+}
+
+// Keeps the speed and the bytes done current while the transfer runs.
+void MonitorDownload(unsigned long long generation)
+{
+    StatusStore& store = Store();
+    for (;;) {
+        {
+            std::lock_guard guard(store.lock);
+            if (store.generation == generation && store.task && store.running) {
+                store.status.speed = store.task->Speed();
+                store.status.done = store.task->BytesDone();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        std::lock_guard guard(store.lock);
+        if (store.generation != generation || !store.running)
+            return;
+    }
 }
 
 std::string GbkPathText(const std::filesystem::path& path)
 {
     return ConvertEncoding(path.string(), Encoding::Utf8, Encoding::Gbk);
-}
-
-// 1.8 s of 16-bit stereo PCM at 44100 Hz: two soft rising tones.
-std::string FinishedSound()
-{
-    constexpr int rate = 44100;
-    constexpr int frames = rate * 18 / 10;
-    constexpr std::uint32_t dataBytes = frames * 4;
-    std::string wav;
-    auto put = [&](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wav += static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    wav += "RIFF";
-    put(36 + dataBytes, 4);
-    wav += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);
-    put(2, 2);
-    put(rate, 4);
-    put(rate * 4, 4);
-    put(4, 2);
-    put(16, 2);
-    wav += "data";
-    put(dataBytes, 4);
-    for (int i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double pitch = t < 0.3 ? 660.0 : 880.0;
-        const double fade = std::exp(-2.5 * (t < 0.3 ? t : t - 0.3));
-        const auto sample = static_cast<std::int16_t>(6000.0 * fade * std::sin(2 * 3.14159265358979 * pitch * t));
-        put(static_cast<std::uint16_t>(sample), 2);
-        put(static_cast<std::uint16_t>(sample), 2);
-    }
-    return wav;
 }
 
 void PlayFinishedSound()
@@ -197,17 +178,17 @@ void PlayFinishedSound()
     Audio.Play(last);
 }
 
-void WriteSongTag(const std::filesystem::path& file)
+// The song's details into the file's tag; a file without a tag gets one.
+void WriteSongTag(const std::filesystem::path& file, const SongSnapshot& song)
 {
     const std::string path = GbkPathText(file);
     Id3Tag tag;
-    if (!ReadId3Tag(path, tag))
-        return;
-    tag.picture = DownloadCover.Get();
-    tag.title = CurrentSong.title.Get();
-    tag.artist = CurrentSong.uploader.Get();
-    tag.url = CurrentSong.pageUrl.Get();
-    tag.comment = "LUMO 歌曲id:" + CurrentSong.id.Get();
+    ReadId3Tag(path, tag);
+    tag.picture = song.cover;
+    tag.title = song.title;
+    tag.artist = song.uploader;
+    tag.url = song.pageUrl;
+    tag.comment = "LUMO 歌曲id:" + song.id;
     WriteId3Tag(path, tag);
 }
 
@@ -219,18 +200,36 @@ void MarkHandled()
     DownloadButton.Disable(false);
 }
 
+void EndPoll()
+{
+    StopWindowTimer(MainHwnd, "下载时钟");
+    DownloadBusy = false;
+}
+
 } // namespace
 
-void DownloadTask::Start(const std::string& url, const std::filesystem::path& target)
+void DownloadTask::Start(const std::string& url, const std::filesystem::path& target, bool askOnSameName)
 {
     unsigned long long generation = 0;
     {
         StatusStore& store = Store();
         std::lock_guard guard(store.lock);
         generation = ++store.generation;
-        store.status = DownloadStatus{1, target, 0, 0, 0};
+        store.status = DownloadStatus{1, {}, 0, 0, 0};
+        store.askOnSameName = askOnSameName;
+        store.running = true;
+        store.task.reset();
     }
-    std::thread(RunTransfer, url, target, generation).detach();
+    SetDownloaderOptions({DownloadBufferBytes, DownloadRetryWaitMs, DownloadRetries});
+    DownloadTaskRecord record;
+    record.url = url;
+    record.target = target;
+    record.connectTimeoutMs = record.stallTimeoutMs = record.firstByteTimeoutMs = DownloadTimeoutMs;
+    record.onEvent = [generation](int event, const DownloadTaskHandle& task, long long value) {
+        return OnDownloadEvent(event, task, value, generation);
+    };
+    AddDownloadTask(record);
+    std::thread(MonitorDownload, generation).detach();
 }
 
 DownloadStatus DownloadTask::GetStatus() const
@@ -238,6 +237,13 @@ DownloadStatus DownloadTask::GetStatus() const
     StatusStore& store = Store();
     std::lock_guard guard(store.lock);
     return store.status;
+}
+
+bool DownloadTask::Running() const
+{
+    StatusStore& store = Store();
+    std::lock_guard guard(store.lock);
+    return store.running;
 }
 
 std::string DownloadFileName(std::string_view gbkTitle)
@@ -264,20 +270,33 @@ void StartDownloadThread()
 
 void DownloadCurrentSong()
 {
+    if (DownloadBusy.exchange(true))
+        return;
     const std::filesystem::path folder = MusicFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::filesystem::path target = folder / DownloadFileName(TitleLabel.Text());
     if (std::filesystem::exists(target, error)) {
+        DownloadBusy = false;
         ShowToolkitMessageBox(MainHwnd, "歌曲已经存在!", 0, "提示", MessageBoxIcon::None, {}, 160);
         return;
     }
-    if (WorkerStopped())
+    if (WorkerStopped()) {
+        DownloadBusy = false;
         return;
+    }
     DownloadButton.Text("下载中");
     DownloadButton.Disable(true);
+    SongSnapshot song{CurrentSong.title.Get(),
+                      CurrentSong.uploader.Get(),
+                      CurrentSong.pageUrl.Get(),
+                      CurrentSong.id.Get(),
+                      {}};
+    const std::string coverUrl = InfoCover.Flags();
     Downloader.Start(CurrentSourceUrl.Get(), target);
-    DownloadCover.Set(HttpRequest(InfoCover.Flags()));
+    song.cover = HttpRequest(coverUrl);
+    DownloadSong.Set(std::move(song));
+    TagStep = 0;
     DownloadHandled = 0;
     SetWindowTimer(MainHwnd, "下载时钟", 500, PollDownload);
 }
@@ -288,23 +307,71 @@ void PollDownload()
     if (DownloadHandled == 1)
         return;
     if (status.state == 3) {
+        // Rewriting the tag reads and writes the whole file: never on the UI thread.
+        int notBegun = 0;
+        if (TagStep.compare_exchange_strong(notBegun, 1)) {
+            std::thread([file = status.localPath, song = DownloadSong.Get()] {
+                try {
+                    WriteSongTag(file, song);
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "lumo: the downloaded song's tag: %s\n", error.what());
+                }
+                TagStep = 2;
+            }).detach();
+        }
+        if (TagStep != 2)
+            return;
         MarkHandled();
-        WriteSongTag(status.localPath);
         if (DownloadSoundOn == 1) {
             Audio.SetVolume(StreamHandle, 0);
             PlayFinishedSound();
             DelayPumping(1500);
             Audio.SetVolume(StreamHandle, VolumeBar.Pos() / 100.0f);
         }
-        StopWindowTimer(MainHwnd, "下载时钟");
+        EndPoll();
         return;
     }
     if (status.state == 4) {
         MarkHandled();
-        StopWindowTimer(MainHwnd, "下载时钟");
+        EndPoll();
         ShowToolkitMessageBox(MainHwnd, "下载失败!", 0, "提示", MessageBoxIcon::None, {}, 160);
         return;
     }
     if (status.total > 0)
         DownloadButton.Text("%" + std::to_string(status.done * 100 / status.total));
+}
+
+std::string FinishedSound()
+{
+    constexpr int rate = 44100;
+    constexpr std::uint32_t dataBytes = 317600;
+    constexpr int frames = dataBytes / 4;
+    std::string wav;
+    auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    wav += "RIFF";
+    put(36 + dataBytes, 4);
+    wav += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(2, 2);
+    put(rate, 4);
+    put(rate * 4, 4);
+    put(4, 2);
+    put(16, 2);
+    wav += "data";
+    put(dataBytes, 4);
+    // Two soft rising tones.
+    for (int i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double pitch = t < 0.3 ? 660.0 : 880.0;
+        const double fade = std::exp(-2.5 * (t < 0.3 ? t : t - 0.3));
+        const auto sample =
+            static_cast<std::int16_t>(6000.0 * fade * std::sin(2 * 3.14159265358979 * pitch * t));
+        put(static_cast<std::uint16_t>(sample), 2);
+        put(static_cast<std::uint16_t>(sample), 2);
+    }
+    return wav;
 }

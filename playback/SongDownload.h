@@ -4,32 +4,44 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/BackgroundDownloader.h"
+
 // Saving the song that plays as an MP3 in the program folder's "music" folder, with its tag.
 
 // What the downloader reports: 0 nothing yet, 1 task added, 2 transfer begun, 3 done, 4 failed.
 struct DownloadStatus
 {
     int state = 0;
-    std::filesystem::path localPath;  // the written file once done, else the target
+    std::filesystem::path localPath;  // the file being written; once done, the finished file
     long long total = 0;              // the transfer's length, 0 until known
     long long done = 0;               // bytes transferred so far
     long long speed = 0;              // bytes per second
 };
 
-// The background downloader: one download at a time; a new start takes the status over and
-// the older transfer no longer changes it.
+// The program's one download at a time over the background downloader: a new start takes the
+// status over and the older transfer no longer changes it.
 class DownloadTask
 {
 public:
-    // Starts fetching the URL into the target file on a thread of its own and returns at once.
-    // The file appears only whole, and only when the transfer brought its full length.
-    void Start(const std::string& url, const std::filesystem::path& target);
-    // A copy of the status, taken whole.
-    DownloadStatus GetStatus() const;
+  // Adds the transfer of the URL into the target file and returns at once. With
+  // askOnSameName a taken target name makes the listener choose another; without, the
+  // downloader numbers it. The file takes its name only whole: with its full length known
+  // and reached.
+  void Start(const std::string& url, const std::filesystem::path& target, bool askOnSameName = false);
+  // A copy of the status, taken whole.
+  DownloadStatus GetStatus() const;
+  // Whether a transfer runs (from its start to its finished event).
+  bool Running() const;
 };
 
 // The program's downloader.
 extern DownloadTask Downloader;
+
+// The downloader's network options and time-outs for a song.
+constexpr int DownloadBufferBytes = 20480;
+constexpr int DownloadRetryWaitMs = 5000;
+constexpr int DownloadRetries = 2;
+constexpr int DownloadTimeoutMs = 5000;
 
 // The file name a song title is saved under: the title as UTF-8 without \ / : * ? " < > |,
 // control characters and leading dots or spaces, with ".mp3", cut so every file made for it fits 255 bytes.
@@ -41,8 +53,13 @@ std::filesystem::path MusicFolder();
 // Click handler of the download button: starts DownloadCurrentSong on a worker.
 void StartDownloadThread();
 
-// The worker: checks the target, starts the transfer, fetches the cover and starts the poll.
+// The worker: checks the target, keeps the song's details, starts the transfer, fetches the
+// cover and starts the poll. Does nothing while an earlier download is not finished.
 void DownloadCurrentSong();
 
-// The 500 ms timer procedure "下载时钟": the progress in the button, then the tag once done.
+// The 500 ms timer procedure "下载时钟": the progress in the button, then the tag (written on a
+// worker), the button back and the finished sound once done.
 void PollDownload();
+
+// The finished sound: a WAV of 1.8 s of 16-bit stereo PCM at 44100 Hz.
+std::string FinishedSound();

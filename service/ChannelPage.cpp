@@ -1,6 +1,7 @@
 #include "service/ChannelPage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -34,6 +35,8 @@ std::mutex LayoutLock;
 // Counts the pages laid out (under LayoutLock); a tile picture that arrives after a later page
 // replaced its tile is dropped.
 unsigned LaidOutPages = 0;
+// Counts the loads that have finished their page, player bar included.
+std::atomic<int> FinishedPages{0};
 
 void SetPlayerBarTexts(const std::string& title, const std::string& status)
 {
@@ -174,6 +177,12 @@ void LoadChannelPage()
     LayOutPage(reader, count);
     ShowPagingControls(true);
     RestorePlayerBar();
+    ++FinishedPages;
+}
+
+int ChannelPagesShown()
+{
+    return FinishedPages.load();
 }
 
 void PreviousChannelPage()

@@ -6,6 +6,10 @@
 // tries again 2000 ms later. Runs on a worker; never waited for.
 void LoadChannelPage();
 
+// How many loads have laid out their page and put the player bar back (the last thing a
+// load writes).
+int ChannelPagesShown();
+
 // "上一页": one page back (never below page 1). UI thread.
 void PreviousChannelPage();
 

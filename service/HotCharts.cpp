@@ -103,12 +103,17 @@ void PlayFirstChartSong(const std::string& listJson, const std::string& first, u
     song.sourceUrl = reader.GetText(s + "source");
     song.soundId = reader.GetText(s + "id");
     song.cover = &cover;
-    OpenSongIf(generation, song);
+    if (OpenSongIf(generation, song))
+        TitleLabel.Flags(song.soundId);
 }
+
+// A chart that does not load is asked for again at most this often, a second apart.
+constexpr int ChartRetries = 3;
+constexpr int ChartRetryWaitMs = 1000;
 
 // One attempt of the loader started for that play generation; a newer song or source ends the
 // attempts, and the chart's button comes back.
-void LoadHotRankingOf(ChartPeriod period, unsigned generation)
+void LoadHotRankingOf(ChartPeriod period, unsigned generation, int retriesLeft)
 {
     ThunderButton& button = ChartButton(period);
     if (!IsCurrentGeneration(generation)) {
@@ -142,7 +147,15 @@ void LoadHotRankingOf(ChartPeriod period, unsigned generation)
         SetListJson(listJson);
         ListReady = 0;
     }
-    StartThread([period, generation] { LoadHotRankingOf(period, generation); });
+    // An unreachable chart gives up after its last retry instead of keeping the button
+    // disabled for ever; the listener can click it again.
+    if (retriesLeft == 0) {
+        StatusLabel.Text("获取数据失败");
+        button.Disable(false);
+        return;
+    }
+    DelayPumping(ChartRetryWaitMs);
+    StartThread([period, generation, retriesLeft] { LoadHotRankingOf(period, generation, retriesLeft - 1); });
 }
 
 } // namespace
@@ -159,7 +172,7 @@ std::string ChartAsPlaylist(const std::string& reply, ChartPeriod period)
 
 void LoadHotRanking(ChartPeriod period)
 {
-    LoadHotRankingOf(period, NewPlayGeneration());
+    LoadHotRankingOf(period, NewPlayGeneration(), ChartRetries);
 }
 
 void StartHotRanking(ChartPeriod period)

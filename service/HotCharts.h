@@ -7,8 +7,9 @@
 // The three hot charts of the web host: each lists its songs in the chart's order, becomes the
 // play source and plays its first song at once.
 
-// Loads the chart and plays its first song; a chart that does not load is tried again at once,
-// until it loads or another song or source is chosen. Runs on a worker; never waited for.
+// Loads the chart and plays its first song; a chart that does not load is tried again up to
+// three times, a second apart, then "获取数据失败" shows and its button is enabled again. Another
+// song or source chosen meanwhile ends the attempts. Runs on a worker; never waited for.
 void LoadHotRanking(ChartPeriod period);
 
 // The click of a chart's button: starts LoadHotRanking for it on a worker. UI thread.

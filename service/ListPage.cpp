@@ -1,8 +1,11 @@
 #include "service/ListPage.h"
 
+#include "common/Threads.h"
 #include "platform/toolkit/ToArgb.h"
 #include "service/ListPageControls.h"
 #include "service/ListPagePlay.h"
+#include "service/Login.h"
+#include "service/Registration.h"
 #include "service/SongRow.h"
 #include "service/UploaderSongs.h"
 #include "shell/MainWindowControls.h"
@@ -65,7 +68,7 @@ void BuildLoginPanel(Page& page)
     AutoLoginCheck.Create(LoginPanel, LoginButton.Left() + LoginButton.Width() + 10, LoginButton.Top(), 80, 30,
                           "自动登陆");
     RegisterLink.Create(LoginPanel, 75, 120, 60, 30, "注册账号");
-    // RegisterLink click -> ShowRegisterWindow, bound when registration lands.
+    RegisterLink.BindClick(Continuing(ShowRegisterWindow));
 }
 
 void BuildMenus()
@@ -84,14 +87,13 @@ void BuildMenus()
     SongListMenu.AddItem("刷新", {}, MenuItemState::Normal, Continuing(RefreshSongList));
     SongListMenu.AddItem("查看", {}, MenuItemState::Normal, Continuing(ToggleUploaderView));
 
-    // Bound when the collection, likes and login land: 1 -> AddLikeToCollection,
-    // 2 -> ReloadLikes, 3 -> UnlikeSelected on a worker, 4 -> MergeLikesIntoCollection on a
-    // worker, 5 -> Logout on a worker.
+    // Bound when the collection and likes land: 1 -> AddLikeToCollection, 2 -> ReloadLikes,
+    // 3 -> UnlikeSelected on a worker, 4 -> MergeLikesIntoCollection on a worker.
     LikesMenu.AddItem("收藏");
     LikesMenu.AddItem("刷新");
     LikesMenu.AddItem("删除");
     LikesMenu.AddItem("同步");
-    LikesMenu.AddItem("注销");
+    LikesMenu.AddItem("注销", {}, MenuItemState::Normal, Continuing([] { StartThread(Logout); }));
 }
 
 } // namespace
@@ -111,6 +113,6 @@ void BuildListPage()
     BuildSongListBox(CollectionList, page, 1, 40, 370, 280, false);
     BuildSongListBox(SongList, page, 1, 40, 370, 280, true);
     BuildMenus();
-    // StartThread(LoadCollectionFile), then StartThread(AutoLogin), go here when the
-    // collection file and the login land.
+    // StartThread(LoadCollectionFile) goes here, before the login, when the collection file lands.
+    StartThread(AutoLogin);
 }

@@ -66,9 +66,13 @@ void PlayFromSongList()
             // PlayMode stays: after a song fetched by its id the player keeps repeating it.
             DelayPumping(10);
             DelayPumping(200);
+            // The rows are those of the last list that arrived: a station reload still under way
+            // (its late reply is dropped now) or failed must not leave the row without its list.
+            if (FromUploaderList != 1)
+                ReturnToShownPlaylist();
             if (FromUploaderList == 1)
                 PlayNextFromSongList();
-            else if (StationSlot == 11)
+            else if (ChosenStation() == 11)
                 PlayNextFromHotList();
             else
                 PlayNextFromChannel();

@@ -1,16 +1,14 @@
 #include "service/PlayById.h"
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 
 #include "common/DelayPumping.h"
-#include "common/HttpRequest.h"
+#include "common/FetchWhilePumping.h"
 #include "common/JsonReader.h"
-#include "common/SharedValue.h"
 #include "common/TextUtils.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
+#include "common/WorkerWait.h"
 #include "platform/toolkit/ShowToolkitMessageBox.h"
 #include "platform/toolkit/ToArgb.h"
 #include "platform/toolkit/ToolkitWindow.h"
@@ -26,13 +24,6 @@
 namespace {
 
 const char* const SongIdHint = "音乐ID";
-
-// The reply of one fetch, handed from its worker to the PlayById that started it alone.
-struct FetchResult
-{
-    SharedValue<std::string> reply;
-    std::atomic<bool> done{false};
-};
 
 void ShowSongIdHint()
 {
@@ -62,7 +53,7 @@ void PlayFoundSong(const JsonReader& info)
     if (!IsCurrentGeneration(generation))
         return;
     PlayMode = 2;
-    const std::string cover = HttpRequest(info.GetText("result.pic_100"));
+    const std::string cover = FetchWhilePumping(info.GetText("result.pic_100"));
     SongToOpen song;
     song.title = info.GetText("result.name");
     song.caption = BaseCaption.Get() + "  -  " + song.title;
@@ -115,19 +106,10 @@ void PlayById()
         ShowUnknownId();
         return;
     }
-    auto result = std::make_shared<FetchResult>();
-    const ThreadHandle worker = StartThread([result, idText] {
-        result->reply.Set(RequestSongInfoOf(idText));
-        result->done = true;
-    });
-    if (!worker)
-        result->done = true;
-    DelayPumping(1000);
-    while (!result->done)
-        DelayPumping(20);
+    const std::string reply = WaitForWorkerPumping([idText] { return RequestSongInfoOf(idText); }, 1000);
 
     JsonReader info;
-    info.Parse(result->reply.Get());
+    info.Parse(reply);
     ShowSongIdHint();
     const std::string state = info.GetText("state");
     if (state == "0")

@@ -9,7 +9,9 @@
 #include "common/UiThread.h"
 #include "platform/system/DesktopEntry.h"
 #include "platform/system/DesktopFolder.h"
+#include "platform/system/DesktopIcon.h"
 #include "platform/system/Iconv.h"
+#include "shell/ProgramPictures.h"
 #include "shell/Settings.h"
 
 namespace {
@@ -58,7 +60,10 @@ void FirstStartSetup()
     std::error_code ec;
     if (std::filesystem::is_directory(std::filesystem::symlink_status(entry, ec)))
         return;
-    const std::optional<std::string> text = DesktopEntryText(name, name, program);
+    // The entry names the icon: put it in place first. Without it the desktop shows a generic
+    // one, which is no reason to go without the entry.
+    InstallDesktopIcon(ProgramIconName, ProgramIconSizes());
+    const std::optional<std::string> text = DesktopEntryText(name, name, program, ProgramIconName);
     if (!text || !WriteDesktopEntry(entry.string(), *text))
         return;
     WriteSetting("首次启动", "0");

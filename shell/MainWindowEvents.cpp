@@ -12,6 +12,7 @@
 #include "service/HotCharts.h"
 #include "service/ListPageBindings.h"
 #include "service/ListPageControls.h"
+#include "service/Login.h"
 #include "service/PlayById.h"
 #include "service/Search.h"
 #include "shell/AppGlobals.h"
@@ -71,6 +72,8 @@ void WireMainWindowEvents()
     DownloadButton.BindClick(Continuing(StartDownloadThread));
     // 9, 11-16, 18, 19, 21, 22: the page switches and the list page's lists.
     BindListPageEvents();
+    // 20: the login button.
+    LoginButton.BindClick(Continuing(Login));
     // 23-26: the search row.
     SearchEdit.BindSetFocus(Continuing(OnSearchEditFocus));
     SearchEdit.BindKillFocus(Continuing(OnSearchEditFocus));
@@ -78,5 +81,4 @@ void WireMainWindowEvents()
     MoreResultsButton.BindClick(Continuing(SearchNextPage));
     // The rest of the table binds as its handlers land, in this order:
     // 17 CollectButton click -> CollectCurrentSong
-    // 20 LoginButton click -> Login
 }

@@ -7,6 +7,14 @@ std::string ProgramIconIco()
     return ResourceBytes("icons/lumo.ico");
 }
 
+std::vector<std::pair<int, std::string>> ProgramIconSizes()
+{
+    std::vector<std::pair<int, std::string>> pictures;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        pictures.emplace_back(size, ResourceBytes("icons/lumo-" + std::to_string(size) + ".png"));
+    return pictures;
+}
+
 std::string ProgramIconPicture()
 {
     return ResourceBytes("icons/lumo.png");

@@ -3,6 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include <QApplication>
+#include <QByteArray>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
 #include "common/ModalLoop.h"
 #include "platform/toolkit/HostWindow.h"
 #include "platform/toolkit/ToolkitWindow.h"
@@ -11,6 +17,7 @@
 #include "shell/Backgrounds.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowEvents.h"
+#include "shell/ProgramPictures.h"
 #include "shell/Settings.h"
 #include "shell/SingleInstanceGuard.h"
 
@@ -30,7 +37,10 @@ int StartUp()
 
     // 2. The toolkit is a library of ours: there is no engine to load.
 
-    // 3. The main host window: 380 x 250, frameless, centred in the work area.
+    // 3. The main host window: 380 x 250, frameless, centred in the work area. Every window of
+    // the program shows the program icon to the taskbar unless it sets its own.
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(QImage::fromData(QByteArray::fromStdString(ProgramIconPicture())))));
     MainHwnd = CreateHostWindow({.title = "LUMO流萤"});
     if (!IsWindow(MainHwnd)) {
         std::fputs("lumo: the main window cannot be made\n", stderr);

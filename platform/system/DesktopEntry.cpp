@@ -47,14 +47,16 @@ std::string DesktopExecValue(std::string_view programPath)
 }
 
 std::optional<std::string> DesktopEntryText(std::string_view name, std::string_view comment,
-                                            std::string_view programPath)
+                                            std::string_view programPath, std::string_view icon)
 {
-    if (!IsUtf8(name) || !IsUtf8(comment) || !IsUtf8(programPath) || programPath.find('\0') != std::string_view::npos)
+    if (!IsUtf8(name) || !IsUtf8(comment) || !IsUtf8(programPath) || !IsUtf8(icon) ||
+        programPath.find('\0') != std::string_view::npos)
         return std::nullopt;
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     text += "Name=" + EscapeStringValue(name) + "\n";
     text += "Comment=" + EscapeStringValue(comment) + "\n";
     text += "Exec=" + DesktopExecValue(programPath) + "\n";
+    text += "Icon=" + EscapeStringValue(icon) + "\n";
     text += "Terminal=false\n";
     return text;
 }

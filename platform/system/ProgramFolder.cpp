@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "platform/system/DataHome.h"
+
 namespace {
 
 std::string WithoutTrailingSlash(std::string path)
@@ -20,15 +22,6 @@ std::string MadeFolder(const std::filesystem::path& folder)
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return WithoutTrailingSlash(folder.string());
-}
-
-std::filesystem::path DataHome()
-{
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/')
-        return data;
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share";
 }
 
 } // namespace
@@ -50,5 +43,5 @@ std::string ProgramFolder()
     const std::string exeFolder = ExecutableFolder();
     if (!exeFolder.empty() && ::access(exeFolder.c_str(), W_OK) == 0)
         return exeFolder;
-    return MadeFolder(DataHome() / "lumo");
+    return MadeFolder(DataHomeFolder() / "lumo");
 }

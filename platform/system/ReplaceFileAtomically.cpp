@@ -20,8 +20,8 @@ ReplaceFileFault CurrentFault()
     return Fault;
 }
 
-// budget: how many bytes the disk still takes (-1 no limit).
-bool WriteAll(int fd, std::string_view bytes, long long budget)
+// budget: how many bytes the disk still takes (-1 no limit), shared by a file's pieces.
+bool WriteAll(int fd, std::string_view bytes, long long& budget)
 {
     while (!bytes.empty()) {
         if (budget == 0) {
@@ -45,9 +45,17 @@ bool WriteAll(int fd, std::string_view bytes, long long budget)
 
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode)
 {
+    return ReplaceFileAtomically(
+        target, [bytes](const FilePieceWriter& write) { return write(bytes); }, mode);
+}
+
+bool ReplaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<bool(const FilePieceWriter&)>& produce, unsigned mode)
+{
     if (target.empty() || !target.has_filename())
         return false;
     const ReplaceFileFault fault = CurrentFault();
+    long long budget = fault.failAfterBytes;
     // The target's name with mkstemp's six characters, cut so that even beside a name of the
     // longest length a folder allows the temporary name still fits.
     constexpr std::size_t MaxName = 255, Suffix = 7;
@@ -59,7 +67,8 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
     if (fd < 0)
         return false;
     const bool written = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 &&
-                         WriteAll(fd, bytes, fault.failAfterBytes) && ::fsync(fd) == 0;
+                         produce([fd, &budget](std::string_view piece) { return WriteAll(fd, piece, budget); }) &&
+                         ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || fault.failRename || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());

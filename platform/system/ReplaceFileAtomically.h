@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 // Writes the bytes to a temporary file in the target's folder, flushes it to disk and renames
@@ -8,6 +9,12 @@
 // The new file gets the permission bits given; on any failure the target is left as it was.
 // The temporary file is named after the target (cut to leave room) plus "." and six characters.
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode);
+
+// The same for content made piece by piece: produce hands every piece to the writer it is
+// given (which answers false once a write failed) and answers whether all of it was made.
+using FilePieceWriter = std::function<bool(std::string_view)>;
+bool ReplaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<bool(const FilePieceWriter&)>& produce, unsigned mode);
 
 // A fault every later replace meets, so tests can show what a full disk or a failed rename
 // does to each writer (a test running as root cannot get either from permissions).

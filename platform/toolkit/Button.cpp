@@ -22,7 +22,8 @@ public:
         : QAbstractButton(parent), m_kind(kind), m_state(std::move(state))
     {
         setAttribute(Qt::WA_Hover);
-        setFocusPolicy(m_kind == Button::Kind::Link ? Qt::NoFocus : Qt::TabFocus);
+        // Buttons are clicked, never tabbed to: a focused button would take the Space key.
+        setFocusPolicy(Qt::NoFocus);
         setCheckable(m_kind == Button::Kind::Check);
         if (m_kind == Button::Kind::Link)
             setCursor(Qt::PointingHandCursor);
@@ -142,7 +143,7 @@ public:
         if (!w)
             return;
         std::unique_lock lock(mutex);
-        const QString caption = GbkToQString(text);
+        const QString caption = ShownText(GbkToQString(text), 1000);
         const bool check = checked;
         lock.unlock();
         if ((dirty & Dirty::Text) && w->text() != caption)

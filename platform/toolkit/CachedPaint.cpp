@@ -3,6 +3,12 @@
 #include <QPainter>
 #include <QWidget>
 
+namespace {
+// A control larger than this (8 MB at 32 bits a pixel) is drawn afresh each time instead: a
+// picture of a label as wide as a long text would take gigabytes.
+constexpr qint64 MostCachedPixels = 2048LL * 1024;
+} // namespace
+
 void CachedPaint::Invalidate() { m_image = QImage(); }
 
 void CachedPaint::Show(QWidget& widget, const QRect& dirty, const std::function<void(QPainter&)>& draw)
@@ -11,6 +17,13 @@ void CachedPaint::Show(QWidget& widget, const QRect& dirty, const std::function<
     const QSize pixels = (QSizeF(widget.size()) * ratio).toSize();
     if (pixels.isEmpty())
         return;
+    if (qint64(pixels.width()) * pixels.height() > MostCachedPixels) {
+        m_image = QImage();
+        QPainter painter(&widget);
+        painter.setClipRect(dirty);
+        draw(painter);
+        return;
+    }
     if (m_image.size() != pixels || m_image.devicePixelRatio() != ratio) {
         m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_image.setDevicePixelRatio(ratio);

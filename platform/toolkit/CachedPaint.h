@@ -10,7 +10,8 @@ class QWidget;
 
 // A control's own drawing kept as a picture: drawn again only after Invalidate() or a change
 // of size, copied otherwise. For controls that look the same for long but are repainted often
-// (moved along with their parent, or lying under a neighbour that repaints).
+// (moved along with their parent, or lying under a neighbour that repaints). A very large
+// control is not kept as a picture: it is drawn afresh, clipped to what needs painting.
 class CachedPaint
 {
 public:

@@ -103,7 +103,7 @@ public:
             return;
         std::lock_guard lock(mutex);
         w->style = style;
-        w->title = GbkToQString(text);
+        w->title = ShownText(GbkToQString(text), 1000);
         w->alpha = alpha;
         w->cache.Invalidate();
         w->update();

@@ -1,10 +1,13 @@
 #include "platform/toolkit/HostWindowWidget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
@@ -41,8 +44,13 @@ HostWindowWidget::HostWindowWidget(const HostWindowOptions& options, std::shared
     setWindowFlags(flags);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(GbkToQString(options.title));
+    setWindowTitle(ShownText(GbkToQString(options.title), 1000));
     setFont(ToolkitFont());
+    // The window itself holds the keyboard focus until the listener clicks into an edit, so
+    // that opening the window, or hiding the edit that had it, never puts the focus into an
+    // edit of its own accord (an edit's hint goes away when it takes the focus).
+    setFocusPolicy(Qt::ClickFocus);
+    HoldFocus();
     QRect area(0, 0, 1280, 800);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
@@ -97,7 +105,28 @@ void HostWindowWidget::ApplyIcon()
         icon = m_state->icon;
     }
     m_icon = DecodePicture(icon, QSize(64, 64));
+    // The same picture names the window to the taskbar and the window switcher.
+    const QImage large = DecodePicture(icon, QSize(256, 256));
+    setWindowIcon(large.isNull() ? QIcon() : QIcon(QPixmap::fromImage(large)));
     update(0, 0, width(), CaptionHeight);
+}
+
+void HostWindowWidget::HoldFocus()
+{
+    if (!focusWidget() || !focusWidget()->isVisible())
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool HostWindowWidget::focusNextPrevChild(bool next)
+{
+    // Qt moves the focus on when the focused control is hidden or disabled: it goes back to
+    // the window instead of into the next edit. Tab from a working edit still moves along.
+    QWidget* current = QApplication::focusWidget();
+    if (!current || current == this || !current->isVisible() || !current->isEnabled()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void HostWindowWidget::MakeCaptionButtons(int bits)
@@ -286,7 +315,7 @@ void HostWindowWidget::paintEvent(QPaintEvent* event)
                 right = std::min(right, w->x() - 4);
         const QRect titleRect(left, 0, std::max(0, right - left), CaptionHeight);
         p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(GbkToQString(title), Qt::ElideRight, titleRect.width()));
+                   p.fontMetrics().elidedText(ShownText(GbkToQString(title), 1000), Qt::ElideRight, titleRect.width()));
     }
 }
 
@@ -322,8 +351,10 @@ void HostWindowWidget::moveEvent(QMoveEvent* event)
     ToolkitHandler handler;
     {
         std::lock_guard lock(m_state->mutex);
-        m_state->x = x();
-        m_state->y = y();
+        if (m_state->queuedGeometry == 0) {
+            m_state->x = x();
+            m_state->y = y();
+        }
         handler = m_state->onMove;
     }
     if (handler && !ToolkitEventsBlocked())
@@ -335,8 +366,10 @@ void HostWindowWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     {
         std::lock_guard lock(m_state->mutex);
-        m_state->width = width();
-        m_state->height = height();
+        if (m_state->queuedGeometry == 0) {
+            m_state->width = width();
+            m_state->height = height();
+        }
     }
     LayOutCaption();
 }
@@ -344,6 +377,7 @@ void HostWindowWidget::resizeEvent(QResizeEvent* event)
 void HostWindowWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    HoldFocus();
     std::lock_guard lock(m_state->mutex);
     m_state->visible = true;
 }

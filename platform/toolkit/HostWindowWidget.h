@@ -30,6 +30,9 @@ public:
     int y = 0;
     int width = 0;
     int height = 0;
+    // Geometry changes stored but not yet given to the widget: until they are, the widget's own
+    // move and resize events (the opening's first resize, of the old size) must not overwrite them.
+    int queuedGeometry = 0;
     bool visible = false;
     int showState = 0;
     bool bound = false;
@@ -76,8 +79,10 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void childEvent(QChildEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    void HoldFocus();
     void MakeCaptionButtons(int bits);
     void LayOutCaption();
     void RaiseCaption();

@@ -75,7 +75,7 @@ public:
             return;
         std::unique_lock lock(mutex);
         const LabelStyle s = style;
-        w->text = GbkToQString(text);
+        w->text = ShownText(GbkToQString(text));
         lock.unlock();
         w->colour = ArgbColor(s.crText);
         w->shadow = ArgbColor(s.crShadow);

@@ -150,7 +150,7 @@ public:
             for (const Row& row : rows) {
                 QStringList cells;
                 for (const std::string& cell : row.cells)
-                    cells << GbkToQString(cell);
+                    cells << ShownText(GbkToQString(cell));
                 shown.push_back(std::move(cells));
             }
             for (const Column& column : columns) {

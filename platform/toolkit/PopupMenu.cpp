@@ -92,7 +92,7 @@ int PopupMenu::Popup(QWidget* owner)
     menu.setFont(ToolkitFont({}, 13));
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
-        const QString text = GbkToQString(item.text);
+        const QString text = ShownText(GbkToQString(item.text), 1000);
         if (item.state & MenuItemState::Caption) {
             // A heading: the program's name over the items, never chosen.
             auto* label = new QLabel(text);

@@ -18,6 +18,9 @@
 
 namespace {
 
+constexpr qsizetype MostBoxCharacters = 2000;
+constexpr qsizetype MostBoxLines = 30;
+
 std::vector<MessageBoxButton> ButtonsOfSet(int set)
 {
     static const char* const captions[] = {"确认", "取消", "放弃", "重试", "忽略", "是(&Y)", "否(&N)"};
@@ -119,7 +122,7 @@ int RunBox(WindowHandle owner, const std::string& text, int buttonSet, const std
     if (ownerWidget && !ownerWidget->isVisible())
         ownerWidget = nullptr;
     MessageCard box(ownerWidget, icon);
-    const QString titleText = GbkToQString(title);
+    const QString titleText = ShownText(GbkToQString(title), 200, 1);
     box.setWindowTitle(titleText);
     box.setFont(ToolkitFont({}, 13));
     const int boxWidth = std::clamp(width > 0 ? width : 320, 160, 900);
@@ -141,6 +144,8 @@ int RunBox(WindowHandle owner, const std::string& text, int buttonSet, const std
         body->addSpacing(box.iconSize() + 4);
     QString message = GbkToQString(text);
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // A notice from the network may be of any length: the box shows what a screen can hold.
+    message = ShownText(message, MostBoxCharacters, MostBoxLines);
     auto* label = new QLabel(message);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);

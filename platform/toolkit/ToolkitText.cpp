@@ -1,5 +1,7 @@
 #include "platform/toolkit/ToolkitText.h"
 
+#include <algorithm>
+
 #include "platform/system/Iconv.h"
 
 QString GbkToQString(std::string_view gbk)
@@ -19,13 +21,33 @@ std::string QStringToGbk(const QString& text)
                            Encoding::Utf8, Encoding::Gbk);
 }
 
+QString ShownText(const QString& text, qsizetype mostCharacters, qsizetype mostLines)
+{
+    qsizetype end = std::min(text.size(), std::max<qsizetype>(0, mostCharacters));
+    if (mostLines > 0) {
+        qsizetype lines = 1;
+        for (qsizetype i = 0; i < end; ++i) {
+            if (text[i] == QLatin1Char('\n') && ++lines > mostLines) {
+                end = i;
+                break;
+            }
+        }
+    }
+    if (end == text.size())
+        return text;
+    if (end > 0 && text[end - 1].isHighSurrogate())
+        --end;
+    return text.left(end) + QChar(0x2026);
+}
+
 QString PlainTooltip(const QString& text)
 {
     if (text.isEmpty())
         return {};
     // A tooltip that looks like markup would be rendered as rich text; escaping it
-    // inside an explicit rich-text block shows every character as typed.
-    QString escaped = text.toHtmlEscaped();
+    // inside an explicit rich-text block shows every character as typed. Its lines are
+    // never wrapped, so a long text would make a window as wide as the text.
+    QString escaped = ShownText(text, 1000, 30).toHtmlEscaped();
     escaped.replace(QStringLiteral("\r\n"), QStringLiteral("<br/>"));
     escaped.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
     escaped.replace(QLatin1Char('\r'), QStringLiteral("<br/>"));

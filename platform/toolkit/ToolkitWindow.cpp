@@ -76,34 +76,58 @@ void ToolkitWindow::Title(const std::string& title)
         s->title = title;
     }
     OnWidget(s, [s](HostWindowWidget& w) {
-        w.setWindowTitle(GbkToQString(ReadLocked(s, &WindowState::title)));
+        w.setWindowTitle(ShownText(GbkToQString(ReadLocked(s, &WindowState::title)), 1000));
         w.update();
     });
 }
 
-int ToolkitWindow::Left() const { return ReadLocked(State(), &WindowState::x); }
-int ToolkitWindow::Top() const { return ReadLocked(State(), &WindowState::y); }
-int ToolkitWindow::Width() const { return ReadLocked(State(), &WindowState::width); }
-int ToolkitWindow::Height() const { return ReadLocked(State(), &WindowState::height); }
-void ToolkitWindow::Left(int x) { Move(x, Top(), Width(), Height()); }
-void ToolkitWindow::Top(int y) { Move(Left(), y, Width(), Height()); }
-void ToolkitWindow::Width(int width) { Move(Left(), Top(), width, Height()); }
-void ToolkitWindow::Height(int height) { Move(Left(), Top(), Width(), height); }
+namespace {
 
-void ToolkitWindow::Move(int x, int y, int width, int height)
+// Changes the stored geometry in one step under the lock (a setter of one field never writes
+// back a stale read of the others) and gives it to the widget on the UI thread.
+void ChangeGeometry(const std::shared_ptr<WindowState>& s, const std::function<void(WindowState&)>& change)
 {
-    auto s = State();
-    if (!StoreGeometry(s, x, y, width, height))
+    if (!s)
         return;
-    // The latest values win, however many moves are queued.
+    {
+        std::lock_guard lock(s->mutex);
+        change(*s);
+        s->width = std::max(0, s->width);
+        s->height = std::max(0, s->height);
+        ++s->queuedGeometry;
+    }
+    // The latest values win, however many changes are queued; from then on the widget's
+    // own events report its geometry again.
     OnWidget(s, [s](HostWindowWidget& w) {
         QRect target;
         {
             std::lock_guard lock(s->mutex);
             target = QRect(s->x, s->y, s->width, s->height);
+            s->queuedGeometry = 0;
         }
         if (w.geometry() != target)
             w.setGeometry(target);
+    });
+}
+
+} // namespace
+
+int ToolkitWindow::Left() const { return ReadLocked(State(), &WindowState::x); }
+int ToolkitWindow::Top() const { return ReadLocked(State(), &WindowState::y); }
+int ToolkitWindow::Width() const { return ReadLocked(State(), &WindowState::width); }
+int ToolkitWindow::Height() const { return ReadLocked(State(), &WindowState::height); }
+void ToolkitWindow::Left(int x) { ChangeGeometry(State(), [x](WindowState& s) { s.x = x; }); }
+void ToolkitWindow::Top(int y) { ChangeGeometry(State(), [y](WindowState& s) { s.y = y; }); }
+void ToolkitWindow::Width(int width) { ChangeGeometry(State(), [width](WindowState& s) { s.width = width; }); }
+void ToolkitWindow::Height(int height) { ChangeGeometry(State(), [height](WindowState& s) { s.height = height; }); }
+
+void ToolkitWindow::Move(int x, int y, int width, int height)
+{
+    ChangeGeometry(State(), [&](WindowState& s) {
+        s.x = x;
+        s.y = y;
+        s.width = width;
+        s.height = height;
     });
 }
 

@@ -6,6 +6,7 @@
 #include "common/NewObj.h"
 #include "platform/toolkit/CustomWidget.h"
 #include "platform/toolkit/ToArgb.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
 
@@ -109,12 +110,15 @@ TEST(NewObjPictures, EmptyOrBrokenBytesGiveAPlainDiscAndRingZeroCoversIt)
     EXPECT_EQ(PixelAt(full, QPoint(2, 25)), QColor(Qt::red));
 }
 
-// A huge network picture is decoded no larger than the control needs.
+// A huge network picture is decoded no larger than the control needs: 31 megapixels decoded
+// whole would take 125 MB (and are refused); asked for at the control's size they take little.
 TEST(NewObjPictures, LargePictureIsScaledToTheControl)
 {
     ToolkitHost host;
+    const std::string huge = SolidPng(5600, 5600, Qt::green);
     NewObj tile;
-    tile.Create(host.window, 0, 40, 60, 60, SolidPng(4000, 3000, Qt::green));
+    const long growth = PeakGrowthMb([&] { tile.Create(host.window, 0, 40, 60, 60, huge); });
+    EXPECT_LT(growth, 40) << "MB";
     EXPECT_TRUE(tile.HasRoundImage());
     EXPECT_EQ(PixelAt(tile, QPoint(30, 30)), QColor(Qt::green));
 }

@@ -158,3 +158,13 @@ TEST(TextUtils, WholeNumberReadsTheLeadingNumberOnly)
     for (const auto& [text, number] : cases)
         EXPECT_EQ(WholeNumber(text), number) << text;
 }
+
+TEST(TextUtils, LeftWholeCharactersNeverCutsACharacter)
+{
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"ab\xD6\xD0", 3}, {"ab\xD6\xD0", 4}, {"\xD6\xD0\xB0\xA1", 3}, {"abc", 9}, {"abc", 0}, {"a\xD6", 2},
+    };
+    const std::string expected[] = {"ab", "ab\xD6\xD0", "\xD6\xD0", "abc", "", "a\xD6"};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(LeftWholeCharacters(cases[i].first, cases[i].second), expected[i]) << i;
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/huakuaitiao.h"
+#include "platform/toolkit/CustomWidget.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
 
@@ -133,6 +134,41 @@ TEST_F(SliderTest, NoteFramesCycle)
     ASSERT_GT(seen.size(), 10u);
     for (std::size_t i = 1; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], (seen[i - 1] + 1) % 9);
+}
+
+// The 30 x 5 track picture with margins 5, 5, 5, 5 fills its band (11.5, 7.5) 129 x 5, centred
+// in the 20 px control: five whole rows of red at every column of the track, nothing else.
+TEST(SliderTrack, TrackPictureFillsItsBandCentred)
+{
+    ToolkitHost host;
+    huakuaitiao slider;
+    const std::string clear = SolidPng(23, 21, Qt::transparent);
+    ASSERT_TRUE(slider.Create(host.window, 0, 40, 152, 10, SolidPng(30, 5, Qt::red), {5, 5, 5, 5}, clear, clear,
+                              clear, 0.0f));
+    auto* widget = static_cast<CustomWidget*>(slider.Widget());
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !widget->Picture().isNull(); }));
+    const QImage picture = widget->Picture();
+    ASSERT_EQ(picture.height(), 20);
+    // Columns right of the note picture, which drifts about the thumb's top-left corner.
+    for (int x : {20, 40, 100, 139}) {
+        SCOPED_TRACE(x);
+        std::vector<int> rows;
+        for (int y = 0; y < picture.height(); ++y) {
+            const QColor c = QColor::fromRgba(picture.pixel(x, y));
+            if (c.alpha() == 0)
+                continue;
+            rows.push_back(y);
+            EXPECT_EQ(c, QColor(Qt::red)) << "row " << y;
+        }
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows.back() - rows.front(), 4);
+        EXPECT_GE(rows.front(), 7);
+        EXPECT_LE(rows.front(), 8);
+    }
+    // The track ends at the thumb's centre at value 100: 11.5 + 129.
+    EXPECT_EQ(qAlpha(picture.pixel(140, 10)), 255);
+    EXPECT_EQ(qAlpha(picture.pixel(141, 10)), 0);
 }
 
 // A control no wider than its thumb has no track: dragging gives 0, never a division by zero.

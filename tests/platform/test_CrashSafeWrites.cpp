@@ -126,8 +126,8 @@ TEST(CrashSafeWrites, TagRewrite)
 TEST(CrashSafeWrites, DesktopEntry)
 {
     const fs::path entry = ProgramDir() / "lumo.desktop";
-    const std::string a = *DesktopEntryText("lumo", Version('a'), "/opt/lumo/lumo");
-    const std::string b = *DesktopEntryText("lumo", Version('b'), "/opt/lumo/lumo");
+    const std::string a = *DesktopEntryText("lumo", Version('a'), "/opt/lumo/lumo", "lumo");
+    const std::string b = *DesktopEntryText("lumo", Version('b'), "/opt/lumo/lumo", "lumo");
     ExpectOneOfTwoVersions(entry, [&](bool second) { WriteDesktopEntry(entry.string(), second ? b : a); });
 }
 

@@ -1,3 +1,5 @@
+#include <ios>
+#include <stdexcept>
 #include <thread>
 
 #include <QAbstractButton>
@@ -17,6 +19,8 @@
 #include "platform/toolkit/ScrollBar.h"
 #include "platform/toolkit/ThunderButton.h"
 #include "platform/toolkit/ToArgb.h"
+#include "platform/toolkit/ToolkitThread.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
 
@@ -79,6 +83,56 @@ TEST(ToolkitControls, OutsideTextsArePlainText)
     QTextDocument tip;
     tip.setHtml(edit.Widget()->toolTip());
     EXPECT_EQ(tip.toPlainText(), QStringLiteral("<b>bold</b>\nline two"));
+}
+
+// Outside text of any length: a label as wide as a long text is painted without a picture of
+// its whole size (a million pixels wide would be 120 MB), and a tooltip shows a screenful.
+TEST(ToolkitControls, HugeLabelsAndTooltipsStayWithinAFewMegabytes)
+{
+    ToolkitHost host;
+    Label label;
+    const std::string text(400000, 'x');
+    const long growth = PeakGrowthMb([&] {
+        label.Create(host.window, 0, 40, 1000000, 30, text);
+        label.Tips(text + "\n" + text);
+        ASSERT_NE(label.Widget(), nullptr);
+        label.Widget()->repaint();
+        PumpFor(50);
+    });
+    EXPECT_LT(growth, 24) << "MB";
+    QTextDocument tip;
+    tip.setHtml(label.Widget()->toolTip());
+    const QString shown = tip.toPlainText();
+    EXPECT_EQ(shown.size(), 1001);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+}
+
+// A handler that lets an exception escape (a library's, the program's own parts throw none)
+// is said on standard error; the window goes on answering.
+TEST(ToolkitControls, AnExceptionInAHandlerIsToldAndTheWindowGoesOn)
+{
+    ToolkitHost host;
+    Button button;
+    button.Create(host.window, 10, 40, 80, 30, "ok");
+    int clicks = 0;
+    button.BindClick([&]() -> int {
+        ++clicks;
+        throw std::ios_base::failure("a folder in place of a file");
+    });
+    ASSERT_TRUE(WaitUntil([&] { return button.Widget() && button.Widget()->isVisible(); }));
+    testing::internal::CaptureStderr();
+    QTest::mouseClick(button.Widget(), Qt::LeftButton);
+    bool posted = false;
+    PostToToolkit([] { throw std::runtime_error("from a posted call"); });
+    PostToToolkit([&] { posted = true; });
+    EXPECT_TRUE(WaitUntil([&] { return posted; }));
+    QTest::mouseClick(button.Widget(), Qt::LeftButton);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_NE(told.find("lumo: an event handler ended on an error: a folder in place of a file"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("from a posted call"), std::string::npos) << told;
 }
 
 // The song-id edit: digits only, at most 8, typed text readable as GBK; focus events.

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -85,6 +87,28 @@ TEST(ToolkitMessageBox, ButtonSetsAndDismissal)
             QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_EQ(ShowToolkitMessageBox(0, "text", 1, "提示"), 1);
+}
+
+// A notice of 4,000,000 characters on 50,000 lines: the box shows its first 30 lines, cut to
+// at most 2000 characters, and fits the screen.
+TEST(ToolkitMessageBox, AHugeTextIsCutToWhatTheBoxShows)
+{
+    std::string text;
+    for (int line = 0; line < 50000; ++line)
+        text += std::string(79, 'a') + "\n";
+    QString shown;
+    int boxHeight = 0;
+    ClickBoxButtonSoon(QStringLiteral("确认"), [&](QWidget* box) {
+        boxHeight = box->height();
+        for (auto* label : box->findChildren<QLabel*>())
+            if (label->text().size() > shown.size())
+                shown = label->text();
+    });
+    EXPECT_EQ(ShowToolkitMessageBox(0, text, 0, "公告"), 0);
+    EXPECT_EQ(shown.count(QLatin1Char('\n')), 25); // 25 lines of 80 make the 2000 characters
+    EXPECT_EQ(shown.size(), 2001);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_LT(boxHeight, QGuiApplication::primaryScreen()->availableGeometry().height());
 }
 
 // Items keep their positions; the caption item is a heading that is never chosen;

@@ -1,6 +1,9 @@
+#include <thread>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "platform/toolkit/HostWindow.h"
@@ -65,3 +68,22 @@ TEST_F(ToolkitWindowTest, CloseHandlerReturningOneConsumesTheClick)
 }
 
 } // namespace
+
+// A size asked for from a worker (the first channel page) while the window opens: the opening
+// delivers the widget's first resize event, of the old size, before the queued change runs. The
+// widget's real geometry and the stored one must both end as the newest request's.
+TEST(ToolkitWindowGeometry, AChangeFromAWorkerDuringTheOpeningIsNotLost)
+{
+    const WindowHandle handle = CreateHostWindow({.title = "LUMO流萤"});
+    ToolkitWindow window;
+    ASSERT_TRUE(window.BindWindow(handle, {.captionbtn = 471}));
+    QWidget* widget = window.Widget();
+    std::thread([&] { window.Height(450); }).join(); // queued to the UI thread
+    window.Show(WindowEffect::FadeRise);              // runs at once, before the queued change
+    EXPECT_TRUE(WaitUntil([&] { return widget->height() == 450; }, 2000)) << widget->height();
+    PumpFor(50);
+    const QRect stored(window.Left(), window.Top(), window.Width(), window.Height());
+    EXPECT_EQ(widget->geometry(), stored);
+    EXPECT_EQ(widget->windowHandle()->geometry(), stored);
+    EXPECT_EQ(stored.height(), 450);
+}

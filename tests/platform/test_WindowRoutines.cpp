@@ -1,5 +1,6 @@
 #include <thread>
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -37,11 +38,24 @@ TEST(WindowRoutines, ShowHideRaiseAndTopmost)
     EXPECT_EQ(WindowProcessId(handle), static_cast<long long>(getpid()));
 }
 
+// A handle that names no window reaches none: the one window there is keeps its state.
 TEST(WindowRoutines, MissingWindowChangesNothing)
 {
+    QWidget window;
+    const WindowHandle handle = RegisterWindowHandle(&window);
+    window.showMinimized();
+    const Qt::WindowFlags flags = window.windowFlags();
+    const WindowHandle missing = handle + 1000;
+    EXPECT_FALSE(IsWindow(missing));
     EXPECT_FALSE(SetWindowVisible(0, true));
-    SetWindowTopmost(12345, true);
-    RestoreAndRaiseWindow(12345, true);
+    EXPECT_FALSE(SetWindowVisible(missing, false));
+    SetWindowTopmost(missing, true);
+    RestoreAndRaiseWindow(missing, true);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window.windowFlags(), flags);
+    EXPECT_TRUE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(WindowProcessId(missing), 0);
     EXPECT_EQ(WindowProcessId(0), 0);
     EXPECT_EQ(GetWindowTextAnsi(0), "");
     EXPECT_EQ(GetWindowClassAnsi(0), "");

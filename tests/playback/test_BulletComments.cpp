@@ -1,7 +1,13 @@
 #include "playback/BulletComments.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -14,6 +20,8 @@
 #include "playback/OverlayWindows.h"
 #include "playback/PlayState.h"
 #include "shell/AppGlobals.h"
+#include "shell/ProgramPictures.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeMedia.h"
 #include "tools/fake-service/FakeService.h"
@@ -194,6 +202,128 @@ TEST_F(BulletCommentsTest, SwitchingOffClearsTheBandAndSwitchingOnFetchesAgain)
     EXPECT_NE(again, batch);
     EXPECT_EQ(service.CountRequests("/bullet/get"), 2);
     EXPECT_TRUE(BulletWindow.Visible());
+}
+
+// A reply of 100,000 comments, far more than the 120 asked for, whose first comment holds 2,000,000
+// characters under a name of 5,000: 120 comments are laid out, the long texts are cut (their
+// bubbles follow the cut texts), 120 avatar workers start, and showing them takes a few
+// megabytes, not gigabytes. (The fetch itself holds the 12 MB reply as text and as a parsed
+// document; the fake service's copies count too.)
+TEST_F(BulletCommentsTest, OutsizedRepliesAreCutToWhatIsAskedAndShown)
+{
+    std::string reply = R"({"state":1,"result":{"data":[)";
+    std::string longText;
+    for (int i = 0; i < 2000000; ++i)
+        longText += reinterpret_cast<const char*>(u8"长");
+    const std::string longName(5000, 'n');
+    for (int i = 0; i < 100000; ++i)
+        reply += std::string(i ? "," : "") + R"({"content":")" + (i ? "hi" : longText) + R"(","user":{"name":")" +
+                 (i ? "u" : longName) + R"(","avatar_50":""}})";
+    reply += "]}}";
+    longText.clear();
+    service.Route("GET", "/bullet/get",
+                  [&reply](const FakeRequest&, FakeReply& answer) { answer.Content(reply, "application/json"); });
+    Play();
+    std::shared_ptr<BulletBatch> batch;
+    batch = Fetch();
+    ASSERT_TRUE(batch);
+    // The long bubble on the band, painted.
+    const long showing = PeakGrowthMb([&] {
+        batch->strip.Left(0);
+        PumpFor(300);
+    });
+    EXPECT_EQ(batch->boxes.size(), 120u);
+    EXPECT_EQ(batch->avatars.size(), 120u);
+    EXPECT_EQ(AvatarThreads.Get().size(), 120u);
+    const std::string name = batch->nameLabels[0]->Text();
+    const std::string text = batch->textLabels[0]->Text();
+    // Compared by length first: a failure must not print megabytes.
+    EXPECT_EQ(name.size(), 60u);
+    EXPECT_TRUE(name == std::string(57, 'n') + "...");
+    EXPECT_EQ(text.size(), 299u); // 148 characters of two bytes, then "..."
+    EXPECT_TRUE(text.size() > 3 && text.substr(text.size() - 3) == "...");
+    EXPECT_EQ(batch->boxes[0]->Width(), 7 * 60 + 7 * 299 + 10);
+    EXPECT_EQ(batch->textLabels[1]->Text(), "hi");
+    EXPECT_LT(showing, 16) << "MB";
+}
+
+// Twenty comments whose avatars answer slowly: at most eight are fetched at once, and every
+// avatar gets its picture in the end.
+TEST_F(BulletCommentsTest, AtMostEightAvatarsAreFetchedAtOnce)
+{
+    std::atomic<int> inFlight{0};
+    std::atomic<int> most{0};
+    const std::string picture = ReadMediaFile(FakeMediaFile::AvatarPng);
+    service.Route("GET", "/slow-avatar/*", [&](const FakeRequest&, FakeReply& reply) {
+        const int now = ++inFlight;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        service.SleepUnlessStopped(300);
+        --inFlight;
+        reply.Content(picture, "image/png");
+    });
+    service.Route("GET", "/bullet/get", [this](const FakeRequest&, FakeReply& reply) {
+        std::string data;
+        for (int i = 0; i < 20; ++i)
+            data += std::string(i ? "," : "") + R"({"content":"hi","user":{"name":"u","avatar_50":")" +
+                    service.BaseUrl() + "/slow-avatar/" + std::to_string(i) + R"("}})";
+        reply.Content(R"({"state":1,"result":{"data":[)" + data + "]}}", "application/json");
+    });
+    Play();
+    const auto batch = Fetch();
+    ASSERT_TRUE(batch);
+    ASSERT_EQ(batch->avatars.size(), 20u);
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const auto& avatar : batch->avatars)
+            if (avatar->Image() != picture)
+                return false;
+        return true;
+    }, 15000));
+    const auto requests = service.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const FakeRequest& r) { return r.path.rfind("/slow-avatar/", 0) == 0; }),
+              20);
+    EXPECT_LE(most.load(), 8);
+    EXPECT_GE(most.load(), 2) << "the avatars are fetched side by side";
+}
+
+// Avatars that arrive after their comments were cleared (the song stopped) are dropped.
+TEST_F(BulletCommentsTest, LateAvatarsOfAClearedBatchAreDropped)
+{
+    std::mutex gate;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<int> held{0};
+    service.Route("GET", MediaPath(FakeMediaFile::AvatarPng), [&](const FakeRequest&, FakeReply& reply) {
+        ++held;
+        std::unique_lock lock(gate);
+        opened.wait_for(lock, std::chrono::seconds(20), [&] { return open; });
+        reply.Content(ReadMediaFile(FakeMediaFile::AvatarPng), "image/png");
+    });
+    Play();
+    const auto batch = Fetch();
+    ASSERT_TRUE(batch);
+    ASSERT_TRUE(WaitUntil([&] { return held.load() == 4; }, 5000));
+    // The stream stops: the next scroll step clears the comments, the avatar workers live on.
+    Audio.FreeStream(StreamHandle);
+    ASSERT_TRUE(WaitUntil([&] { return batch->cleared.load(); }, 3000));
+    {
+        std::lock_guard lock(gate);
+        open = true;
+    }
+    opened.notify_all();
+    const auto workers = AvatarThreads.Get();
+    ASSERT_EQ(workers.size(), 4u);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& w : workers)
+            if (!w->Ended())
+                return false;
+        return true;
+    }, 8000));
+    QCoreApplication::sendPostedEvents();
+    for (const auto& avatar : batch->avatars)
+        EXPECT_TRUE(avatar->Image() == ProgramIconPicture()) << "an avatar of the cleared comments was set";
 }
 
 TEST_F(BulletCommentsTest, AnIdThatIsNotDigitsIsNotSent)

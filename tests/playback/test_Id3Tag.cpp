@@ -1,14 +1,20 @@
 #include "playback/Id3Tag.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include <QByteArray>
 #include <gtest/gtest.h>
 
+#include "common/Encodings.h"
 #include "platform/system/Iconv.h"
 #include "platform/system/ReplaceFileAtomically.h"
+#include "tests/support/IndependentTagReader.h"
 #include "playback/Id3Layout.h"
 #include "playback/Id3Text.h"
 
@@ -180,6 +186,13 @@ TEST(Id3Tag, ReadsFramesOfBothVersions)
     EXPECT_EQ(old.artist, "Artist");
     EXPECT_EQ(old.picture, "jpeg");
 
+    // A frame shorter than its layout is read inside itself: the next frame still counts.
+    Id3Tag afterShort;
+    ASSERT_TRUE(ParseId3Tag(
+        Tag(3, Frame23("APIC", std::string("\0imag", 5)) + Frame23("TIT2", Text0("After"))), afterShort));
+    EXPECT_EQ(afterShort.title, "After");
+    EXPECT_EQ(afterShort.picture, "");
+
     Id3Tag untouched;
     untouched.title = "keep";
     EXPECT_FALSE(ParseId3Tag(Audio, untouched));
@@ -201,20 +214,36 @@ TEST(Id3Tag, FrameTextsInEveryEncoding)
     const std::vector<Case> cases = {
         {Text0("Hello"), false, "Hello"},
         {std::string("\0chi\0", 5) + nihao, true, nihao},
-        {Text0("english song"), true, "lish song"},  // comments and lyrics: taken for a language code
+        {Text0("english song"), true, "lish song"}, // comments and lyrics: taken for a language code
         {Text0("english song"), false, "english song"},
         {std::string("\0desc\0text", 10), true, "desctext"},
         {std::string("\x01\xFF\xFE\x60\x4F\x7D\x59\0\0", 9), false, nihao},
         {std::string("\x02\xFE\xFF\x4F\x60\x59\x7D", 7), false, nihao},
-        {std::string("\x01\x60\x4F\x7D\x59", 5), false, ""},  // no byte-order mark
-        {std::string("\x01" "eng\xFF\xFE\0\0\xFF\xFE\x60\x4F\x7D\x59", 14), true, nihao},
-        {std::string("\x01\xFF\xFE\xFF\x5B\xFF\x4E", 7), false, shou},  // U+5BFF U+4EFF share the mark's byte
-        {std::string("\x01\xFF\xFE\x41\0\0\0\x42\0\x43", 10), false, "AB"},  // zero unit skipped, odd byte dropped
-        {std::string("\x01\xFF\xFE" "e\0\x01\x03", 7), false, eAcute},       // composed before conversion
-        {std::string("\x01\xFF\xFE\x3C\xD8\xB5\xDF", 7), false, "?"},        // outside GBK
+        {std::string("\x01\x60\x4F\x7D\x59", 5), false, ""}, // no byte-order mark
+        {std::string("\x01"
+                     "eng\xFF\xFE\0\0\xFF\xFE\x60\x4F\x7D\x59",
+                     14),
+         true, nihao},
+        {std::string("\x01\xFF\xFE\xFF\x5B\xFF\x4E", 7), false, shou}, // U+5BFF U+4EFF share the mark's byte
+        {std::string("\x01\xFF\xFE\x41\0\0\0\x42\0\x43", 10), false,
+         "AB"}, // zero unit skipped, odd byte dropped
+        {std::string("\x01\xFF\xFE"
+                     "e\0\x01\x03",
+                     7),
+         false, eAcute}, // composed before conversion
+        {std::string("\x01\xFF\xFE\x3C\xD8\xB5\xDF", 7), false,
+         "?"}, // one character outside the BMP, not GBK
+        {std::string("\x01\xFE\xFF\xD8\x3C\xDF\xB5\x4E\xFF", 9), false,
+         "?" + shou.substr(2)}, // the same, big-endian, and 仿
         {"\x03" + Utf8(u8"你好"), false, nihao},
-        {"\x03" "eng" + std::string(1, '\0') + Utf8(u8"你好"), true, nihao},
-        {"\x03" "eng" + Utf8(u8"你好"), true, nihao},
+        {"\x03"
+         "eng" +
+             std::string(1, '\0') + Utf8(u8"你好"),
+         true, nihao},
+        {"\x03"
+         "eng" +
+             Utf8(u8"你好"),
+         true, nihao},
         {"\x03" + Utf8(u8"前") + std::string(1, '\0') + "after", false, "前"},
         {"\x04text", false, ""},
         {"", false, ""},
@@ -227,7 +256,7 @@ TEST(Id3Tag, FrameTextsInEveryEncoding)
 }
 
 // The old tag's size fixes where the audio begins; frames the writer does not write are kept
-// in their order, padding in ten-byte pieces, and every frame the writer knows is dropped.
+// in their order; every frame the writer knows, empty frames and the old padding are dropped.
 TEST(Id3Tag, RewriteReplacesAnExistingTag)
 {
     const std::string txxx = Frame23("TXXX", Text0("user"));
@@ -240,8 +269,7 @@ TEST(Id3Tag, RewriteReplacesAnExistingTag)
     tag.title = "Hello";
     const auto file = RewriteId3Tag(oldTag + Audio, tag);
     ASSERT_TRUE(file);
-    const std::string frames = Frame23("TIT2", Text0("Hello")) + txxx + emptyAlbum + priv + std::string(20, '\0');
-    EXPECT_EQ(*file, Tag(3, frames, 50) + Audio);
+    EXPECT_EQ(*file, Tag(3, Frame23("TIT2", Text0("Hello")) + txxx + priv, 50) + Audio);
     EXPECT_EQ(priv.substr(4, 4), Bytes({0, 0, 1, 0}));
 
     Id3Tag read;
@@ -250,16 +278,18 @@ TEST(Id3Tag, RewriteReplacesAnExistingTag)
     EXPECT_EQ(read.album, "");
     EXPECT_EQ(read.picture, "");
 
-    // Written again, the tag keeps its own padding and gains 50 bytes more.
-    const auto again = RewriteId3Tag(*file, tag);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->size(), file->size() + 50);
-    EXPECT_TRUE(again->ends_with(Audio));
+    // Written again, the tag stays as it is: no padding piles up.
+    EXPECT_EQ(RewriteId3Tag(*file, tag), file);
 
-    // A version 2.2 tag's frames cannot stand in a version 2.3 tag.
-    const auto fromV22 = RewriteId3Tag(Tag(2, Frame22("TXX", Text0("user")), 10) + Audio, tag);
-    ASSERT_TRUE(fromV22);
-    EXPECT_EQ(*fromV22, Tag(3, Frame23("TIT2", Text0("Hello")), 50) + Audio);
+    // Only a plain version 2.3 tag's frames can stand in the new tag.
+    const std::string plainNew = Tag(3, Frame23("TIT2", Text0("Hello")), 50) + Audio;
+    const std::string v24 = "ID3" + Bytes({4, 0, 0, 0, 0, 0, 15}) + Frame23("TXXX", Text0("user"));
+    const std::string unsynchronised =
+        "ID3" + Bytes({3, 0, 0x80, 0, 0, 0, 15}) + Frame23("TXXX", Text0("user"));
+    for (const std::string& old : {Tag(2, Frame22("TXX", Text0("user")), 10), v24, unsynchronised}) {
+        SCOPED_TRACE(old);
+        EXPECT_EQ(RewriteId3Tag(old + Audio, tag), plainNew);
+    }
 }
 
 TEST(Id3Tag, SynchsafeTagSizes)
@@ -287,18 +317,20 @@ TEST(Id3Tag, BrokenTagsAreReadSafelyAndNeverCutTheAudio)
         std::string keptFrames;
     };
     const std::string title = Frame23("TIT2", Text0("Title"));
+    const std::string txxx = Frame23("TXXX", Text0("user"));
     const std::vector<Case> cases = {
         {"only the magic", "ID3", false, ""},
         {"truncated header", "ID3" + Bytes({3, 0, 0, 0}), false, ""},
         {"tag size past the end", Header(3, 5000) + title + Audio, false, ""},
         {"largest tag size", Header(3, 0x0FFFFFFF) + title, false, ""},
-        {"frame body past the end", Header(3, 30) + "TIT2" + Bytes({0x7F, 0xFF, 0xFF, 0xF0, 0, 0}) + Text0("Tit"), false, ""},
-        {"unknown frame past the tag", Tag(3, "PRIV" + Bytes({0, 0, 0x10, 0, 0, 0}), 20) + Audio,
-         true, ""},
-        {"negative frame size", Tag(3, "PRIV" + Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0}) + title) + Audio, true,
-         "PRIV" + Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0})},
-        {"padding not in tens", Tag(3, title, 4) + Audio, true, std::string(4, '\0')},
-        {"short picture", Tag(3, Frame23("APIC", std::string("\0im", 3)), 20) + Audio, true, std::string(20, '\0')},
+        {"frame body past the end",
+         Header(3, 30) + "TIT2" + Bytes({0x7F, 0xFF, 0xFF, 0xF0, 0, 0}) + Text0("Tit"), false, ""},
+        {"unknown frame past the tag", Tag(3, "PRIV" + Bytes({0, 0, 0x10, 0, 0, 0}), 20) + Audio, true, ""},
+        {"negative frame size", Tag(3, "PRIV" + Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0}) + txxx) + Audio, true,
+         txxx},
+        {"garbage after a frame", Tag(3, txxx + "\x01\x02PRIV" + txxx) + Audio, true, txxx},
+        {"padding not in tens", Tag(3, title, 4) + Audio, true, ""},
+        {"short picture", Tag(3, Frame23("APIC", std::string("\0im", 3)), 20) + Audio, true, ""},
         {"empty tag", Header(3, 0) + Audio, true, ""},
         {"version 2.2 truncated", Header(2, 40) + "TT2" + Bytes({0xFF, 0xFF}), false, ""},
     };
@@ -381,4 +413,116 @@ TEST(Id3Tag, AFailedRewriteLeavesTheSongWhole)
         ClearReplaceFileFault();
         EXPECT_EQ(ReadFileBytes(file), song);
     }
+}
+
+namespace {
+
+std::string FromBase64(const std::string& text)
+{
+    return QByteArray::fromBase64(QByteArray::fromStdString(text)).toStdString();
+}
+
+} // namespace
+
+// What the writer makes must read the same in other players: mutagen shares nothing with us.
+TEST(Id3Tag, AnotherReaderReadsEveryWrittenFrame)
+{
+    const std::string png = "\x89PNG\r\n\x1A\n" + std::string(100, 'p');
+    Id3Tag pngTag = FullTag();
+    pngTag.picture = png;
+    pngTag.title = "Hello";
+    const std::string oldTag =
+        Tag(3, Frame23("TXXX", std::string("\0key\0value", 10)) + Frame23("TIT2", Text0("x")), 30);
+    struct Case
+    {
+        const char* name;
+        Id3Tag tag;
+        std::string before; // the file's bytes before the write
+        std::string mime;
+        bool keepsOldFrame;
+    };
+    const Case cases[] = {
+        {"Chinese texts, JPEG cover, no tag before", FullTag(), Audio, "image/jpeg", false},
+        {"PNG cover over an older tag", pngTag, oldTag + Audio, "image/png", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = PutFile("other-reader.mp3", c.before);
+        ASSERT_TRUE(WriteId3Tag(file.string(), c.tag));
+        const nlohmann::json read = ReadTagIndependently(file);
+        ASSERT_TRUE(read.is_object());
+        EXPECT_EQ(read["version"], nlohmann::json::array({2, 3, 0}));
+        EXPECT_EQ(ReadFileBytes(file).substr(read["size"].get<size_t>()), Audio);
+        const nlohmann::json& frames = read["frames"];
+        auto text = [&](const char* id, const std::string& gbk) {
+            SCOPED_TRACE(id);
+            ASSERT_TRUE(frames.contains(id));
+            EXPECT_EQ(frames[id]["text"], nlohmann::json::array({GbkToUtf8(gbk)}));
+        };
+        const Id3Tag& t = c.tag;
+        text("TIT2", t.title);
+        text("TPE1", t.artist);
+        text("TALB", t.album);
+        text("TCOP", t.copyright);
+        text("TRCK", t.track);
+        text("TENC", t.encoder);
+        text("TCON", t.genre);
+        text("TYER", t.year);
+        text("TCOM", t.composer);
+        // Plain ASCII stays ISO-8859-1; anything else is UTF-16.
+        EXPECT_EQ(frames["TENC"]["encoding"], 0);
+        EXPECT_EQ(frames["TPE1"]["encoding"], 1);
+        EXPECT_EQ(frames["COMM"]["lang"], "chi");
+        EXPECT_EQ(frames["COMM"]["desc"], "");
+        EXPECT_EQ(frames["COMM"]["text"], nlohmann::json::array({GbkToUtf8(t.comment)}));
+        EXPECT_EQ(frames["USLT"]["lang"], "chi");
+        EXPECT_EQ(frames["USLT"]["desc"], "");
+        EXPECT_EQ(frames["USLT"]["text"], GbkToUtf8(t.lyrics));
+        EXPECT_EQ(frames["WXXX"]["desc"], "");
+        EXPECT_EQ(frames["WXXX"]["url"], t.url);
+        EXPECT_EQ(frames["APIC"]["mime"], c.mime);
+        EXPECT_EQ(frames["APIC"]["type"], 3);
+        EXPECT_EQ(FromBase64(frames["APIC"]["data"]), t.picture);
+        EXPECT_EQ(frames.contains("TXXX"), c.keepsOldFrame);
+
+        // And our own reader gives the record back.
+        Id3Tag ours;
+        ASSERT_TRUE(ReadId3Tag(file.string(), ours));
+        EXPECT_EQ(ours, t);
+    }
+}
+
+TEST(Id3Tag, AFailedWriteLeavesTheOldFile)
+{
+    // Bytes beyond a size limit cannot be written, also by root: the new file stays short.
+    const std::string before = Tag(3, Frame23("TIT2", Text0("Old")), 10) + std::string(200000, 'a');
+    const std::filesystem::path file = PutFile("limited.mp3", before);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Id3Tag tag;
+    tag.title = "New";
+    const bool written = WriteId3Tag(file.string(), tag);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFileBytes(file), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1);
+}
+
+// Audio of many copy pieces comes through whole, up to its last odd byte.
+TEST(Id3Tag, LongAudioIsCopiedWhole)
+{
+    std::string audio;
+    for (int i = 0; i < 300001; ++i)
+        audio.push_back(static_cast<char>(i * 7 % 251));
+    const std::filesystem::path file =
+        PutFile("long.mp3", Tag(3, Frame23("PRIV", std::string(70000, 'p')), 10) + audio);
+    Id3Tag tag;
+    tag.title = "Long";
+    ASSERT_TRUE(WriteId3Tag(file.string(), tag));
+    EXPECT_EQ(ReadFileBytes(file),
+              Tag(3, Frame23("TIT2", Text0("Long")) + Frame23("PRIV", std::string(70000, 'p')), 50) + audio);
 }

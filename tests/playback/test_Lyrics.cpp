@@ -1,21 +1,26 @@
 #include "playback/Lyrics.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "common/Encodings.h"
 #include "common/HttpRequest.h"
 #include "platform/system/ReplaceFileAtomically.h"
 #include "playback/AudioEngine.h"
+#include "playback/LyricRenderer.h"
 #include "playback/LyricsLineWindow.h"
 #include "playback/OverlayWindows.h"
 #include "playback/PlayState.h"
 #include "shell/AppGlobals.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeLyrics.h"
 #include "tools/fake-service/FakeService.h"
@@ -279,4 +284,78 @@ TEST_F(LyricsTest, TicksAndSeeksDrawTheLineOfThePlayingSecond)
     PumpFor(100);
     EXPECT_EQ(window.width(), 60);
     Audio.Free();
+}
+
+// A new song whose first line starts at the same second as the last line drawn: its line is
+// drawn at that second too (the second last drawn belongs to the song before).
+TEST_F(LyricsTest, ANewSongDrawsItsFirstLineAtTheSecondTheOldOneLastDrew)
+{
+    ASSERT_TRUE(Audio.Init());
+    StreamHandle = Audio.CreateStream({}, {}, service.BaseUrl() + "/media/tone-10s.mp3");
+    ASSERT_NE(StreamHandle.load(), 0u);
+    std::filesystem::create_directories(cacheFolder);
+    std::ofstream(cacheFolder / "One.lrc", std::ios::binary) << "[00:00.00]ab\n";
+    std::ofstream(cacheFolder / "Other.lrc", std::ios::binary) << "[00:00.00]abcdef\n";
+    auto drawn = [&](int width) { return WaitUntil([&] { return window.width() == width; }, 3000); };
+    Lookup("One");
+    UpdateLyricLine();
+    ASSERT_TRUE(drawn(60));
+    Lookup("Other");
+    ASSERT_TRUE(drawn(105)); // the title, 5 bytes
+    UpdateLyricLine();
+    EXPECT_TRUE(drawn(120));
+    Audio.Free();
+}
+
+// A line worker that looked its line up before the song changed draws nothing afterwards.
+TEST_F(LyricsTest, ALineOfTheSongBeforeIsNeverDrawn)
+{
+    BeginLyricsForSong("One");
+    const unsigned long long before = LyricsSongSerial();
+    BeginLyricsForSong("Other");
+    ASSERT_TRUE(WaitUntil([&] { return window.width() == 50; })); // the empty line of a song start
+    const int width = window.width();
+    const ThreadHandle late = StartThread([before] { ShowLyricLine("abcdefghijkl", before); });
+    ASSERT_TRUE(WaitUntil([&] { return late->Ended(); }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window.width(), width);
+    const ThreadHandle current = StartThread([] { ShowLyricLine("abcdefghijkl", LyricsSongSerial()); });
+    EXPECT_TRUE(WaitUntil([&] { return current->Ended() && window.width() == 210; }));
+}
+
+// A line (or title) of 4,000,000 bytes is drawn cut to 200, a picture of a few megabytes
+// instead of one as wide as the text.
+TEST_F(LyricsTest, AHugeLineIsCutToWhatAScreenShows)
+{
+    BeginLyricsForSong("One");
+    std::string text;
+    for (int i = 0; i < 2000000; ++i)
+        text += "\xD3\xA9"; // 萤
+    const long growth = PeakGrowthMb([&] {
+        ShowLyricLine(text, LyricsSongSerial());
+        EXPECT_TRUE(WaitUntil([&] { return window.width() == LyricLineWidth(200, 30); })) << window.width();
+    });
+    EXPECT_LT(growth, 24) << "MB";
+}
+
+// A cache write that fails half-way (the disk full) leaves the file as it was and no part
+// file: the text goes to a temporary file that replaces the cache file only once complete.
+TEST_F(LyricsTest, AFailedCacheWriteKeepsTheOldFile)
+{
+    std::filesystem::create_directories(cacheFolder);
+    std::ofstream(cacheFolder / "Full.lrc", std::ios::binary) << "[00:00.00]old\n";
+    const std::string text = "[00:00.00]" + std::string(5000, 'n') + "\n";
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SaveLyricsFile("Full", text);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(ReadFile(cacheFolder / "Full.lrc"), "[00:00.00]old\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cacheFolder), {}), 1);
+    SaveLyricsFile("Full", text);
+    EXPECT_EQ(ReadFile(cacheFolder / "Full.lrc"), text);
 }

@@ -1,7 +1,11 @@
 #include "playback/Player.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QTimer>
@@ -15,6 +19,7 @@
 #include "playback/PlaySources.h"
 #include "playback/PlayState.h"
 #include "service/ListPageControls.h"
+#include "service/ListPagePlay.h"
 #include "service/ListPageViews.h"
 #include "service/SongDetails.h"
 #include "service/StationPlaylists.h"
@@ -36,14 +41,17 @@ struct Player : ::testing::Test
 
     void SetUp() override { InitAudioEngine(); }
 
-    // A station list of songs with the given sources, in reply order.
-    static void PublishStation(const std::vector<std::string>& sources)
+    // A station list of songs with the given sources, in reply order; the channel cover "pic"
+    // and the hot recommendation's "pic_100" as given.
+    static void PublishStation(const std::vector<std::string>& sources, const std::string& pic = "",
+                               const std::string& pic100 = "")
     {
         std::string json = R"({"result":{"data":[)";
         std::vector<std::string> order;
         for (std::size_t i = 0; i < sources.size(); ++i) {
             json += (i ? "," : "") + std::string(R"({"id":")") + std::to_string(900 + i) + R"(","name":"S)" +
-                    std::to_string(i) + R"(","source":")" + sources[i] + R"(","user":{"name":"u"}})";
+                    std::to_string(i) + R"(","source":")" + sources[i] + R"(","pic":")" + pic +
+                    R"(","pic_100":")" + pic100 + R"(","user":{"name":"u"}})";
             order.push_back(std::to_string(i));
         }
         PublishPlaylist(json + "]}}", order);
@@ -52,14 +60,7 @@ struct Player : ::testing::Test
         StationSlot = 1;
     }
 
-    // A stream that has a length and is stopped: a song that has ended.
-    AudioHandle EndedStream()
-    {
-        const AudioHandle stream = Audio.CreateStream({}, {}, host.MediaUrl(FakeMediaFile::Tone10s));
-        EXPECT_NE(stream, 0u);
-        EXPECT_EQ(Audio.IsActive(stream), 0);
-        return stream;
-    }
+    AudioHandle EndedStream() const { return host.EndedStream(); }
 
     static void StopTick() { StopWindowTimer(MainHwnd, "时钟"); }
 };
@@ -251,7 +252,11 @@ TEST_F(Player, AnOldStationsRetryChainYieldsToANewerChoice)
     });
     StartStation();
     ASSERT_TRUE(host.fake.WaitForRequests("/channel/free-listen", 1, 1000));
-    PumpFor(3000); // the list arrives meanwhile
+    ASSERT_TRUE(WaitUntil([] { return CurrentSoundId.Get() == "777"; }, 5000));
+    // The old station's list arrives after the newer choice; what its loader and retry chain
+    // could still do would follow within a retry step.
+    ASSERT_TRUE(WaitUntil([&] { return host.fake.WaitForReplies("/channel/free-listen", 1, 0); }, 10000));
+    PumpFor(600);
     EXPECT_EQ(CurrentSoundId.Get(), "777");
     EXPECT_EQ(FromCollection, 1);
     EXPECT_EQ(TitleLabel.Text(), "mine");
@@ -281,4 +286,243 @@ TEST_F(Player, AStationReplyWithoutSongsKeepsThePreviousRows)
         EXPECT_EQ(SongList.RowCount(), rows);
         EXPECT_EQ(ReadSongRow(SongList, 1).songId, first.songId);
     }
+}
+
+// The button and the tray's item pressed together: one next command runs, the position moves once.
+TEST_F(Player, OneNextCommandAtATime)
+{
+    PublishStation({"a", "b", "c"});
+    QueuePos = 1;
+    StationIdle = 1;
+    StartNextSongThread();
+    StartNextSongThread();
+    ASSERT_TRUE(WaitUntil([] { return CurrentSoundId.Get() == "901"; }, 5000));
+    PumpFor(1000); // a second command would have advanced by now
+    EXPECT_EQ(QueuePos, 2);
+    EXPECT_EQ(CurrentSoundId.Get(), "901");
+    StopTick();
+}
+
+// A slot that names no tile is the hot recommendation for the tick, the next command and the
+// song list alike: its cover is "pic_100", as the station start already takes it.
+TEST_F(Player, AStationSlotOutsideTheTilesIsTheHotRecommendationEverywhere)
+{
+    const std::string hotCover = ReadMediaFile(FakeMediaFile::CoverPng);
+    const std::string channelCover = ReadMediaFile(FakeMediaFile::CoverJpg);
+    ASSERT_NE(hotCover, channelCover);
+    SongList.ClearRows();
+    for (int k = 1; k <= 3; ++k)
+        AppendSongRow(SongList, SongRow{"x", std::to_string(k), "S", "u", std::to_string(899 + k), 0});
+    HotNextRepeated = 1; // the next command advances instead of repeating its first hot entry
+    struct Path
+    {
+        const char* name;
+        void (*advance)(Player&);
+    };
+    const Path paths[] = {
+        {"tick", [](Player& test) {
+             test.host.fake.ClearLog();
+             StreamHandle = test.EndedStream();
+             PlayerTick();
+         }},
+        {"next", [](Player&) { StartNextSongThread(); }},
+        {"song list", [](Player&) {
+             SongList.SelectedRow(2);
+             PlayFromSongList();
+         }},
+    };
+    for (int slot : {0, 12, -1}) {
+        for (const Path& path : paths) {
+            SCOPED_TRACE(std::string(path.name) + " with slot " + std::to_string(slot));
+            PublishStation({"x", "y", "z"}, host.MediaUrl(FakeMediaFile::CoverJpg),
+                           host.MediaUrl(FakeMediaFile::CoverPng));
+            StationSlot = slot;
+            StationIdle = 1;
+            HotRankMode = 0;
+            QueuePos = 1;
+            CoverImage.Image("");
+            CurrentSoundId.Set("");
+            path.advance(*this);
+            ASSERT_TRUE(WaitUntil([] { return CurrentSoundId.Get() == "901"; }, 5000));
+            EXPECT_EQ(CoverImage.Image(), hotCover);
+            EXPECT_EQ(StationSlot, slot);
+            ASSERT_TRUE(WaitUntil([] { return StationIdle == 1 && !NextSongButton.Disable(); }, 5000));
+            StopTick();
+        }
+    }
+}
+
+// A position outside the play order never indexes it: the station is loaded afresh.
+TEST_F(Player, AQueuePosOutsideTheOrderRestartsTheStation)
+{
+    for (int pos : {0, 4, -2}) {
+        SCOPED_TRACE(pos);
+        PublishStation({"a", "b", "c"});
+        StationIdle = 1;
+        QueuePos = pos;
+        const int loads = host.fake.CountRequests("/channel/free-listen");
+        const ThreadHandle chain = StartThread(PlayNextFromChannel);
+        ASSERT_TRUE(WaitUntil([&] { return chain->Ended(); }, 8000));
+        EXPECT_EQ(host.fake.CountRequests("/channel/free-listen"), loads + 1);
+        EXPECT_NE(CurrentSoundId.Get().rfind("90", 0), 0u) << "an entry of the old order was opened";
+        ASSERT_TRUE(WaitUntil([] { return StationIdle == 1; }, 5000));
+        StopTick();
+    }
+}
+
+// The generation is checked once more after the cover has arrived: a choice made while the
+// station's cover was still loading keeps its song.
+TEST_F(Player, AChoiceMadeDuringTheCoverFetchWinsOverTheStationSong)
+{
+    host.SlowCovers(1500);
+    PublishStation({host.MediaUrl(FakeMediaFile::Tone10s)}, host.MediaUrl(FakeMediaFile::CoverJpg));
+    QueuePos = 1;
+    CollectionList.ClearRows();
+    AppendSongRow(CollectionList, SongRow{host.MediaUrl(FakeMediaFile::Tone10s), "1", "mine", "u", "777", 0});
+    const ThreadHandle chain = StartThread(PlayNextFromChannel);
+    ASSERT_TRUE(WaitUntil([&] { return *host.coversPending > 0; }, 5000));
+    FromCollection = 1;
+    QueuePos = 1;
+    PlayNextFromCollection();
+    ASSERT_TRUE(WaitUntil([&] { return chain->Ended(); }, 8000));
+    EXPECT_EQ(CurrentSoundId.Get(), "777");
+    EXPECT_EQ(TitleLabel.Text(), "mine");
+    ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 5000));
+    StopTick();
+}
+
+// The tick opens the next entry on the UI thread: the window keeps answering while its cover comes.
+TEST_F(Player, TheWindowAnswersWhileTheTickWaitsForACover)
+{
+    host.SlowCovers(1500);
+    PublishStation({"a", "b"}, host.MediaUrl(FakeMediaFile::CoverJpg));
+    QueuePos = 1;
+    StreamHandle = EndedStream();
+    EXPECT_GT(host.TimerRunsWhileACoverComes(PlayerTick, "901"), 0);
+    EXPECT_EQ(CurrentSoundId.Get(), "901");
+    EXPECT_EQ(CoverImage.Image(), ReadMediaFile(FakeMediaFile::CoverJpg));
+    StopTick();
+}
+
+// The last song ended with the list page open and the fresh playlist is slow or fails: a
+// double-click on a row meanwhile plays that row, from the list the rows show, and a late
+// reply is dropped.
+TEST_F(Player, ADoubleClickDuringAStationReloadPlaysTheRowItShows)
+{
+    StationSlot = 1;
+    StartStation();
+    ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 8000));
+    StopTick();
+    ASSERT_GE(SongList.RowCount(), 3);
+    const int rows = SongList.RowCount();
+
+    struct Case
+    {
+        const char* name;
+        FakeFailure failure;
+        int row;
+    };
+    for (const Case& c : {Case{"slow playlist", FakeFailure::Slow, 2}, Case{"failed playlist", FakeFailure::Html, 3}}) {
+        SCOPED_TRACE(c.name);
+        const SongRow chosen = ReadSongRow(SongList, c.row);
+        host.fake.SetFailure("/channel/free-listen", c.failure, 3000);
+        const int loads = host.fake.CountRequests("/channel/free-listen");
+        QTimer::singleShot(500, [&] { // the reload is waiting for its playlist, or has failed
+            SongList.SelectedRow(c.row);
+            PlayFromSongList();
+        });
+        QueuePos = QueueOrderSize() + 1;
+        StationIdle = 1;
+        PlayerTick(); // the station is used up: it reloads
+        EXPECT_GE(host.fake.CountRequests("/channel/free-listen"), loads + 1);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return CurrentSoundId.Get() == chosen.songId && Audio.IsActive(StreamHandle) == 1; }, 8000))
+            << StatusLabel.Text();
+        EXPECT_EQ(TitleLabel.Text(), chosen.name);
+        EXPECT_EQ(QueuePos, c.row);
+        PumpFor(3000); // a late playlist arrives meanwhile and must change nothing
+        EXPECT_EQ(CurrentSoundId.Get(), chosen.songId);
+        EXPECT_EQ(SongList.RowCount(), rows);
+        EXPECT_EQ(ReadSongRow(SongList, c.row).songId, chosen.songId);
+        EXPECT_EQ(Audio.IsActive(StreamHandle), 1);
+        StopTick();
+        host.fake.ClearFailures();
+    }
+}
+
+// A song opened by its id ends while its repeat is still opening, and the listener picks
+// another song: the repeat gives way, whether its open then succeeds or fails.
+TEST_F(Player, AByIdRepeatStillOpeningGivesWayToTheNextSong)
+{
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "the late open succeeds" : "the late open fails");
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        host.fake.Route("", "/slow-by-id.mp3", [release, opens](const FakeRequest& request, FakeReply& reply) {
+            for (int waited = 0; !*release && waited < 10000; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (opens)
+                ServeBytes(request, reply, ReadMediaFile(FakeMediaFile::Tone10s), "audio/mpeg");
+            else
+                reply.status = 404;
+        });
+        host.fake.ClearLog();
+        PlayMode = 2;
+        CurrentSourceUrl.Set(host.fake.BaseUrl() + "/slow-by-id.mp3");
+        StreamHandle = EndedStream();
+        PlayerTick(); // the song has ended: its repeat starts opening
+        ASSERT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/slow-by-id.mp3") == 1; }, 15000));
+        const ThreadHandle repeat = PlayerThread.Get();
+        ASSERT_TRUE(repeat && !repeat->Ended()) << "the repeat is not the player thread";
+        PlayerTick();
+        EXPECT_EQ(PlayerThread.Get(), repeat) << "a second repeat started while the first opens";
+
+        CollectionList.ClearRows();
+        AppendSongRow(CollectionList, SongRow{host.MediaUrl(FakeMediaFile::Tone10s), "1", "next", "u", "778", 0});
+        CollectionList.SelectedRow(1);
+        PlayFromCollection();
+        ASSERT_TRUE(WaitUntil([] { return CurrentSoundId.Get() == "778" && Audio.IsActive(StreamHandle) == 1; }, 15000));
+        const AudioHandle next = StreamHandle;
+        *release = true;
+        ASSERT_TRUE(WaitUntil([&] { return repeat->Ended(); }, 15000));
+        EXPECT_EQ(StreamHandle, next);
+        EXPECT_EQ(Audio.IsActive(next), 1);
+        EXPECT_EQ(PlayMode, 1);
+        StopTick();
+        KillThread(PlayerThread.Get());
+        Audio.FreeStream(next);
+    }
+}
+
+// The minimised window's caption: the marquee of the title while the song plays, "LUMO 暂停播放"
+// while it is paused, the title again once the window is back.
+TEST_F(Player, MinimisedAndPausedCaptions)
+{
+    PlayMode = 0;
+    CurrentSourceUrl.Set(host.MediaUrl(FakeMediaFile::Tone60s));
+    PlayerThread.Set(StartThread(PlayCurrentSong));
+    ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1 && WindowTimerRunning(MainHwnd, "时钟"); }));
+    StopTick();
+    MainWindow.Show();
+    MainWindow.Widget()->showMinimized();
+    ASSERT_TRUE(WaitUntil([] { return MainWindow.ShowState() == 1; }));
+    TitleLabel.Text("AB");
+    MainWindow.Title("before");
+    MarqueeText.Set("");
+    MarqueeLength = 0;
+    MarqueePos = 0;
+
+    const std::string spaces(11, ' ');
+    const std::vector<std::string> expected = {"before", "正在播放: " + spaces + "AB", "正在播放: " + spaces.substr(2) + "AB",
+                                               "正在播放: " + spaces.substr(3) + "AB"};
+    for (const std::string& caption : expected) {
+        PlayerTick();
+        EXPECT_EQ(MainWindow.Title(), caption);
+    }
+    TogglePlayPause();
+    PlayerTick();
+    EXPECT_EQ(MainWindow.Title(), "LUMO 暂停播放");
+    MainWindow.Widget()->showNormal();
+    ASSERT_TRUE(WaitUntil([] { return MainWindow.ShowState() == 0; }));
+    PlayerTick();
+    EXPECT_EQ(MainWindow.Title(), BaseCaption.Get() + "  - AB");
 }

@@ -168,7 +168,7 @@ TEST_F(PlayerOverlays, ASongStartShowsTipLyricsAndBulletsAndASkipMovesThemToTheN
 {
     // Hidden in the tray: every song start slides the tip in.
     MainWindow.Visible(false);
-    const Clock::time_point playing = PlayFirstSong();
+    PlayFirstSong();
     EXPECT_EQ(TitleLabel.Text(), songs[0].title);
     EXPECT_TRUE(TipShows(songs[0].title));
 
@@ -180,11 +180,13 @@ TEST_F(PlayerOverlays, ASongStartShowsTipLyricsAndBulletsAndASkipMovesThemToTheN
     EXPECT_EQ(CurrentLyricLines(), songs[0].lyrics);
     EXPECT_TRUE(ShowsLine(songs[0].title));
 
-    // Bullet comments two seconds after the song started, laid out in the three lanes.
-    PumpFor(1500 - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - playing).count()));
-    EXPECT_EQ(host.fake.CountRequests("/bullet/get"), 0);
-    ASSERT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/bullet/get") == 1; }, 5000));
-    EXPECT_GE(Clock::now() - playing, std::chrono::milliseconds(1900));
+    // Bullet comments two seconds after the song started, laid out in the three lanes: by the
+    // fake's own clock the fetch comes at least 2 s after the song's stream was asked for.
+    ASSERT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/bullet/get") == 1; }, 8000));
+    const auto streams = host.fake.RequestsTo(MediaPath(FakeMediaFile::Tone60s));
+    ASSERT_FALSE(streams.empty());
+    EXPECT_GE(host.fake.RequestsTo("/bullet/get")[0].received - streams.front().received,
+              std::chrono::milliseconds(2000));
     EXPECT_EQ(host.fake.RequestsTo("/bullet/get")[0].Param("sound_id"), songs[0].id);
     const auto first = LaidOutBatch();
     ASSERT_TRUE(first);

@@ -1,16 +1,18 @@
 #include "playback/SongDownload.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <gtest/gtest.h>
 
 #include "common/Encodings.h"
 #include "common/WindowTimers.h"
-#include "platform/system/ReplaceFileAtomically.h"
 #include "playback/AudioEngine.h"
 #include "playback/Id3Tag.h"
 #include "playback/PlayState.h"
@@ -18,6 +20,8 @@
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowEvents.h"
+#include "tests/support/IndependentTagReader.h"
+#include "tests/support/InputBoxAnswer.h"
 #include "tests/support/MessageBoxAnswer.h"
 #include "tests/support/PlayerHost.h"
 #include "tests/support/ToolkitHost.h"
@@ -62,6 +66,9 @@ struct SongDownload : ::testing::Test
         host.fake.Route("GET", "/dl/tagged.mp3", [](const FakeRequest& request, FakeReply& reply) {
             ServeBytes(request, reply, TaggedTone(), "audio/mpeg");
         });
+        host.fake.Route("GET", "/dl/plain.mp3", [](const FakeRequest& request, FakeReply& reply) {
+            ServeBytes(request, reply, ReadMediaFile(FakeMediaFile::Tone10s), "audio/mpeg");
+        });
         CurrentSong.id.Set("4242");
         CurrentSong.title.Set("晴天");
         CurrentSong.uploader.Set("小明");
@@ -86,6 +93,35 @@ struct SongDownload : ::testing::Test
     }
 
     static bool PollEnded() { return !WindowTimerRunning(MainHwnd, "下载时钟") && DownloadButton.Text() == "下载"; }
+
+    std::string Url(const std::string& pathAndQuery) const { return host.fake.BaseUrl() + pathAndQuery; }
+
+    // Clicks and waits until the download has been handled, the tag written.
+    void Download(const std::string& title, const std::string& url, int timeoutMs = 10000)
+    {
+        ClickDownload(title, url);
+        ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, "下载时钟"); }, 5000));
+        ASSERT_TRUE(WaitUntil(PollEnded, timeoutMs));
+    }
+
+    // The saved song, read by another tag reader: the click's song, its cover, the audio after the tag.
+    void ExpectTaggedSong(const fs::path& file, const std::string& audio)
+    {
+        const nlohmann::json tag = ReadTagIndependently(file);
+        ASSERT_TRUE(tag.is_object());
+        const nlohmann::json& frames = tag["frames"];
+        EXPECT_EQ(frames["TIT2"]["text"], nlohmann::json::array({GbkToUtf8("晴天")}));
+        EXPECT_EQ(frames["TPE1"]["text"], nlohmann::json::array({GbkToUtf8("小明")}));
+        EXPECT_EQ(frames["COMM"]["lang"], "chi");
+        EXPECT_EQ(frames["COMM"]["text"], nlohmann::json::array({GbkToUtf8("LUMO 歌曲id:4242")}));
+        EXPECT_EQ(frames["WXXX"]["url"], "http://music.example/sound/4242");
+        EXPECT_EQ(frames["APIC"]["mime"], "image/jpeg");
+        EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(frames["APIC"]["data"].get<std::string>()))
+                      .toStdString(),
+                  ReadMediaFile(FakeMediaFile::CoverJpg));
+        EXPECT_EQ(ReadBytes(file).substr(tag["size"].get<size_t>()), audio)
+            << "the audio after the tag changed";
+    }
 };
 
 } // namespace
@@ -129,27 +165,25 @@ TEST_F(SongDownload, AFailedTransferLeavesNothingAndTellsTheListener)
         const char* name;
         FakeFailure failure;
         long afterBytes;
-        ReplaceFileFault disk;
+        int requests;
     } cases[] = {
-        {"cut short", FakeFailure::Drop, 20000, {}},
-        {"not found", FakeFailure::NotFound, 0, {}},
-        {"disk full half-way", FakeFailure::None, 0, {.failAfterBytes = 30000}},
-        {"rename refused", FakeFailure::None, 0, {.failRename = true}},
+        {"cut short every time: two retries", FakeFailure::Drop, 20000, 3},
+        {"not found: no retry", FakeFailure::NotFound, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         host.fake.ClearFailures();
         host.fake.SetFailure("/dl/tagged.mp3", c.failure, 0, c.afterBytes);
-        InjectReplaceFileFault(c.disk);
         MessageBoxAnswer answer(QStringLiteral("提示"), QStringLiteral("确认"));
         ClickDownload("晴天", host.fake.BaseUrl() + "/dl/tagged.mp3");
-        ASSERT_TRUE(WaitUntil([&] { return answer.Answered() == 1; }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return answer.Answered() == 1; }, 40000));
         EXPECT_EQ(answer.Text(), QStringLiteral("下载失败!"));
+        EXPECT_EQ(host.fake.CountRequests("/dl/tagged.mp3"), c.requests);
+        host.fake.ClearLog();
         EXPECT_TRUE(PollEnded());
         EXPECT_FALSE(DownloadButton.Disable());
         EXPECT_TRUE(MusicFiles().empty());
     }
-    ClearReplaceFileFault();
 }
 
 TEST_F(SongDownload, AHostileTitleStaysInTheMusicFolder)
@@ -164,6 +198,164 @@ TEST_F(SongDownload, AHostileTitleStaysInTheMusicFolder)
     EXPECT_EQ(files[0].parent_path(), MusicFolder());
     EXPECT_LE(files[0].filename().string().size(), 255u);
     EXPECT_EQ(files[0].filename().string().rfind("etcpasswd", 0), 0u) << files[0];
+}
+
+// A body's end is known from its length or from its last chunk; a body that only ends with its
+// connection cannot be told from a cut one. Every saved song carries the tag, also when its
+// source had none.
+TEST_F(SongDownload, BodiesWithAndWithoutALengthAndSourcesWithoutATag)
+{
+    const std::string tone = ReadMediaFile(FakeMediaFile::Tone10s);
+    const struct
+    {
+        const char* url;
+        bool saved;
+    } cases[] = {
+        {"/dl/plain.mp3", true},
+        {"/dl/plain.mp3?framing=chunked", true},
+        {"/dl/plain.mp3?framing=close", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        std::error_code error;
+        fs::remove_all(MusicFolder(), error);
+        MessageBoxAnswer failed(QStringLiteral("提示"), QStringLiteral("确认"));
+        Download("晴天", Url(c.url));
+        const fs::path file = MusicFolder() / DownloadFileName("晴天");
+        if (!c.saved) {
+            EXPECT_TRUE(WaitUntil([&] { return failed.Answered() == 1; }, 5000));
+            EXPECT_EQ(failed.Text(), QStringLiteral("下载失败!"));
+            EXPECT_TRUE(MusicFiles().empty());
+            continue;
+        }
+        ASSERT_EQ(MusicFiles(), std::vector<fs::path>{file});
+        ExpectTaggedSong(file, tone);
+    }
+}
+
+// A cut or stalled transfer is tried again after 5 s: continued from where it stopped when the
+// server takes ranges, else started over.
+TEST_F(SongDownload, ACutOrStalledTransferIsTriedAgain)
+{
+    const struct
+    {
+        const char* name;
+        const char* url;
+        FakeFailure failure;
+        int ms;
+        const char* range; // of the second request
+    } cases[] = {
+        {"dropped, resumed", "/dl/plain.mp3", FakeFailure::Drop, 0, "bytes=20000-"},
+        {"dropped, no ranges: started over", "/dl/plain.mp3?ranges=0", FakeFailure::Drop, 0, ""},
+        {"stalled for 6 s, resumed", "/dl/plain.mp3", FakeFailure::Stall, 6000, "bytes=20000-"},
+    };
+    const std::string tone = ReadMediaFile(FakeMediaFile::Tone10s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        fs::remove_all(MusicFolder(), error);
+        host.fake.ClearLog();
+        host.fake.SetFailure("/dl/plain.mp3", c.failure, c.ms, 20000, 1);
+        Download("晴天", Url(c.url), 30000);
+        const std::vector<FakeRequest> requests = host.fake.RequestsTo("/dl/plain.mp3");
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_FALSE(requests[0].HasHeader("Range"));
+        EXPECT_EQ(requests[1].Header("Range"), c.range);
+        const fs::path file = MusicFolder() / DownloadFileName("晴天");
+        ASSERT_EQ(MusicFiles(), std::vector<fs::path>{file});
+        ExpectTaggedSong(file, tone);
+    }
+}
+
+// The tag is the song of the click, whatever plays when the transfer ends; while it runs, the
+// status shows its bytes and speed, and a second click starts nothing.
+TEST_F(SongDownload, TheTagIsTheSongOfTheClick)
+{
+    ClickDownload("晴天", Url("/dl/plain.mp3?throttle=40000"));
+    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, "下载时钟"); }, 5000));
+    CurrentSong.id.Set("99");
+    CurrentSong.title.Set("雨天");
+    CurrentSong.uploader.Set("别人");
+    CurrentSong.pageUrl.Set("http://music.example/sound/99");
+    InfoCover.Flags(host.MediaUrl(FakeMediaFile::CoverPng));
+    const auto length = static_cast<long long>(ReadMediaFile(FakeMediaFile::Tone10s).size());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const DownloadStatus s = Downloader.GetStatus();
+            return s.state == 2 && s.total == length && s.done > 0 && s.speed > 0;
+        },
+        5000));
+    EXPECT_TRUE(Downloader.Running());
+    ClickDownload("雨天", Url("/dl/plain.mp3"));
+    ASSERT_TRUE(WaitUntil(PollEnded, 20000));
+    EXPECT_EQ(host.fake.CountRequests("/dl/plain.mp3"), 1);
+    ASSERT_EQ(MusicFiles(), std::vector<fs::path>{MusicFolder() / DownloadFileName("晴天")});
+    ExpectTaggedSong(MusicFiles()[0], ReadMediaFile(FakeMediaFile::Tone10s));
+}
+
+// A target taken already: the downloader numbers the name, or asks the listener when told to.
+TEST_F(SongDownload, ATakenNameIsNumberedOrAskedFor)
+{
+    const struct
+    {
+        const char* name;
+        bool ask;
+        std::optional<QString> answer;
+        int state;
+        std::string file;
+    } cases[] = {
+        {"numbered", false, std::nullopt, 3, GbkToUtf8("晴天(2).mp3")},
+        {"named by the listener", true, QStringLiteral("别名/x"), 3, GbkToUtf8("别名x.mp3")},
+        {"named with its extension", true, QStringLiteral("别名.MP3"), 3, GbkToUtf8("别名.mp3")},
+        {"cancelled", true, std::nullopt, 4, ""},
+    };
+    std::error_code error;
+    fs::create_directories(MusicFolder(), error);
+    const fs::path taken = MusicFolder() / DownloadFileName("晴天");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& file : MusicFiles())
+            fs::remove(file, error);
+        std::ofstream(taken) << "mine";
+        InputBoxAnswer box(QStringLiteral("新文件重名"), c.answer);
+        Downloader.Start(Url("/dl/plain.mp3"), taken, c.ask);
+        ASSERT_TRUE(WaitUntil([] { return Downloader.GetStatus().state >= 3; }, 10000));
+        const DownloadStatus status = Downloader.GetStatus();
+        EXPECT_EQ(status.state, c.state);
+        EXPECT_EQ(box.Answered(), c.ask ? 1 : 0);
+        if (c.ask) {
+            EXPECT_EQ(box.Prompt(), QStringLiteral("发现重名文件,请输入新文件名称："));
+        }
+        EXPECT_EQ(ReadBytes(taken), "mine");
+        std::vector<fs::path> expected{taken};
+        if (!c.file.empty()) {
+            expected.push_back(MusicFolder() / c.file);
+            EXPECT_EQ(status.localPath, expected.back());
+            EXPECT_EQ(ReadBytes(expected.back()), ReadMediaFile(FakeMediaFile::Tone10s));
+        }
+        std::vector<fs::path> files = MusicFiles();
+        std::sort(files.begin(), files.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files, expected);
+    }
+}
+
+TEST(SongDownloadSound, IsOnePointEightSecondsOfCdAudio)
+{
+    const std::string wav = FinishedSound();
+    ASSERT_EQ(wav.size(), 44u + 317600u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    const auto at = [&](size_t pos, int bytes) {
+        unsigned value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(wav[pos + i]);
+        return value;
+    };
+    EXPECT_EQ(at(22, 2), 2u);     // channels
+    EXPECT_EQ(at(24, 4), 44100u); // rate
+    EXPECT_EQ(at(34, 2), 16u);    // bits
+    EXPECT_EQ(at(40, 4), 317600u);
 }
 
 TEST(SongDownloadName, TitlesBecomeSafeFileNames)

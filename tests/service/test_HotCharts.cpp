@@ -1,5 +1,8 @@
 #include "service/HotCharts.h"
 
+#include "playback/Player.h"
+#include "service/PlayById.h"
+
 #include <atomic>
 #include <string>
 #include <vector>
@@ -55,6 +58,18 @@ struct ChartHost : PlayerHost
 void Click(ThunderButton& button)
 {
     QTest::mouseClick(button.Widget(), Qt::LeftButton);
+}
+
+std::string IdOf(const FakeSong* song)
+{
+    return std::to_string(song->id);
+}
+
+// The song that plays comes to its end.
+void EndTheSong(const PlayerHost& host)
+{
+    Audio.FreeStream(StreamHandle);
+    StreamHandle = host.EndedStream();
 }
 
 bool ChartPlays(const std::vector<const FakeSong*>& chart)
@@ -114,7 +129,7 @@ TEST(HotChartsTest, WordsOfTheKeysInTitlesAndUrlsStayAsSent)
     EXPECT_EQ(TitleLabel.Text(), "Lists of the WEEKLY daily");
 }
 
-// A failed chart is asked for again at once, with its button disabled, until it loads.
+// A chart that failed three times is asked for again, its button disabled meanwhile, and loads.
 TEST(HotChartsTest, FailedChartIsRetriedUntilItLoads)
 {
     ChartHost host;
@@ -148,4 +163,83 @@ TEST(HotChartsTest, AnotherChartEndsTheRetriesOfAFailingOne)
     const std::size_t asked = host.fake.RequestsTo("/api/rank/sound-hot").size();
     PumpFor(500);
     EXPECT_EQ(host.fake.RequestsTo("/api/rank/sound-hot").size(), asked) << "the daily chart is still asked for";
+}
+
+// A chart that never loads gives up after three retries: the status line says so and the
+// button can be clicked again.
+TEST(HotChartsTest, AChartThatKeepsFailingGivesUpAfterThreeRetries)
+{
+    ChartHost host;
+    FailingChartRequests = -1;
+    host.fake.Route("GET", "/api/rank/sound-hot", MarkedChart);
+    Click(DailyHotButton);
+    ASSERT_TRUE(WaitUntil([] { return StatusLabel.Text() == "获取数据失败"; }, 10000)) << StatusLabel.Text();
+    EXPECT_FALSE(DailyHotButton.Disable());
+    EXPECT_EQ(ListReady, 0);
+    EXPECT_EQ(host.fake.RequestsTo("/api/rank/sound-hot").size(), 4u);
+    PumpFor(1500);
+    EXPECT_EQ(host.fake.RequestsTo("/api/rank/sound-hot").size(), 4u) << "asked for after giving up";
+
+    FailingChartRequests = 0;
+    const auto chart = FakeCatalogue::Shared().Chart("daily", 30);
+    Click(DailyHotButton);
+    EXPECT_TRUE(WaitUntil([&] { return ChartPlays(chart); }, 8000));
+}
+
+// While the chart's last row plays the tick wraps the position, so that row 1 follows it; the
+// next command on the last row opens row 1 too.
+TEST(HotChartsTest, TheChartWrapsAtItsLastRowInTheTickAndOnNext)
+{
+    ChartHost host;
+    const auto chart = FakeCatalogue::Shared().Chart("daily", 30);
+    Click(DailyHotButton);
+    ASSERT_TRUE(WaitUntil([&] { return ChartPlays(chart); }, 8000));
+    ASSERT_TRUE(PlayerHost::PlaysWithoutTick(IdOf(chart[0])));
+
+    const auto playTheLastRow = [&] {
+        QueuePos = 29;
+        EndTheSong(host);
+        PlayerTick();
+        EXPECT_EQ(QueuePos, 30);
+        return PlayerHost::PlaysWithoutTick(IdOf(chart[29]));
+    };
+    ASSERT_TRUE(playTheLastRow());
+    PlayerTick();
+    EXPECT_EQ(QueuePos, 0) << "the last row plays: the position wraps";
+    EndTheSong(host);
+    PlayerTick();
+    EXPECT_EQ(QueuePos, 1);
+    ASSERT_TRUE(PlayerHost::PlaysWithoutTick(IdOf(chart[0])));
+    EXPECT_EQ(HotRankMode, 1);
+
+    ASSERT_TRUE(playTheLastRow());
+    StartNextSongThread(); // "我要换歌" on the last row
+    ASSERT_TRUE(PlayerHost::PlaysWithoutTick(IdOf(chart[0])));
+    EXPECT_EQ(QueuePos, 1);
+}
+
+// A song played by its id during a chart, then "我要换歌": the chart goes on with its next row
+// out of repeat mode, and that song is followed by the next one when it ends.
+TEST(HotChartsTest, NextAfterASongPlayedByIdGoesOnThroughTheChart)
+{
+    ChartHost host;
+    const auto chart = FakeCatalogue::Shared().Chart("daily", 30);
+    Click(DailyHotButton);
+    ASSERT_TRUE(WaitUntil([&] { return ChartPlays(chart); }, 8000));
+    ASSERT_TRUE(PlayerHost::PlaysWithoutTick(IdOf(chart[0])));
+
+    const FakeSong& byId = FakeCatalogue::Shared().Songs().back();
+    SongIdEdit.Text(std::to_string(byId.id));
+    OnPlayByIdClick();
+    ASSERT_TRUE(PlayerHost::PlaysWithoutTick(std::to_string(byId.id)));
+    EXPECT_EQ(PlayMode, 2);
+
+    StartNextSongThread();
+    ASSERT_TRUE(PlayerHost::PlaysWithoutTick(IdOf(chart[1])));
+    EXPECT_EQ(PlayMode, 1);
+    EXPECT_EQ(QueuePos, 2);
+    EndTheSong(host);
+    PlayerTick();
+    EXPECT_TRUE(PlayerHost::PlaysWithoutTick(IdOf(chart[2]))) << "the chart's song repeated";
+    EXPECT_EQ(QueuePos, 3);
 }

@@ -10,6 +10,7 @@
 #include "platform/toolkit/ToArgb.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
+#include "playback/Player.h"
 #include "playback/PlayState.h"
 #include "service/SongDetails.h"
 #include "shell/MainWindowControls.h"
@@ -180,4 +181,30 @@ TEST_F(PlayByIdTest, UnknownIdOrFailedRequestKeepsThePlayingSong)
         EXPECT_EQ(PlayMode, 2);
         ExpectHintAndButtonBack();
     }
+}
+
+// The song played by its id starts again from the beginning when it ends.
+TEST_F(PlayByIdTest, ASongPlayedByIdStartsAgainWhenItEnds)
+{
+    PlayShortSong();
+    const AudioHandle first = StreamHandle;
+    const std::string id = CurrentSoundId.Get();
+    ProgressSlider.Value(100);
+    OnSeek(); // to 100/102 of the length: the song ends a moment later
+    ASSERT_TRUE(WaitUntil([&] { return StreamHandle != first && Audio.IsActive(StreamHandle) == 1; }, 15000));
+    EXPECT_EQ(CurrentSoundId.Get(), id);
+    EXPECT_EQ(PlayMode, 2);
+    EXPECT_LT(Audio.GetPosition(StreamHandle), Audio.GetLength(StreamHandle) / 2) << "not from the beginning";
+}
+
+// The cover of the song is fetched while the window keeps answering.
+TEST_F(PlayByIdTest, TheWindowAnswersWhileTheCoverComes)
+{
+    host.SlowCovers(1500);
+    const std::string id = std::to_string(ShortSong().id);
+    SongIdEdit.Text(id);
+    EXPECT_GT(host.TimerRunsWhileACoverComes([] { ClickFetch(); }, id), 0);
+    EXPECT_EQ(CurrentSoundId.Get(), id);
+    EXPECT_FALSE(CoverImage.Image().empty());
+    ExpectHintAndButtonBack();
 }

@@ -44,10 +44,14 @@ TEST(SongDetails, FillsThePageAndCurrentSongAndDropsALateReply)
     host.fake.SetFailure("/lumo.php", FakeFailure::Slow, 800);
     InfoUploaderLabel.Text("newer");
     CurrentSong.id.Set("newer");
-    StartSongDetailsThread();
+    // The details worker of the song as StartSongDetailsThread starts it, kept here so that the
+    // test waits for its end (the late reply read) instead of for a time.
+    const unsigned generation = PlayGeneration.load();
+    const ThreadHandle details = StartThread([generation] { LoadSongDetailsOf(generation); });
     ASSERT_TRUE(host.fake.WaitForRequests("/lumo.php", 1, 2000));
     NewPlayGeneration();
-    PumpFor(1500);
+    ASSERT_TRUE(WaitUntil([&] { return details->Ended(); }, 8000));
+    PumpFor(50);
     EXPECT_EQ(InfoUploaderLabel.Text(), "newer");
     EXPECT_EQ(CurrentSong.id.Get(), "newer");
 }

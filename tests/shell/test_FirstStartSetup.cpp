@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include "common/Threads.h"
@@ -128,7 +129,7 @@ fs::path EntryPath()
 
 std::string ExpectedEntry()
 {
-    return *DesktopEntryText(Utf8(u8"lumo流萤"), Utf8(u8"lumo流萤"), ProgramPath());
+    return *DesktopEntryText(Utf8(u8"lumo流萤"), Utf8(u8"lumo流萤"), ProgramPath(), "lumo");
 }
 
 } // namespace
@@ -158,12 +159,13 @@ TEST(DesktopEntry, ExecQuotesEveryPathExactly)
 
 TEST(DesktopEntry, TextIsUtf8Only)
 {
-    const auto text = DesktopEntryText(Utf8(u8"lumo流萤"), Utf8(u8"lumo流萤"), "/opt/a b/lumo");
+    const auto text = DesktopEntryText(Utf8(u8"lumo流萤"), Utf8(u8"lumo流萤"), "/opt/a b/lumo", "lumo");
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, Utf8(u8"[Desktop Entry]\nType=Application\nVersion=1.0\nName=lumo流萤\nComment=lumo流萤\n"
-                          u8"Exec=\"/opt/a b/lumo\"\nTerminal=false\n"));
-    EXPECT_FALSE(DesktopEntryText("lumo", "lumo", "/opt/\xC1\xF7/lumo")); // GBK bytes, not UTF-8
-    EXPECT_FALSE(DesktopEntryText("lumo", "lumo", std::string("/opt/\0/lumo", 11)));
+    EXPECT_EQ(*text,
+              Utf8(u8"[Desktop Entry]\nType=Application\nVersion=1.0\nName=lumo流萤\nComment=lumo流萤\n"
+                   u8"Exec=\"/opt/a b/lumo\"\nIcon=lumo\nTerminal=false\n"));
+    EXPECT_FALSE(DesktopEntryText("lumo", "lumo", "/opt/\xC1\xF7/lumo", "lumo")); // GBK bytes, not UTF-8
+    EXPECT_FALSE(DesktopEntryText("lumo", "lumo", std::string("/opt/\0/lumo", 11), "lumo"));
 }
 
 TEST(DesktopFolder, FollowsUserDirs)
@@ -202,6 +204,17 @@ TEST(FirstStartSetup, FirstStartMakesTheEntryOnce)
     EXPECT_EQ(ReadSetting("程序目录", "0"), RunFolderText());
     const auto desktopFiles = std::distance(fs::directory_iterator(EntryPath().parent_path()), fs::directory_iterator());
     EXPECT_EQ(desktopFiles, 1);
+    // The icon the entry names is in the icon theme at every size, drawn at that size.
+    EXPECT_NE(FileBytes(EntryPath()).find("\nIcon=lumo\n"), std::string::npos);
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const std::string n = std::to_string(size);
+        const fs::path icon =
+            fs::path(std::getenv("XDG_DATA_HOME")) / "icons/hicolor" / (n + "x" + n) / "apps/lumo.png";
+        const QImage picture(QString::fromStdString(icon.string()));
+        EXPECT_EQ(picture.size(), QSize(size, size));
+        EXPECT_EQ(fs::status(icon).permissions(), fs::perms(0644));
+    }
 
     const std::string settings = FileBytes(SettingsFilePath());
     fs::remove(EntryPath());

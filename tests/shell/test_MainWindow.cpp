@@ -1,9 +1,14 @@
 #include "shell/MainWindow.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "platform/toolkit/PopupMenu.h"
@@ -16,7 +21,11 @@
 #include "shell/Settings.h"
 #include "shell/SettingsMenu.h"
 #include "shell/TrayMenu.h"
+#include "service/ChannelTiles.h"
+#include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
+#include "tests/support/ProgramIconCheck.h"
+#include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -33,8 +42,16 @@ std::string CaptionTip(int typeBit)
 
 TEST(MainWindow, BuildsPagesControlsAndStatesOfTheStart)
 {
+    // The update check's worker rewrites the Report tip once the server script answers: the
+    // script holds its answers here, so the tip read below is the one the build gives.
+    FakeService script;
+    const int port = script.StartWithAllRoutes(0);
+    ASSERT_NE(port, 0);
+    script.SetFailure("/lumo.php", FakeFailure::Slow, 60000);
+    setenv("LUMO_SCRIPT_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
     BindTestMainWindow();
     BuildMainWindow();
+    ASSERT_TRUE(script.WaitForRequests("/lumo.php", 1, 5000)) << "the update check asks the script";
 
     for (int page : {1, 3, 6})
         EXPECT_TRUE(MainPages[page].Visible()) << "page " << page;
@@ -61,6 +78,9 @@ TEST(MainWindow, BuildsPagesControlsAndStatesOfTheStart)
     EXPECT_EQ(CaptionTip(CaptionButton::Setting), "设置");
     EXPECT_EQ(SettingsMenu.Count(), 4);
     EXPECT_TRUE(Tray.IsAdded());
+
+    // The window carries the program icon for the taskbar and the window switcher.
+    EXPECT_TRUE(WaitUntil([] { return IsProgramIcon(MainWindow.Widget()->windowIcon()); }, 2000));
 }
 
 TEST(MainWindow, ComputedPlacesFollowTheWindowAndPageSizes)
@@ -106,6 +126,73 @@ TEST(MainWindow, SongIdEditTakesAtMostEightDigits)
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("12a34b567890"));
     EXPECT_TRUE(WaitUntil([] { return SongIdEdit.Text() == "12345678"; })) << SongIdEdit.Text();
+}
+
+// The window opens holding the keyboard focus itself: Space presses no button, and clicks on the
+// cover and on "播放列表" leave the song-id edit's hint alone. Only a click into the edit takes it.
+TEST(MainWindow, ButtonsTakeNoFocusAndTheIdEditKeepsItsHintUntilClicked)
+{
+    BindTestMainWindow();
+    BuildMainWindow();
+    WireMainWindowEvents();
+    int presses = 0;
+    for (BaseControl* button : std::initializer_list<BaseControl*>{&DailyHotButton, &WeeklyHotButton, &MonthlyHotButton,
+                                                                  &FetchByIdButton, &NextSongButton})
+        button->BindClick([&] { return ++presses, 1; });
+    MainWindow.Show(WindowEffect::FadeRise);
+    QWidget* window = MainWindow.Widget();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(WaitUntil([] { return SongIdEdit.Widget() && CoverImage.Widget() && ListToggleButton.Widget(); }));
+    EXPECT_EQ(QApplication::focusWidget(), window);
+
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(presses, 0);
+
+    // The player bar as the channel page places it; clicks come through the window system.
+    MainWindow.Height(450);
+    PlayerPanel.Move(0, 380, 380, 70);
+    ASSERT_TRUE(WaitUntil([&] { return window->height() == 450 && CoverImage.Widget()->isVisible(); }));
+    for (QWidget* clicked : {CoverImage.Widget(), ListToggleButton.Widget(), ListToggleButton.Widget()}) {
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->rect().center());
+        PumpFor(20);
+        EXPECT_NE(QApplication::focusWidget(), SongIdEdit.Widget());
+        EXPECT_EQ(SongIdEdit.Text(), "音乐ID");
+    }
+
+    QWidget* edit = SongIdEdit.Widget();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(SongIdEdit.Text(), "");
+}
+
+// The first channel page asks for the full height while the window opens: the window's real
+// geometry ends as stored, 450 high with the player bar inside it.
+TEST(MainWindow, TheFirstPageSizesTheOpeningWindow)
+{
+    FakeService fake;
+    ASSERT_NE(StartFakeForAllHosts(fake), 0);
+    BindTestMainWindow();
+    BuildMainWindow(); // starts the first page's loader
+    WireMainWindowEvents();
+    // The loader asks for the full height before the window opens, as under load: the UI thread
+    // does not look at its queue meanwhile, so the change is still on its way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (MainWindow.Height() != 450 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(MainWindow.Height(), 450);
+    MainWindow.Show(WindowEffect::FadeRise);
+    QWidget* window = MainWindow.Widget();
+    ASSERT_TRUE(WaitUntil([] { return !ChannelTiles[1].Flags().empty() && PlayerPanel.Widget() &&
+                                      PlayerPanel.Widget()->y() == 380; }, 8000));
+    PumpFor(50);
+    EXPECT_EQ(window->geometry(), QRect(MainWindow.Left(), MainWindow.Top(), MainWindow.Width(), MainWindow.Height()));
+    EXPECT_EQ(window->height(), 450);
+    EXPECT_EQ(window->windowHandle()->geometry(), window->geometry());
+    const QRect panel(PlayerPanel.Widget()->mapTo(window, QPoint(0, 0)), PlayerPanel.Widget()->size());
+    EXPECT_TRUE(window->rect().contains(panel)) << panel.y() << " + " << panel.height();
 }
 
 class VolumeSetting : public testing::TestWithParam<std::pair<const char*, int>>

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "common/TrayIcon.h"
 #include "platform/system/WindowHandles.h"
 #include "shell/AppGlobals.h"
 #include "shell/Backgrounds.h"
@@ -128,11 +129,17 @@ TEST(SettingsMenu, CloseButtonHidesWhenSetToTheTray)
     WriteSetting("最小化", "1");
     ShowTestMainWindow();
     ClickCaptionButton(CaptionButton::Close);
-    PumpFor(100);
     QWidget* window = WidgetOfHandle(MainHwnd);
     ASSERT_NE(window, nullptr); // not closed by the button's own action
-    // Offscreen there is no notification area: the window is minimised, never lost.
-    EXPECT_TRUE(window->isMinimized() || !window->isVisible());
+    // Offscreen there is no notification area: the window is minimised, never hidden out of
+    // reach. (With one, it hides.)
+    if (TrayIcon::TrayAvailable()) {
+        EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
+    } else {
+        EXPECT_TRUE(WaitUntil([&] { return window->isMinimized(); }));
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_TRUE(WidgetOfHandle(MainHwnd) != nullptr);
     EXPECT_FALSE(ExitBegun());
     EXPECT_TRUE(Tray.IsAdded());
 }

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <thread>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -17,6 +18,7 @@
 #include "shell/Settings.h"
 #include "shell/StartUp.h"
 #include "tests/support/FakeHosts.h"
+#include "tests/support/ProgramIconCheck.h"
 
 // The whole start in this process: the run ends when the main window is destroyed.
 TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
@@ -62,6 +64,8 @@ TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
         EXPECT_EQ(BackgroundIndex, 3);
         EXPECT_FALSE(BackgroundImage.Get().empty());
         EXPECT_EQ(LyricsFontSize, 0);
+        // Every window of the program, also one that sets none, shows its icon to the taskbar.
+        EXPECT_TRUE(IsProgramIcon(QApplication::windowIcon()));
         checksDone = true;
         // The exit's clean-up: the overlay windows go first, which ends their loop.
         DestroyWindowHandle(BulletHwnd);

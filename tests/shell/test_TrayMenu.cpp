@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include <QCoreApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
 #include "platform/toolkit/ToolkitEvents.h"
+#include "playback/OverlayWindows.h"
 #include "shell/AppGlobals.h"
 #include "shell/Exit.h"
 #include "shell/MainWindow.h"
@@ -85,20 +87,29 @@ TEST(TrayMenu, RightButtonPopsUpTheMenuAndExitItemEndsTheProgram)
 TEST(TrayMenu, CleanUpTwiceLeavesNoTimerNoIconAndIgnoresLaterStarts)
 {
     ShowTestMainWindow();
+    BuildOverlayWindows();
+    ASSERT_TRUE(IsWindow(BulletHwnd) && IsWindow(ToastHwnd) && IsWindow(LyricsHwnd));
     SetWindowTimer(MainHwnd, "心跳", 120000, [] {});
     SetWindowTimer(MainHwnd, "时钟", 500, [] {});
+    SetWindowTimer(BulletHwnd, "弹幕", 30, [] {});
     ASSERT_TRUE(WindowTimerRunning(MainHwnd, "时钟"));
+    ASSERT_TRUE(WindowTimerRunning(BulletHwnd, "弹幕"));
 
+    // The second run meets the overlay windows already gone.
     CleanUpBeforeExit();
     CleanUpBeforeExit();
     EXPECT_FALSE(Tray.IsAdded());
     EXPECT_FALSE(WindowTimerRunning(MainHwnd, "心跳"));
     EXPECT_FALSE(WindowTimerRunning(MainHwnd, "时钟"));
+    EXPECT_FALSE(WindowTimerRunning(BulletHwnd, "弹幕"));
+    EXPECT_TRUE(WaitUntil([] { return !IsWindow(BulletHwnd) && !IsWindow(ToastHwnd) && !IsWindow(LyricsHwnd); }));
     EXPECT_TRUE(ToolkitEventsBlocked());
 
-    // A worker that still tries to start the player tick finds the door shut.
-    StartThread([] { SetWindowTimer(MainHwnd, "时钟", 500, [] {}); });
-    PumpFor(100);
+    // A worker that still tries to start the player tick finds the door shut: its start is
+    // posted to the UI thread, and delivered here.
+    const ThreadHandle late = StartThread([] { SetWindowTimer(MainHwnd, "时钟", 500, [] {}); });
+    ASSERT_TRUE(WaitUntil([&] { return late->Ended(); }));
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(WindowTimerRunning(MainHwnd, "时钟"));
     EXPECT_TRUE(IsWindow(MainHwnd)); // cleaning up alone never closes the window
 }

@@ -1,12 +1,20 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "common/WindowTimers.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayState.h"
+#include "service/ChannelPage.h"
 #include "service/ChannelTiles.h"
 #include "shell/MainWindow.h"
 #include "tests/support/FakeHosts.h"
@@ -21,6 +29,8 @@ struct PlayerHost
 {
     FakeService fake;
     const FakeChannel* channel = nullptr;
+    // Cover requests of SlowCovers waiting for their reply.
+    std::shared_ptr<std::atomic<int>> coversPending = std::make_shared<std::atomic<int>>(0);
 
     PlayerHost()
     {
@@ -29,7 +39,7 @@ struct PlayerHost
         BuildMainWindow();
         channel = FakeCatalogue::Shared().ChannelPage(1).front();
         const std::string id = std::to_string(channel->id);
-        EXPECT_TRUE(WaitUntil([&] { return ChannelTiles[1].GetHandle() && ChannelTiles[1].Flags() == id; }, 8000))
+        EXPECT_TRUE(WaitUntil([&] { return ChannelPagesShown() >= 1 && ChannelTiles[1].Flags() == id; }, 8000))
             << "the first channel page did not arrive";
     }
 
@@ -46,5 +56,60 @@ struct PlayerHost
     std::string MediaUrl(std::string_view name) const
     {
         return "http://127.0.0.1:" + std::to_string(fake.Port()) + MediaPath(name);
+    }
+
+    // From now on the fake's two cover pictures come ms late; the channel page's own pictures
+    // are in first, so that only the covers of the songs are slowed.
+    void SlowCovers(int ms)
+    {
+        EXPECT_TRUE(WaitUntil([] {
+            for (int n = 1; n <= 10; ++n)
+                if (ChannelTiles[n].GetHandle() && !ChannelTiles[n].HasRoundImage())
+                    return false;
+            return true;
+        }, 8000)) << "the channel page's pictures did not arrive";
+        for (std::string_view name : {FakeMediaFile::CoverPng, FakeMediaFile::CoverJpg}) {
+            fake.Route("GET", MediaPath(name), [pending = coversPending, ms, name](const FakeRequest& request,
+                                                                                   FakeReply& reply) {
+                ++*pending;
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                --*pending;
+                ServeBytes(request, reply, ReadMediaFile(name), "image/*");
+            });
+        }
+    }
+
+    // Runs the step beside a 20 ms timer and counts its runs while a slow cover was awaited and
+    // the song was not yet `song`: 0 when the step held the UI thread for the whole wait.
+    int TimerRunsWhileACoverComes(const std::function<void()>& step, const std::string& song) const
+    {
+        int runs = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] { runs += *coversPending > 0 && CurrentSoundId.Get() != song; });
+        probe.start(20);
+        step();
+        probe.stop();
+        return runs;
+    }
+
+    // A stream that has a length and is stopped: a song that has ended.
+    AudioHandle EndedStream() const
+    {
+        const AudioHandle stream = Audio.CreateStream({}, {}, MediaUrl(FakeMediaFile::Tone10s));
+        EXPECT_NE(stream, 0u);
+        EXPECT_EQ(Audio.IsActive(stream), 0);
+        return stream;
+    }
+
+    // The current song, once it plays with the player's tick started, with the tick stopped
+    // again so that the test drives the ticks itself. False when it did not come.
+    static bool PlaysWithoutTick(const std::string& soundId)
+    {
+        const bool plays = WaitUntil([&] {
+            return CurrentSoundId.Get() == soundId && Audio.IsActive(StreamHandle) == 1
+                && WindowTimerRunning(MainHwnd, "时钟");
+        }, 15000);
+        StopWindowTimer(MainHwnd, "时钟");
+        return plays;
     }
 };

@@ -7,6 +7,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/toolkit/ToolkitApplication.h"
+
 namespace {
 
 // Every test process gets a sandbox of its own, so cases run in parallel never
@@ -43,7 +45,7 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    ToolkitApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 #include "tools/fake-service/FakeService.h"
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -154,11 +155,18 @@ TEST_F(FakeServiceTest, RefusedWhileStoppedAndBackOnTheSamePort)
 TEST_F(FakeServiceTest, StopEndsRepliesInProgress)
 {
     service.SetFailure("/json", FakeFailure::Slow, 60000);
-    std::thread client([&] { Get("/json"); });
+    std::atomic<bool> answered{false};
+    std::thread client([&] {
+        Get("/json");
+        answered = true;
+    });
     ASSERT_TRUE(service.WaitForRequests("/json", 1, 5000));
-    service.Stop();  // must not wait out the minute
+    const auto begin = std::chrono::steady_clock::now();
+    service.Stop(); // must not wait out the minute
+    const auto stopping = std::chrono::steady_clock::now() - begin;
     client.join();
-    SUCCEED();
+    EXPECT_TRUE(answered);
+    EXPECT_LT(stopping, std::chrono::seconds(20)) << "the stop waited for the slow reply";
 }
 
 TEST_F(FakeServiceTest, HostRoutesWinOverPathRoutes)

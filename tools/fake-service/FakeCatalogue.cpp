@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cstdlib>
 
+const char* const FakeTestPhone = "13800000001";
+const char* const FakeTestPassword = "lumo2015";
+const char* const FakeFreePhone = "13912345678";
+
 namespace {
 
 const char* const ChannelNames[] = {
@@ -75,7 +79,7 @@ FakeCatalogue::FakeCatalogue()
         m_channels.push_back(channel);
     }
 
-    m_accounts.push_back({"13800000001", "lumo2015", FirstUserId, "sess-13800000001", {}});
+    m_accounts.push_back({FakeTestPhone, FakeTestPassword, FirstUserId, std::string("sess-") + FakeTestPhone, {}});
     // A password with the characters that change a form body when sent unencoded.
     m_accounts.push_back({"13800000002", "a&b=c+d%e 萤", FirstUserId + 1, "sess-13800000002", {}});
     for (int i = 0; i < 25; ++i)

@@ -13,6 +13,12 @@
 // Texts are UTF-8 (the remote side's own encoding). Media are named by number;
 // the route modules turn them into URLs of the fake's media routes.
 
+// The account every fresh catalogue has (phone number and password), and a phone number
+// that is free to register.
+extern const char* const FakeTestPhone;
+extern const char* const FakeTestPassword;
+extern const char* const FakeFreePhone;
+
 struct FakeUser
 {
     std::int64_t id = 0;

@@ -67,11 +67,17 @@ std::string MediaPath(std::string_view name) { return "/media/" + std::string(na
 
 void ServeBytes(const FakeRequest& request, FakeReply& reply, std::string bytes, const std::string& contentType)
 {
-    reply.Header("Accept-Ranges", "bytes");
     reply.Content(std::move(bytes), contentType);
     reply.throttleBytesPerSecond = NumberParam(request, "throttle", reply.throttleBytesPerSecond);
     reply.stallAfterBytes = NumberParam(request, "stall_after", reply.stallAfterBytes);
     reply.stallMs = static_cast<int>(NumberParam(request, "stall_ms", reply.stallMs));
+    if (request.Param("framing") == "chunked")
+        reply.framing = FakeReply::Framing::Chunked;
+    else if (request.Param("framing") == "close")
+        reply.framing = FakeReply::Framing::Close;
+    const bool ranges = request.Param("ranges") != "0";
+    if (ranges)
+        reply.Header("Accept-Ranges", "bytes");
     // A radio-like stream that never ends, or a reply that claims to be far larger than it is.
     if (request.Param("endless") == "1") {
         reply.endless = true;
@@ -80,6 +86,8 @@ void ServeBytes(const FakeRequest& request, FakeReply& reply, std::string bytes,
             reply.announcedLength = -1;
         return;
     }
+    if (!ranges)
+        return;
 
     const std::string range = request.Header("Range");
     if (range.empty())

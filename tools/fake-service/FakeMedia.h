@@ -23,7 +23,8 @@ std::string ReadMediaFile(std::string_view name);
 std::string MediaPath(std::string_view name);
 
 // Answers with the bytes, honouring a "Range: bytes=a-b" request (206 with Content-Range,
-// 416 when it starts beyond the end); Accept-Ranges is always announced. Query parameters
-// throttle=<bytes/s>, stall_after=<bytes>&stall_ms=<ms> shape the transfer; endless=1 repeats
-// the bytes until the client leaves (announce=<n> then claims a Content-Length of n).
+// 416 when it starts beyond the end) and announcing Accept-Ranges, unless the query says
+// ranges=0. Query parameters throttle=<bytes/s>, stall_after=<bytes>&stall_ms=<ms> shape the
+// transfer; framing=chunked or framing=close send the body without a Content-Length; endless=1
+// repeats the bytes until the client leaves (announce=<n> then claims a Content-Length of n).
 void ServeBytes(const FakeRequest& request, FakeReply& reply, std::string bytes, const std::string& contentType);

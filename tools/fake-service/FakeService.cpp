@@ -103,6 +103,16 @@ bool SendAll(int fd, std::string_view bytes)
     return true;
 }
 
+// A piece of the body as it goes out: itself, or one chunk of a chunked body.
+bool SendPiece(int fd, std::string_view piece, bool chunked)
+{
+    if (!chunked)
+        return SendAll(fd, piece);
+    char size[24];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    return SendAll(fd, size) && SendAll(fd, piece) && SendAll(fd, "\r\n");
+}
+
 void SetHeader(FakeReply& reply, const std::string& name, const std::string& value)
 {
     for (auto& [n, v] : reply.headers) {
@@ -310,6 +320,12 @@ bool FakeService::WaitForRequests(const std::string& path, int count, int timeou
     });
 }
 
+bool FakeService::WaitForReplies(const std::string& path, int count, int timeoutMs)
+{
+    std::unique_lock guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_replied[path] >= count; });
+}
+
 void FakeService::ClearLog()
 {
     std::lock_guard guard(m_lock);
@@ -392,11 +408,18 @@ void FakeService::ServeConnection(int fd)
     }
 
     if (complete) {
+        request.received = std::chrono::steady_clock::now();
         Record(request);
         FakeReply reply = Answer(request);
         ApplyFailure(request, reply);
-        if (SleepUnlessStopped(reply.delayMs))
+        if (SleepUnlessStopped(reply.delayMs)) {
             WriteReply(fd, request, reply);
+            {
+                std::lock_guard guard(m_lock);
+                ++m_replied[request.path];
+            }
+            m_changed.notify_all();
+        }
     }
 
     ::shutdown(fd, SHUT_WR);
@@ -489,9 +512,12 @@ bool FakeService::WriteReply(int fd, const FakeRequest& request, const FakeReply
         if (!SameName(name, "Content-Length") && !SameName(name, "Connection"))
             head += name + ": " + value + eol;
     }
+    const bool chunked = reply.framing == FakeReply::Framing::Chunked;
     if (reply.announcedLength >= 0)
         head += "Content-Length: " + std::to_string(reply.announcedLength) + eol;
-    else if (!reply.endless)
+    else if (chunked)
+        head += "Transfer-Encoding: chunked" + eol;
+    else if (!reply.endless && reply.framing == FakeReply::Framing::Length)
         head += "Content-Length: " + std::to_string(reply.body.size()) + eol;
     head += "Connection: close" + eol + eol;
     if (!SendAll(fd, head))
@@ -517,7 +543,7 @@ bool FakeService::WriteReply(int fd, const FakeRequest& request, const FakeReply
         }
         if (reply.dropAfterBytes >= 0)
             next = std::min(next, static_cast<size_t>(reply.dropAfterBytes));
-        if (next > sent && !SendAll(fd, body.substr(sent, next - sent)))
+        if (next > sent && !SendPiece(fd, body.substr(sent, next - sent), chunked))
             return false;
         sent = next;
         if (reply.dropAfterBytes >= 0 && sent >= static_cast<size_t>(reply.dropAfterBytes))
@@ -530,7 +556,7 @@ bool FakeService::WriteReply(int fd, const FakeRequest& request, const FakeReply
         if (reply.throttleBytesPerSecond > 0 && sent < body.size() && !SleepUnlessStopped(50))
             return false;
     }
-    return true;
+    return !chunked || SendAll(fd, "0\r\n\r\n");
 }
 
 void FakeService::Record(const FakeRequest& request)

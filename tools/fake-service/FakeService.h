@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -33,6 +34,7 @@ struct FakeRequest {
     std::string query;                                           // target after "?"
     std::vector<std::pair<std::string, std::string>> headers;   // in arrival order
     std::string body;
+    std::chrono::steady_clock::time_point received{};           // when it had arrived whole
 
     // The first header of that name (ASCII case ignored), "" when absent.
     std::string Header(std::string_view name) const;
@@ -47,7 +49,7 @@ struct FakeRequest {
 // What a route answers, and how the bytes travel.
 struct FakeReply {
     int status = 200;
-    std::vector<std::pair<std::string, std::string>> headers;  // Content-Length is added
+    std::vector<std::pair<std::string, std::string>> headers; // Content-Length is added (see framing)
     std::string body;
     long throttleBytesPerSecond = 0;  // 0 = full speed
     long stallAfterBytes = -1;        // pause the body once this many bytes went out
@@ -58,6 +60,8 @@ struct FakeReply {
     bool bareLf = false;              // header lines end in LF alone, as some servers send them
     long long announcedLength = -1;   // Content-Length sent in place of the body's size
     bool endless = false;             // the body is sent again and again until the client leaves
+    enum class Framing { Length, Chunked, Close };
+    Framing framing = Framing::Length; // how the body's end is told: Content-Length, chunks, or the close
 
     // Adds a header line.
     FakeReply& Header(std::string name, std::string value);
@@ -117,6 +121,9 @@ public:
     int CountRequests(const std::string& path = "") const;
     // Blocks until count requests to path ("" = any) have arrived or the time is up.
     bool WaitForRequests(const std::string& path, int count, int timeoutMs);
+    // Blocks until count replies to path have been written whole (a Slow one after its wait)
+    // or the time is up.
+    bool WaitForReplies(const std::string& path, int count, int timeoutMs);
     // Forgets the recorded requests.
     void ClearLog();
     // Also prints one line per request to stderr.
@@ -153,6 +160,7 @@ private:
     std::map<std::string, FailureRule> m_failures;
     std::map<std::string, long> m_throttles;
     std::vector<FakeRequest> m_log;
+    std::map<std::string, int> m_replied; // replies written whole, by path
     bool m_logToStderr = false;
 
     std::atomic<bool> m_stopping{false};

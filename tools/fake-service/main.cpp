@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/fake-service/FakeCatalogue.h"
+#include "tools/fake-service/FakeMusicApi.h"
 #include "tools/fake-service/FakeService.h"
 
 int main(int argc, char** argv)
@@ -37,6 +39,10 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "lumo-fake-service: listening on %s (media in %s)\n", service.BaseUrl().c_str(),
                  FakeService::MediaDir().c_str());
+    std::fprintf(stderr,
+                 "lumo-fake-service: test account %s, password %s; register another phone (e.g. %s) with the "
+                 "SMS code %s\n",
+                 FakeTestPhone, FakeTestPassword, FakeFreePhone, FakeVerificationCode);
 
     int received = 0;
     sigwait(&stopSignals, &received);

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// A plain GET of the URL (HttpRequest with its defaults). On the UI thread it runs on a worker
+// while every event is dispatched, so that a slow or silent server never freezes the window
+// (handlers may run meanwhile); elsewhere it runs in place. The bytes, "" on failure.
+std::string FetchWhilePumping(const std::string& url);

@@ -1,0 +1,20 @@
+#include "platform/system/MoveFileTo.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+bool MoveFileTo(const std::filesystem::path& source, const std::filesystem::path& destination)
+{
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without the no-replace rename: a hard link fails the same way on a taken name.
+    if (::link(source.c_str(), destination.c_str()) != 0)
+        return false;
+    ::unlink(source.c_str());
+    return true;
+}

@@ -1,0 +1,264 @@
+#include "service/Registration.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "common/Cookies.h"
+#include "common/Encodings.h"
+#include "service/AccountCookies.h"
+#include "service/ListPageControls.h"
+#include "service/ListPageViews.h"
+#include "service/RegisterWindow.h"
+#include "tests/support/FakeHosts.h"
+#include "tests/support/MainWindowHost.h"
+#include "tests/support/MessageBoxAnswer.h"
+#include "tests/support/ProgramIconCheck.h"
+#include "tests/support/Wait.h"
+#include "tools/fake-service/FakeCatalogue.h"
+#include "tools/fake-service/FakeMusicApi.h"
+
+namespace {
+
+QString Shown(const std::string& gbk)
+{
+    return QString::fromUtf8(GbkToUtf8(gbk).c_str());
+}
+
+void Click(BaseControl& control)
+{
+    auto* button = qobject_cast<QAbstractButton*>(control.Widget());
+    ASSERT_NE(button, nullptr);
+    button->click();
+}
+
+int OpenRegisterWindows()
+{
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += widget->isVisible() && widget->windowTitle() == QStringLiteral("账号注册");
+    return count;
+}
+
+class RegistrationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(StartFakeForAllHosts(fake), 0);
+        ShowTestMainWindow();
+        ShowLikesView();
+    }
+    void TearDown() override { fake.Stop(); }
+
+    // Clicks "注册账号" and runs the scenario inside the window's loop; the window is then
+    // closed, which ends the click's handler.
+    static void InRegisterWindow(const std::function<void()>& scenario)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            EXPECT_TRUE(WaitUntil([] { return RegisterWindowOpen() && SubmitRegisterButton.Widget(); }));
+            scenario();
+            ran = true;
+            RegisterWindow.Close();
+        });
+        Click(RegisterLink);
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(RegisterWindowOpen());
+    }
+
+    FakeService fake;
+};
+
+} // namespace
+
+TEST_F(RegistrationTest, TheWindowOpensOnceBesideTheMainWindow)
+{
+    InRegisterWindow([] {
+        EXPECT_EQ(RegisterWindow.Title(), "账号注册");
+        EXPECT_EQ(RegisterWindow.Left(), MainWindow.Left() + 90);
+        EXPECT_EQ(RegisterWindow.Top(), MainWindow.Top() + 120);
+        EXPECT_EQ(RegisterWindow.Widget()->size(), QSize(200, 170));
+        EXPECT_TRUE(IsProgramIcon(RegisterWindow.Widget()->windowIcon())); // for the taskbar too
+        EXPECT_EQ(PhoneEdit.LimitLen(), 11);
+        EXPECT_EQ(PhoneEdit.InputType(), EditInputType::Digits);
+        EXPECT_EQ(CodeEdit.LimitLen(), 6);
+        EXPECT_EQ(PasswordEdit.InputType(), EditInputType::Password);
+        EXPECT_EQ(SendCodeButton.Text(), "发送验证码");
+        EXPECT_FALSE(SendCodeButton.Disable());
+        EXPECT_TRUE(SubmitRegisterButton.Disable());
+        EXPECT_EQ(RegisterLabels[2].Text(), "密  码:");
+
+        // A second click on the link raises the open window instead of making another.
+        const WindowHandle first = RegisterWindow.Handle();
+        Click(RegisterLink);
+        EXPECT_EQ(RegisterWindow.Handle(), first);
+        EXPECT_EQ(OpenRegisterWindows(), 1);
+    });
+}
+
+TEST_F(RegistrationTest, InputChecksShowTheirBoxAndSendNothing)
+{
+    struct Case
+    {
+        ThunderButton* button;
+        const char* phone;
+        const char* password;
+        const char* box;
+    };
+    const Case cases[] = {
+        {&SendCodeButton, "", "pw", "请输入手机号码"},
+        {&SendCodeButton, "1391234567", "pw", "请输入正确的手机号"},
+        {&SubmitRegisterButton, "", "pw", "请输入正确的手机号"},
+        {&SubmitRegisterButton, "1391234567", "pw", "请输入正确的手机号"},
+        {&SubmitRegisterButton, FakeFreePhone, "", "请输入密码"},
+    };
+    InRegisterWindow([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.box);
+            PhoneEdit.Text(c.phone);
+            PasswordEdit.Text(c.password);
+            c.button->Disable(false);
+            MessageBoxAnswer answer(QStringLiteral("错误"), QStringLiteral("确认"));
+            Click(*c.button);
+            EXPECT_TRUE(WaitUntil([&] { return answer.Answered() == 1 && !c.button->Disable(); }));
+            EXPECT_EQ(answer.Text(), Shown(c.box));
+        }
+    });
+    EXPECT_EQ(fake.CountRequests("/index/code"), 0);
+    EXPECT_EQ(fake.CountRequests("/index/register"), 0);
+}
+
+// A code success: the box, "提交注册" enabled, the countdown; the registration carries the
+// code request's cookie, and its values arrive whole.
+TEST_F(RegistrationTest, ACodeCountsDownAndTheRegistrationCarriesItsCookie)
+{
+    const std::string password = "my&pass=1 萤";
+    std::vector<std::string> texts;
+    bool enabledInCountdown = false;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const std::string text = SendCodeButton.Text();
+        if (texts.empty() || texts.back() != text)
+            texts.push_back(text);
+        if (text.find("秒") != std::string::npos && !SendCodeButton.Disable())
+            enabledInCountdown = true;
+    });
+    InRegisterWindow([&] {
+        sampler.start(10);
+        MessageBoxAnswer answer(QStringLiteral("提示"), QStringLiteral("确认"));
+        PhoneEdit.Text(FakeFreePhone);
+        Click(SendCodeButton);
+        ASSERT_TRUE(WaitUntil([&] { return answer.Answered() == 1 && !SubmitRegisterButton.Disable(); }, 8000));
+        EXPECT_EQ(answer.Text(), QStringLiteral("发送成功"));
+        const std::string codeCookie = ReadCookieText(RegisterCookie);
+        EXPECT_EQ(codeCookie.rfind("reg_sid=reg", 0), 0u) << codeCookie;
+
+        CodeEdit.Text(FakeVerificationCode);
+        PasswordEdit.Text(password);
+        Click(SubmitRegisterButton);
+        ASSERT_TRUE(WaitUntil([&] { return answer.Answered() == 2; }, 8000));
+        EXPECT_EQ(answer.Text(), QStringLiteral("注册成功"));
+        const auto registrations = fake.RequestsTo("/index/register");
+        ASSERT_EQ(registrations.size(), 1u);
+        EXPECT_EQ(registrations[0].Header("Cookie"), codeCookie);
+        EXPECT_TRUE(WaitUntil([] { return PhoneEdit.Text().empty(); }));
+        EXPECT_EQ(CodeEdit.Text(), "");
+        EXPECT_EQ(PasswordEdit.Text(), "");
+        EXPECT_TRUE(SubmitRegisterButton.Disable());
+
+        EXPECT_TRUE(WaitUntil([] { return SendCodeButton.Text() == "发送验证码" && !SendCodeButton.Disable(); },
+                              20000));
+        PumpFor(50);
+        sampler.stop();
+    });
+    EXPECT_TRUE(FakeCatalogue::Shared().AccountByLogin(FakeFreePhone, GbkToUtf8(password)));
+    // "0秒" is followed at once by "发送验证码": a sampler may or may not catch it.
+    std::erase(texts, std::string("0秒"));
+    std::vector<std::string> expected = {"发送验证码"};
+    for (int i = 9; i >= 1; --i)
+        expected.push_back(std::to_string(i) + "秒");
+    expected.push_back("发送验证码");
+    EXPECT_EQ(texts, expected);
+    EXPECT_FALSE(enabledInCountdown);
+}
+
+// What each reply does to the buttons, a success of the code request aside (above).
+TEST_F(RegistrationTest, RepliesSetTheButtonsAsTheirStateSays)
+{
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        const char* reply;
+        const char* box;      // text of the "错误" box; nullptr: none
+        bool enabledAfter;    // the clicked button
+    };
+    const Case cases[] = {
+        {"code refused", "/index/code", R"({"state":0,"error":{"message":"发送太频繁"}})", "发送太频繁", true},
+        {"code without a state", "/index/code", R"({"result":{}})", "", true},
+        {"code with another state", "/index/code", R"({"state":2})", nullptr, true},
+        {"code not JSON", "/index/code", "<html>busy</html>", nullptr, true},
+        {"registration refused", "/index/register", R"({"state":"0","error":{"message":"验证码错误"}})",
+         "验证码错误", false},
+        {"registration with another state", "/index/register", R"({"state":3})", nullptr, true},
+        {"registration not JSON", "/index/register", "", nullptr, true},
+    };
+    InRegisterWindow([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string body = GbkToUtf8(c.reply); // the service speaks UTF-8
+            fake.Route("POST", c.path,
+                       [body](const FakeRequest&, FakeReply& reply) { reply.Content(body, "application/json"); });
+            const bool code = std::string(c.path) == "/index/code";
+            ThunderButton& button = code ? SendCodeButton : SubmitRegisterButton;
+            PhoneEdit.Text(FakeFreePhone);
+            PasswordEdit.Text("secret1");
+            SubmitRegisterButton.Disable(code);
+            const bool submitBefore = SubmitRegisterButton.Disable();
+            fake.ClearLog();
+            MessageBoxAnswer answer(QStringLiteral("错误"), QStringLiteral("确认"));
+            Click(button);
+            // Disabled at once: the reply's change reaches it only through the UI thread, later.
+            EXPECT_TRUE(button.Disable()) << "a second click could send a second request";
+            EXPECT_TRUE(WaitUntil([&] {
+                return fake.CountRequests(c.path) == 1 && (c.box ? answer.Answered() == 1 : !button.Disable());
+            }));
+            PumpFor(100);
+            EXPECT_EQ(answer.Answered(), c.box ? 1 : 0);
+            if (c.box) {
+                EXPECT_EQ(answer.Text(), Shown(c.box));
+            }
+            EXPECT_EQ(!button.Disable(), c.enabledAfter);
+            if (code) {
+                EXPECT_EQ(SubmitRegisterButton.Disable(), submitBefore);
+            }
+        }
+    });
+}
+
+// Updates meant for a window that was closed go nowhere, not into the next one; the box still shows.
+TEST_F(RegistrationTest, AClosedWindowsLateRepliesAreDropped)
+{
+    fake.SetFailure("/index/code", FakeFailure::Slow, 800);
+    MessageBoxAnswer answer(QStringLiteral("提示"), QStringLiteral("确认"));
+    InRegisterWindow([] {
+        PhoneEdit.Text(FakeFreePhone);
+        Click(SendCodeButton);
+        EXPECT_TRUE(SendCodeButton.Disable());
+    });
+    InRegisterWindow([&] {
+        EXPECT_TRUE(WaitUntil([&] { return answer.Answered() == 1; }, 8000));
+        EXPECT_EQ(answer.Text(), QStringLiteral("发送成功"));
+        PumpFor(1300);
+        EXPECT_EQ(SendCodeButton.Text(), "发送验证码");
+        EXPECT_FALSE(SendCodeButton.Disable());
+        EXPECT_TRUE(SubmitRegisterButton.Disable());
+    });
+}
