@@ -2,6 +2,10 @@
 
 #include "common/Threads.h"
 #include "platform/toolkit/ToArgb.h"
+#include "service/Collection.h"
+#include "service/CollectionFile.h"
+#include "service/Likes.h"
+#include "service/LikesSync.h"
 #include "service/ListPageControls.h"
 #include "service/ListPagePlay.h"
 #include "service/Login.h"
@@ -73,26 +77,21 @@ void BuildLoginPanel(Page& page)
 
 void BuildMenus()
 {
-    CollectionMenu.AddItem("播放", {}, MenuItemState::Normal, [] {
-        PlayFromCollection();
-        return 0;
-    });
-    // Bound when the collection and likes synchronisation land: 2 -> MergeLikesIntoCollection
-    // on a worker, 3 -> DeleteFromCollection.
-    CollectionMenu.AddItem("同步");
-    CollectionMenu.AddItem("删除");
+    const auto onWorker = [](void (*routine)()) {
+        return Continuing([routine] { StartThread(routine); });
+    };
+    CollectionMenu.AddItem("播放", {}, MenuItemState::Normal, Continuing(PlayFromCollection));
+    CollectionMenu.AddItem("同步", {}, MenuItemState::Normal, onWorker(MergeLikesIntoCollection));
+    CollectionMenu.AddItem("删除", {}, MenuItemState::Normal, Continuing(DeleteFromCollection));
 
-    // Bound when the collection lands: 1 -> AddSongToCollection.
-    SongListMenu.AddItem("收藏");
+    SongListMenu.AddItem("收藏", {}, MenuItemState::Normal, Continuing(AddSongToCollection));
     SongListMenu.AddItem("刷新", {}, MenuItemState::Normal, Continuing(RefreshSongList));
     SongListMenu.AddItem("查看", {}, MenuItemState::Normal, Continuing(ToggleUploaderView));
 
-    // Bound when the collection and likes land: 1 -> AddLikeToCollection, 2 -> ReloadLikes,
-    // 3 -> UnlikeSelected on a worker, 4 -> MergeLikesIntoCollection on a worker.
-    LikesMenu.AddItem("收藏");
-    LikesMenu.AddItem("刷新");
-    LikesMenu.AddItem("删除");
-    LikesMenu.AddItem("同步");
+    LikesMenu.AddItem("收藏", {}, MenuItemState::Normal, Continuing(AddLikeToCollection));
+    LikesMenu.AddItem("刷新", {}, MenuItemState::Normal, Continuing(ReloadLikes));
+    LikesMenu.AddItem("删除", {}, MenuItemState::Normal, onWorker(UnlikeSelected));
+    LikesMenu.AddItem("同步", {}, MenuItemState::Normal, onWorker(MergeLikesIntoCollection));
     LikesMenu.AddItem("注销", {}, MenuItemState::Normal, Continuing([] { StartThread(Logout); }));
 }
 
@@ -113,6 +112,6 @@ void BuildListPage()
     BuildSongListBox(CollectionList, page, 1, 40, 370, 280, false);
     BuildSongListBox(SongList, page, 1, 40, 370, 280, true);
     BuildMenus();
-    // StartThread(LoadCollectionFile) goes here, before the login, when the collection file lands.
+    StartThread(LoadCollectionFile);
     StartThread(AutoLogin);
 }

@@ -5,6 +5,7 @@
 #include "common/JsonReader.h"
 #include "common/Threads.h"
 #include "platform/toolkit/ShowToolkitMessageBox.h"
+#include "service/Likes.h"
 #include "service/ListPageControls.h"
 #include "service/MusicApiReply.h"
 #include "service/MusicApiRequests.h"
@@ -38,14 +39,15 @@ bool IsLatest(const SearchRequest& request)
 
 void ShowResults(const JsonReader& reply)
 {
+    // Likes pages still on their way would land among the results.
+    EndLikesChain();
     LikesListShowsSearch = 1;
     LikesList.ClearRows();
     const int n = reply.Count(SongsPath);
     MoreResultsButton.Disable(n < FullPage);
     for (int i = 0; i < n; ++i) {
         const ApiSong song = ReadApiSong(reply, SongsPath, i);
-        const int row = AppendSongRow(LikesList, SongRow{song.source, {}, song.name, "搜索", song.id, 0});
-        LikesList.SetCellText(row, SongColumn::Number, std::to_string(row));
+        AppendNumberedSongRow(LikesList, SongRow{song.source, {}, song.name, "搜索", song.id, 0});
         LikesList.Redraw();
     }
 }

@@ -22,6 +22,15 @@ int AppendSongRow(ListBox& list, const SongRow& row)
     return at;
 }
 
+int AppendNumberedSongRow(ListBox& list, SongRow row)
+{
+    row.number.clear();
+    const int at = AppendSongRow(list, row);
+    if (at > 0)
+        list.SetCellText(at, SongColumn::Number, std::to_string(at));
+    return at;
+}
+
 SongRow ReadSongRow(const ListBox& list, int row)
 {
     SongRow song;
@@ -34,4 +43,13 @@ SongRow ReadSongRow(const ListBox& list, int row)
     song.songId = list.GetCellText(row, SongColumn::SongId);
     song.data = list.GetRowData(row);
     return song;
+}
+
+std::vector<SongRow> ReadSongRows(const ListBox& list)
+{
+    std::vector<SongRow> rows;
+    const int count = list.RowCount();
+    for (int row = 1; row <= count; ++row)
+        rows.push_back(ReadSongRow(list, row));
+    return rows;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ListBox;
 
@@ -33,5 +34,11 @@ void InsertSongColumns(ListBox& list);
 // Appends a row to the list. Returns its number.
 int AppendSongRow(ListBox& list, const SongRow& row);
 
+// Appends a row numbered by its place: its "编号" becomes the new row's number. Returns that number.
+int AppendNumberedSongRow(ListBox& list, SongRow row);
+
 // Reads a row; an empty SongRow for a row that does not exist.
 SongRow ReadSongRow(const ListBox& list, int row);
+
+// Every row of the list, in order.
+std::vector<SongRow> ReadSongRows(const ListBox& list);

@@ -4,11 +4,13 @@
 
 #include <QWidget>
 
+#include "common/Threads.h"
 #include "common/TrayIcon.h"
 #include "platform/system/WindowRoutines.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/Player.h"
 #include "playback/SongDownload.h"
+#include "service/Collection.h"
 #include "service/HotCharts.h"
 #include "service/ListPageBindings.h"
 #include "service/ListPageControls.h"
@@ -70,6 +72,8 @@ void WireMainWindowEvents()
     WeeklyHotButton.BindClick(Continuing([] { StartHotRanking(ChartPeriod::Weekly); }));
     MonthlyHotButton.BindClick(Continuing([] { StartHotRanking(ChartPeriod::Monthly); }));
     DownloadButton.BindClick(Continuing(StartDownloadThread));
+    // 17: the player's "收藏".
+    CollectButton.BindClick(Continuing([] { StartThread(CollectCurrentSong); }));
     // 9, 11-16, 18, 19, 21, 22: the page switches and the list page's lists.
     BindListPageEvents();
     // 20: the login button.
@@ -79,6 +83,4 @@ void WireMainWindowEvents()
     SearchEdit.BindKillFocus(Continuing(OnSearchEditFocus));
     SearchButton.BindClick(Continuing(StartSearch));
     MoreResultsButton.BindClick(Continuing(SearchNextPage));
-    // The rest of the table binds as its handlers land, in this order:
-    // 17 CollectButton click -> CollectCurrentSong
 }

@@ -1,7 +1,5 @@
 #include "shell/Settings.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -53,15 +51,6 @@ std::string ReadWholeFile(const std::filesystem::path& path)
         return {};
     }
     return ReadFileBytes(path, MaxSettingsBytes).value_or(std::string());
-}
-
-// ReplaceFileAtomically's temporary names for the file: its name, a dot and six characters.
-bool IsTemporaryOf(const std::string& name, const std::string& fileName)
-{
-    constexpr size_t Suffix = 7;
-    if (name.size() != fileName.size() + Suffix || !name.starts_with(fileName) || name[fileName.size()] != '.')
-        return false;
-    return std::all_of(name.end() - Suffix + 1, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 bool HasLineBreakOrNul(std::string_view text)
@@ -138,11 +127,5 @@ void EnsureSettingsFolder()
 void RemoveStaleSettingsTemporaries()
 {
     std::lock_guard guard(SettingsLock());
-    const std::string fileName = std::filesystem::path(SettingsFilePath()).filename().string();
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(SettingsFolder(), ec)) {
-        std::error_code entryError;
-        if (IsTemporaryOf(entry.path().filename().string(), fileName) && entry.is_regular_file(entryError))
-            std::filesystem::remove(entry.path(), entryError);
-    }
+    RemoveStaleTemporaries(SettingsFilePath());
 }

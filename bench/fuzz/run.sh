@@ -10,7 +10,7 @@ build="${LUMO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${1:-60}"
 shift || true
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(JsonReader LrcText Id3Tag IniText Cookies HeaderBlock)
+[ ${#names[@]} -gt 0 ] || names=(JsonReader LrcText Id3Tag IniText Cookies HeaderBlock CollectionFile)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DLUMO_FUZZ=ON -DLUMO_SANITIZE=ON >/dev/null

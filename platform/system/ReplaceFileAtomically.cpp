@@ -1,8 +1,10 @@
 #include "platform/system/ReplaceFileAtomically.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <mutex>
+#include <system_error>
 #include <string>
 
 #include <fcntl.h>
@@ -41,6 +43,27 @@ bool WriteAll(int fd, std::string_view bytes, long long& budget)
     return true;
 }
 
+// The start of the target's temporary names: the target's name cut so that even beside a name
+// of the longest length a folder allows the temporary name still fits, and a dot.
+constexpr std::size_t MaxName = 255, Suffix = 7;
+
+std::string TemporaryStem(const std::filesystem::path& target)
+{
+    std::string name = target.filename().string();
+    if (name.size() > MaxName - Suffix)
+        name.resize(MaxName - Suffix);
+    return name + ".";
+}
+
+// mkstemp's six characters after the stem.
+bool IsTemporaryOf(const std::string& name, const std::string& stem)
+{
+    if (name.size() != stem.size() + Suffix - 1 || !name.starts_with(stem))
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
 } // namespace
 
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode)
@@ -56,13 +79,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& target,
         return false;
     const ReplaceFileFault fault = CurrentFault();
     long long budget = fault.failAfterBytes;
-    // The target's name with mkstemp's six characters, cut so that even beside a name of the
-    // longest length a folder allows the temporary name still fits.
-    constexpr std::size_t MaxName = 255, Suffix = 7;
-    std::string name = target.filename().string();
-    if (name.size() > MaxName - Suffix)
-        name.resize(MaxName - Suffix);
-    std::string temp = (target.parent_path() / name).string() + ".XXXXXX";
+    std::string temp = (target.parent_path() / TemporaryStem(target)).string() + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
@@ -75,6 +92,20 @@ bool ReplaceFileAtomically(const std::filesystem::path& target,
         return false;
     }
     return true;
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& target)
+{
+    if (target.empty() || !target.has_filename())
+        return;
+    const std::string stem = TemporaryStem(target);
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::error_code entryError;
+        if (IsTemporaryOf(entry.path().filename().string(), stem) && entry.is_regular_file(entryError))
+            std::filesystem::remove(entry.path(), entryError);
+    }
 }
 
 void InjectReplaceFileFault(const ReplaceFileFault& fault)

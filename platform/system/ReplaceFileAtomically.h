@@ -10,6 +10,10 @@
 // The temporary file is named after the target (cut to leave room) plus "." and six characters.
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode);
 
+// Deletes the temporary files that replaces of the target left behind when their process died
+// midway. Call it only while no replace of the target can be running.
+void RemoveStaleTemporaries(const std::filesystem::path& target);
+
 // The same for content made piece by piece: produce hands every piece to the writer it is
 // given (which answers false once a write failed) and answers whether all of it was made.
 using FilePieceWriter = std::function<bool(std::string_view)>;

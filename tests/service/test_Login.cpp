@@ -156,7 +156,10 @@ TEST(AutoLoginTest, BranchesOverTheSavedDataAndTheReplies)
         WriteSavedLogin(key, oldForm);
         if (form == Form::Damaged) {
             std::string value = ReadSetting(key, "");
-            value[value.size() - 3] = value[value.size() - 3] == 'A' ? 'B' : 'A';
+            // A character in the middle of the base64 text: near its end one may hold only
+            // padding bits, which a decoder ignores.
+            char& c = value[value.size() / 2];
+            c = c == 'A' ? 'B' : 'A';
             WriteSetting(key, value);
         }
     };
@@ -171,6 +174,8 @@ TEST(AutoLoginTest, BranchesOverTheSavedDataAndTheReplies)
         LoggedIn = 0;
         StoreCookieText(LoginCookie, "");
         fake.ClearFailures();
+        // A login reloads the likes; their pages would renew the session cookie behind the rows' backs.
+        fake.SetFailure("/player/likes", FakeFailure::Drop, 0, 0);
         if (row.infoFailure != none)
             fake.SetFailure(info, row.infoFailure);
         if (row.loginFailure != none)

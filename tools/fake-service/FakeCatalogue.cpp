@@ -228,6 +228,18 @@ bool FakeCatalogue::SetLike(const std::string& session, std::int64_t songId, boo
     return false;
 }
 
+bool FakeCatalogue::SetLikes(const std::string& phone, std::vector<std::int64_t> likes)
+{
+    std::lock_guard<std::mutex> hold(m_accountLock);
+    for (auto& account : m_accounts) {
+        if (account.phone == phone) {
+            account.likes = std::move(likes);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::int64_t FakeCatalogue::SongIdOffset()
 {
     // Read once: the script's offset is fixed for its life, whatever the client is told later.

@@ -95,6 +95,8 @@ public:
     bool AddAccount(const std::string& phone, const std::string& password);
     // Likes or unlikes a song for the account of a session; false for an unknown session or song.
     bool SetLike(const std::string& session, std::int64_t songId, bool like);
+    // Replaces the likes of the account with that phone (newest first); false for an unknown phone.
+    bool SetLikes(const std::string& phone, std::vector<std::int64_t> likes);
 
     // The id that the song-id split must restore, and the offset both sides share.
     static std::int64_t SongIdOffset();

@@ -559,15 +559,25 @@ bool FakeService::WriteReply(int fd, const FakeRequest& request, const FakeReply
     return !chunked || SendAll(fd, "0\r\n\r\n");
 }
 
+void FakeService::SetRequestObserver(std::function<void(const FakeRequest&)> observer)
+{
+    std::lock_guard guard(m_lock);
+    m_observer = std::move(observer);
+}
+
 void FakeService::Record(const FakeRequest& request)
 {
     bool print;
+    std::function<void(const FakeRequest&)> observer;
     {
         std::lock_guard guard(m_lock);
         m_log.push_back(request);
         print = m_logToStderr;
+        observer = m_observer;
     }
     m_changed.notify_all();
+    if (observer)
+        observer(request);
     if (print)
         std::fprintf(stderr, "%s %s (%zu bytes)\n", request.method.c_str(), request.target.c_str(), request.body.size());
 }

@@ -128,6 +128,9 @@ public:
     void ClearLog();
     // Also prints one line per request to stderr.
     void SetLogToStderr(bool on);
+    // Runs the function for every request as it arrives, before it is answered (on the
+    // connection's thread; empty: none). For tests that look at the client's state at that moment.
+    void SetRequestObserver(std::function<void(const FakeRequest&)> observer);
 
     // The folder of the generated pictures and MP3s (LUMO_FAKE_MEDIA_DIR overrides it).
     static std::string MediaDir();
@@ -162,6 +165,7 @@ private:
     std::vector<FakeRequest> m_log;
     std::map<std::string, int> m_replied; // replies written whole, by path
     bool m_logToStderr = false;
+    std::function<void(const FakeRequest&)> m_observer;
 
     std::atomic<bool> m_stopping{false};
     int m_listenFd = -1;

@@ -1,0 +1,65 @@
+#include "service/CollectionFile.h"
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "common/Files.h"
+#include "platform/system/ProgramFolder.h"
+#include "platform/system/ReplaceFileAtomically.h"
+#include "service/CollectionRows.h"
+#include "service/CollectionText.h"
+
+namespace {
+
+// One load or save at a time: a save's rows are taken inside it, so the last save to finish
+// holds every change made before it began.
+std::mutex fileLock;
+// Far above any collection (a line is about a hundred bytes); a larger file is not read.
+constexpr std::uintmax_t MaxCollectionBytes = 64 * 1024 * 1024;
+// Whether the file has been read since the start; guarded by fileLock.
+bool fileRead = false;
+
+void ReadFileIntoList()
+{
+    if (!fileRead)
+        RemoveStaleTemporaries(CollectionFilePath()); // left by a save that a crash cut short
+    fileRead = true;
+    const std::optional<std::string> bytes = ReadFileBytes(CollectionFilePath(), MaxCollectionBytes);
+    if (!bytes)
+        return;
+    ReplaceCollectionRows(ParseCollectionFile(*bytes));
+}
+
+} // namespace
+
+std::string CollectionFilePath()
+{
+    return ProgramFolder() + "/Collection";
+}
+
+void LoadCollectionFile()
+{
+    std::lock_guard guard(fileLock);
+    ReadFileIntoList();
+}
+
+void SaveCollectionFile()
+{
+    std::lock_guard guard(fileLock);
+    if (!fileRead)
+        ReadFileIntoList();
+    const std::vector<SongRow> rows = CollectionRowsNow();
+    bool saved = false;
+    if (rows.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(CollectionFilePath(), ec);
+        saved = !ec;
+    } else {
+        saved = ReplaceFileAtomically(CollectionFilePath(), CollectionFileText(rows), 0644);
+    }
+    if (saved)
+        MarkCollectionSaved(rows);
+}

@@ -1,0 +1,56 @@
+#include "service/CollectionText.h"
+
+#include "common/TextUtils.h"
+
+const char* const CollectionSeparator = "-这是分隔符-";
+
+namespace {
+
+constexpr std::string_view LineEnd = "\r\n";
+
+// The field as it may stand in a line. A broken-up separator can join its neighbours into a new
+// one ("--这是分隔符--"), so the step repeats until none is left; each step removes one.
+std::string LineField(std::string_view field)
+{
+    std::string text = ReplaceText(ReplaceText(field, "\r", " "), "\n", " ");
+    const std::string brokenUp = "-这是分隔符 -";
+    while (FindText(text, CollectionSeparator) > 0)
+        text = ReplaceText(text, CollectionSeparator, brokenUp);
+    return text;
+}
+
+} // namespace
+
+std::string CollectionFileText(const std::vector<SongRow>& rows)
+{
+    std::string text;
+    for (const SongRow& row : rows) {
+        text += LineField(row.sourceUrl);
+        text += CollectionSeparator;
+        text += LineField(row.name);
+        text += CollectionSeparator;
+        text += LineField(row.uploader);
+        text += CollectionSeparator;
+        text += LineField(row.songId);
+        text += LineEnd;
+    }
+    return text;
+}
+
+std::vector<SongRow> ParseCollectionFile(std::string_view bytes)
+{
+    std::vector<SongRow> rows;
+    for (const std::string& line : SplitText(BytesToText(bytes), LineEnd)) {
+        if (line.empty())
+            continue;
+        std::vector<std::string> fields = SplitText(line, CollectionSeparator, 4);
+        fields.resize(4);
+        SongRow row;
+        row.sourceUrl = fields[0];
+        row.name = fields[1];
+        row.uploader = fields[2];
+        row.songId = fields[3];
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "service/SongRow.h"
+
+// The text form of the collection file: one GBK line per song, its stream URL, name, uploader
+// and id joined by CollectionSeparator and ended by CR LF. The number and the liked mark are
+// not stored.
+
+// "-这是分隔符-", between the fields of a line.
+extern const char* const CollectionSeparator;
+
+// The file's text for the rows, in their order. A CR or LF inside a field becomes a space and
+// a separator inside a field is broken up, so that every line reads back as the same four fields.
+std::string CollectionFileText(const std::vector<SongRow>& rows);
+
+// The rows of a file's text, in its order, numbers and marks left empty: empty lines are
+// skipped, a line with fewer than four fields keeps empty cells, fields after the fourth are
+// dropped. The text ends at its first zero byte.
+std::vector<SongRow> ParseCollectionFile(std::string_view bytes);

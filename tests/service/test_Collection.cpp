@@ -1,0 +1,299 @@
+#include "service/Collection.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "common/Files.h"
+#include "common/Threads.h"
+#include "platform/toolkit/ToolkitWindow.h"
+#include "playback/PlayState.h"
+#include "service/CollectionFile.h"
+#include "service/CollectionRows.h"
+#include "service/CollectionText.h"
+#include "service/ListPageControls.h"
+#include "service/ListPageMenus.h"
+#include "service/SongRow.h"
+#include "shell/MainWindowControls.h"
+#include "tests/service/CollectionSaveWriter.h"
+#include "tests/support/ChooseMenuItem.h"
+#include "tests/support/FakeHosts.h"
+#include "tests/support/MainWindowHost.h"
+#include "tests/support/ToolkitHost.h"
+#include "tests/support/Wait.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "-这是分隔符-" in GBK, written out so that the file's bytes do not hang on the compiler's charset.
+const std::string Sep = "\x2D\xD5\xE2\xCA\xC7\xB7\xD6\xB8\xF4\xB7\xFB\x2D";
+
+std::string Line(const std::string& url, const std::string& name, const std::string& uploader,
+                 const std::string& id)
+{
+    return url + Sep + name + Sep + uploader + Sep + id + "\r\n";
+}
+
+std::optional<std::string> FileBytes()
+{
+    return ReadFileBytes(CollectionFilePath(), 1 << 26);
+}
+
+void WriteCollection(const std::string& bytes)
+{
+    std::ofstream(CollectionFilePath(), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Number, URL, name, uploader, id and liked mark of each row.
+using Cells = std::vector<std::string>;
+std::vector<Cells> RowsOf(const ListBox& list)
+{
+    std::vector<Cells> rows;
+    for (const SongRow& row : ReadSongRows(list))
+        rows.push_back({row.number, row.sourceUrl, row.name, row.uploader, row.songId, std::to_string(row.data)});
+    return rows;
+}
+
+// The main window as start-up builds it, its collection loaded from a file of one song: the
+// start-up load has run when a test begins, and the list and the file are empty again.
+class CollectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(StartFakeForAllHosts(m_fake), 0);
+        WriteCollection(Line("http://start/0.mp3", "起始", "u", "1"));
+        ShowTestMainWindow();
+        ASSERT_TRUE(WaitUntil([] { return CollectionList.GetCellText(1, SongColumn::SongId) == "1"; }))
+            << "the start-up did not load the collection file";
+        fs::remove(CollectionFilePath());
+        CollectionList.ClearRows();
+    }
+    void TearDown() override { m_fake.Stop(); }
+
+    FakeService m_fake;
+};
+
+// Clicks the player's "收藏" and waits for its "成功" to come and go.
+void ClickCollect()
+{
+    CollectButton.Disable(false);
+    auto* button = qobject_cast<QAbstractButton*>(CollectButton.Widget());
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_TRUE(WaitUntil([] { return CollectButton.Text() == "成功"; }));
+    EXPECT_TRUE(WaitUntil([] { return CollectButton.Text() == "收藏"; }));
+}
+
+} // namespace
+
+TEST_F(CollectionTest, SavedFileHasTheGoldenGbkLinesAndReadsBackAsTheSameFields)
+{
+    AppendSongRow(CollectionList, {"http://h/a.mp3", "1", "晚风", "小萤", "230001", 1});
+    AppendSongRow(CollectionList, {"http://h/b.mp3", "2", "a\r\nb-这是分隔符-c", "x\ny", "230002", 0});
+    SaveCollectionFile();
+    // 晚风 CD ED B7 E7, 小萤 D0 A1 D3 A9; no number, no mark, CR LF after each line; the
+    // line breaks of a field became spaces and its separator was broken up.
+    const std::string golden = "http://h/a.mp3" + Sep + "\xCD\xED\xB7\xE7" + Sep + "\xD0\xA1\xD3\xA9" + Sep +
+                               "230001\r\n" + "http://h/b.mp3" + Sep + "a  b-\xD5\xE2\xCA\xC7\xB7\xD6\xB8\xF4\xB7\xFB -c" +
+                               Sep + "x y" + Sep + "230002\r\n";
+    EXPECT_EQ(FileBytes(), golden);
+
+    LoadCollectionFile();
+    EXPECT_EQ(RowsOf(CollectionList), (std::vector<Cells>{{"1", "http://h/a.mp3", "晚风", "小萤", "230001", "0"},
+                                                           {"2", "http://h/b.mp3", "a  b-这是分隔符 -c", "x y", "230002", "0"}}));
+
+    // An empty collection has no file.
+    CollectionList.ClearRows();
+    SaveCollectionFile();
+    EXPECT_FALSE(fs::exists(CollectionFilePath()));
+}
+
+TEST_F(CollectionTest, LoadTable)
+{
+    struct LoadCase
+    {
+        const char* what;
+        std::optional<std::string> file;
+        std::vector<Cells> rows;
+    };
+    const std::string two = Line("http://h/1", "一", "甲", "11") + Line("http://h/2", "二", "乙", "12");
+    const std::vector<Cells> twoRows = {{"1", "http://h/1", "一", "甲", "11", "0"}, {"2", "http://h/2", "二", "乙", "12", "0"}};
+    const LoadCase cases[] = {
+        {"a final CR LF adds no row", two, twoRows},
+        {"an empty line is skipped, a last line needs no CR LF",
+         Line("http://h/1", "一", "甲", "11") + "\r\n" + "http://h/2" + Sep + "二" + Sep + "乙" + Sep + "12", twoRows},
+        {"an empty file clears the list", "", {}},
+        {"a short line keeps empty cells", "http://h/s" + Sep + "短\r\n", {{"1", "http://h/s", "短", "", "", "0"}}},
+        {"a separator inside a field shifts the fields, the fifth is dropped",
+         "http://h/x" + Sep + "a" + Sep + "b" + Sep + "c" + Sep + "13\r\n", {{"1", "http://h/x", "a", "b", "c", "0"}}},
+        {"no file leaves the list as it was", std::nullopt, {{"7", "http://old", "旧", "u", "99", "1"}}},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CollectionList.ClearRows();
+        AppendSongRow(CollectionList, {"http://old", "7", "旧", "u", "99", 1});
+        if (c.file)
+            WriteCollection(*c.file);
+        else
+            fs::remove(CollectionFilePath());
+        LoadCollectionFile();
+        EXPECT_EQ(RowsOf(CollectionList), c.rows);
+    }
+}
+
+TEST_F(CollectionTest, CollectsFromTheThreePlacesOnceEach)
+{
+    // The channel page puts the player bar's texts back once it is laid out; let it finish first.
+    ASSERT_TRUE(WaitUntil([] { return TitleLabel.Tips() == "「lumo流萤」"; }, 8000));
+    // The song list keeps the uploader's id in the row integer; the likes list shows a search result.
+    AppendSongRow(SongList, {"http://h/s.mp3", "1", "歌", "阿诚", "230010", 5003});
+    SongList.SelectedRow(1);
+    AppendSongRow(LikesList, {"http://h/l.mp3", "1", "搜到的歌", "搜索", "230011", 0});
+    LikesList.SelectedRow(1);
+    LikesListShowsSearch = 1;
+    CurrentSourceUrl.Set("http://h/c.mp3");
+    CurrentSoundId.Set("230012");
+    TitleLabel.Text("正在播放");
+    StatusLabel.Text("小萤");
+
+    const auto collectFromAll = [] {
+        EXPECT_EQ(ChooseMenuItem(SongListMenu, ShowSongListMenu, 1), 1);
+        EXPECT_EQ(ChooseMenuItem(LikesMenu, ShowLikesMenu, 1), 1);
+        ClickCollect();
+    };
+    collectFromAll();
+    const std::vector<Cells> rows = {{"1", "http://h/s.mp3", "歌", "阿诚", "230010", "0"},
+                                     {"2", "http://h/l.mp3", "搜到的歌", "搜索", "230011", "0"},
+                                     {"3", "http://h/c.mp3", "正在播放", "小萤", "230012", "0"}};
+    EXPECT_EQ(RowsOf(CollectionList), rows);
+    const std::string file = Line("http://h/s.mp3", "歌", "阿诚", "230010") +
+                             Line("http://h/l.mp3", "搜到的歌", "搜索", "230011") +
+                             Line("http://h/c.mp3", "正在播放", "小萤", "230012");
+    EXPECT_TRUE(WaitUntil([&] { return FileBytes() == file; }));
+
+    // The same songs again: nothing is added and nothing written.
+    PumpFor(100);
+    fs::remove(CollectionFilePath());
+    collectFromAll();
+    PumpFor(200);
+    EXPECT_EQ(RowsOf(CollectionList), rows);
+    EXPECT_FALSE(fs::exists(CollectionFilePath()));
+}
+
+TEST_F(CollectionTest, DeleteSavesAndRenumbersWithoutMarks)
+{
+    WriteCollection(Line("http://h/1", "一", "甲", "11") + Line("http://h/2", "二", "乙", "12") +
+                    Line("http://h/3", "三", "丙", "13"));
+    LoadCollectionFile();
+    CollectionList.SetRowData(3, 1);
+    CollectionList.SelectedRow(1);
+    EXPECT_EQ(ChooseMenuItem(CollectionMenu, ShowCollectionMenu, 3), 3);
+    EXPECT_EQ(RowsOf(CollectionList), (std::vector<Cells>{{"1", "http://h/2", "二", "乙", "12", "0"},
+                                                           {"2", "http://h/3", "三", "丙", "13", "0"}}));
+    EXPECT_EQ(FileBytes(), Line("http://h/2", "二", "乙", "12") + Line("http://h/3", "三", "丙", "13"));
+
+    for (int left = 2; left > 0; --left) {
+        CollectionList.SelectedRow(1);
+        DeleteFromCollection();
+    }
+    EXPECT_EQ(CollectionList.RowCount(), 0);
+    EXPECT_FALSE(fs::exists(CollectionFilePath()));
+}
+
+TEST_F(CollectionTest, RacingSavesKeepEveryRow)
+{
+    // Workers that each collect a song and save, side by side: whichever save finishes last
+    // must hold every row.
+    // A long collection keeps each save busy long enough for the others to overlap it.
+    constexpr int Already = 1500;
+    std::thread([] {
+        for (int k = 0; k < Already; ++k)
+            AppendNumberedSongRow(CollectionList, {"http://h/" + std::to_string(k), "", "歌", "u", std::to_string(k), 0});
+    }).join();
+    constexpr int Adders = 4;
+    constexpr int PerAdder = 5;
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::thread> adders;
+        for (int a = 0; a < Adders; ++a) {
+            adders.emplace_back([a, round] {
+                for (int k = 0; k < PerAdder; ++k) {
+                    const std::string id = std::to_string(round * 10000 + a * 100 + k);
+                    if (CollectRow({"http://h/" + id, "", "歌" + id, "u", id, 0}))
+                        SaveCollectionFile();
+                }
+            });
+        }
+        for (std::thread& adder : adders)
+            adder.join();
+        ASSERT_EQ(CollectionList.RowCount(), Already + round * Adders * PerAdder);
+        ASSERT_EQ(ParseCollectionFile(FileBytes().value_or("")).size(), std::size_t(Already + round * Adders * PerAdder));
+    }
+}
+
+// Songs collected before the start-up load has read the file join the file's songs, in
+// either order of the load and the add's save. No main window: no load has run in this process.
+TEST(CollectionStartUp, AddsBeforeTheFirstLoadAreKept)
+{
+    ToolkitHost host;
+    for (ListBox* list : {&CollectionList, &SongList}) {
+        list->Create(host.window, 1, 40, 370, 280);
+        InsertSongColumns(*list);
+    }
+    const std::string fileSongs = Line("http://h/1", "一", "甲", "11") + Line("http://h/2", "二", "乙", "12");
+    WriteCollection(fileSongs);
+
+    // The add's save comes first: it reads the file before it writes.
+    AppendSongRow(SongList, {"http://h/3", "1", "三", "丙", "13", 0});
+    SongList.SelectedRow(1);
+    AddSongToCollection();
+    const std::string three = fileSongs + Line("http://h/3", "三", "丙", "13");
+    EXPECT_TRUE(WaitUntil([&] { return FileBytes() == three; }));
+    LoadCollectionFile();
+    const std::vector<Cells> rows = {{"1", "http://h/1", "一", "甲", "11", "0"},
+                                     {"2", "http://h/2", "二", "乙", "12", "0"},
+                                     {"3", "http://h/3", "三", "丙", "13", "0"}};
+    EXPECT_EQ(RowsOf(CollectionList), rows);
+
+    // The load comes between an add and its save: the unsaved song stays.
+    ASSERT_TRUE(CollectRow({"http://h/4", "", "四", "丁", "14", 0}));
+    LoadCollectionFile();
+    EXPECT_EQ(CollectionList.RowCount(), 4);
+    EXPECT_EQ(CollectionList.GetCellText(4, SongColumn::SongId), "14");
+    SaveCollectionFile();
+    EXPECT_EQ(FileBytes(), three + Line("http://h/4", "四", "丁", "14"));
+}
+
+// A writer killed at any moment of its saves leaves the old file or the new one, whole.
+TEST(CollectionKill, AWriterKilledMidSaveLeavesTheOldOrTheNewFile)
+{
+    const std::string oldText = CollectionFileText(CollectionWriterSongs(CollectionWriterRows));
+    const std::string newText = CollectionFileText(CollectionWriterSongs(CollectionWriterRows + 1));
+    for (int round = 0; round < 24; ++round) {
+        QProcess writer;
+        writer.start(QStringLiteral(COLLECTION_SAVE_WRITER), {});
+        ASSERT_TRUE(writer.waitForStarted(10000));
+        ASSERT_TRUE(writer.waitForReadyRead(20000)) << "the writer did not make its first save";
+        // Kill at a different moment of the save cycle each round.
+        std::this_thread::sleep_for(std::chrono::microseconds(700 * round));
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished(10000));
+        const std::optional<std::string> bytes = FileBytes();
+        ASSERT_TRUE(bytes == oldText || bytes == newText)
+            << "round " << round << ": " << (bytes ? std::to_string(bytes->size()) + " bytes" : "no file");
+    }
+    // The first load of a run clears away the temporary files the killed saves left.
+    LoadCollectionFile();
+    for (const auto& entry : fs::directory_iterator(fs::path(CollectionFilePath()).parent_path()))
+        EXPECT_EQ(entry.path().filename(), "Collection");
+}
