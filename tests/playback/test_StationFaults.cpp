@@ -24,6 +24,7 @@
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowState.h"
 #include "tests/support/PlayerHost.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeRoutes.h"
 
@@ -90,12 +91,8 @@ std::string DeepJson()
 }
 
 // The memory a case may reach: the fake service in the same process holds copies of a huge
-// body too; AddressSanitizer adds its quarantine of freed blocks and its shadow.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double MemoryBoundMb = 1200;
-#else
-constexpr double MemoryBoundMb = 400;
-#endif
+// body too.
+constexpr double MemoryBoundMb = UnderAddressSanitizer ? 1200 : 400;
 
 double RssMb()
 {
