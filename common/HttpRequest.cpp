@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include "common/ReplyCookies.h"
 #include "common/TextUtils.h"
 
 namespace {
@@ -73,25 +74,6 @@ std::string CompletedHeaders(std::string text, const std::string& url, const std
     return text;
 }
 
-
-std::string ReplyCookiesOf(std::string_view block)
-{
-    std::string found;
-    for (const std::string& piece : SplitText(block, Crlf)) {
-        if (!Contains(piece, "Set-Cookie"))
-            continue;
-        std::string taken;
-        if (Contains(piece, ";")) {
-            taken = TextBetween(piece, "Set-Cookie:", ";");
-        } else {
-            taken = ReplaceText(piece, "Set-Cookie:", "");
-        }
-        found += TrimText(taken) + "; ";
-    }
-    if (!found.empty())
-        found.resize(found.size() - 2);
-    return found;
-}
 
 using Clock = std::chrono::steady_clock;
 

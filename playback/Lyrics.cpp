@@ -179,6 +179,7 @@ void SaveLyricsFile(const std::string& songName, const std::string& lyricText)
     std::error_code error;
     std::filesystem::create_directories(CacheFolder(), error);
     // A reader never sees half a file, and a name of the longest length still gets written.
+    // A failed write leaves the old file, and a later song with this title asks the service again.
     ReplaceFileAtomically(path, lyricText, 0644);
 }
 

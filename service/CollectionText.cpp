@@ -16,6 +16,13 @@ std::string LineField(std::string_view field)
     const std::string brokenUp = "-这是分隔符 -";
     while (FindText(text, CollectionSeparator) > 0)
         text = ReplaceText(text, CollectionSeparator, brokenUp);
+    // A lead byte with nothing after it would take the separator's first byte as its second
+    // when the line is read back, and the fields would shift: it becomes "?".
+    size_t i = 0;
+    while (i + 1 < text.size())
+        i += static_cast<unsigned char>(text[i]) >= 0x81 && static_cast<unsigned char>(text[i]) <= 0xFE ? 2 : 1;
+    if (i + 1 == text.size() && static_cast<unsigned char>(text[i]) >= 0x81 && static_cast<unsigned char>(text[i]) <= 0xFE)
+        text[i] = '?';
     return text;
 }
 

@@ -55,12 +55,11 @@ void FirstStartSetup()
     // The desktop entry is UTF-8, its file name too.
     const std::string name = ConvertEncoding("lumo流萤", Encoding::Gbk, Encoding::Utf8);
     const std::filesystem::path entry = std::filesystem::path(desktop) / (name + ".desktop");
+    // The new entry is renamed over the old one (a link is replaced, not followed), so a
+    // failed write keeps the launcher there was; a folder of that name is left alone.
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(entry, ec))) {
-        if (std::filesystem::is_directory(std::filesystem::symlink_status(entry, ec)) ||
-            !std::filesystem::remove(entry, ec))
-            return;
-    }
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(entry, ec)))
+        return;
     // The entry names the icon: put it in place first. Without it the desktop shows a generic
     // one, which is no reason to go without the entry.
     InstallDesktopIcon(ProgramIconName, ProgramIconSizes());

@@ -31,6 +31,7 @@
 #include <QWidget>
 #include <curl/curl.h>
 
+#include "BenchStation.h"
 #include "FirstPaint.h"
 #include "common/Utf8ToGbkText.h"
 #include "platform/system/WindowHandles.h"
@@ -39,15 +40,11 @@
 #include "playback/AudioEngine.h"
 #include "playback/PlaySources.h"
 #include "playback/PlayState.h"
-#include "service/ChannelTiles.h"
 #include "playback/OverlayWindows.h"
 #include "shell/AppGlobals.h"
-#include "shell/Backgrounds.h"
 #include "shell/MainWindow.h"
-#include "shell/MainWindowEvents.h"
 #include "shell/Settings.h"
 #include "tests/support/FakeHosts.h"
-#include "tools/fake-service/FakeCatalogue.h"
 #include "tools/fake-service/FakeMedia.h"
 #include "tools/fake-service/FakeMusicApi.h"
 #include "tools/fake-service/FakeService.h"
@@ -61,27 +58,6 @@ constexpr double PrescribedWaitsMs = 1300;
 // The overlay run's screenful of bullet comments.
 constexpr int OverlayBulletCount = 120;
 
-// The variables that place a sandbox's folders, and the folders' names in it.
-constexpr std::pair<const char*, const char*> SandboxFolders[] = {
-    {"HOME", "home"},           {"XDG_CONFIG_HOME", "config"},  {"XDG_DATA_HOME", "data"},
-    {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}, {"LUMO_PROGRAM_DIR", "program"}};
-
-// A fresh home, settings, data and program folder for the process and its children.
-void UseFreshSandbox()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumo-bench-XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    if (!made)
-        return;
-    const std::filesystem::path root(made);
-    for (const auto& [variable, sub] : SandboxFolders) {
-        std::filesystem::create_directories(root / sub);
-        setenv(variable, (root / sub).c_str(), 1);
-    }
-    std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
-}
-
 // The environment with the folders of a fresh sandbox.
 QProcessEnvironment InFreshSandbox(QProcessEnvironment environment)
 {
@@ -89,35 +65,6 @@ QProcessEnvironment InFreshSandbox(QProcessEnvironment environment)
     for (const auto& [variable, sub] : SandboxFolders)
         environment.insert(QString::fromUtf8(variable), QString::fromUtf8(getenv(variable)));
     return environment;
-}
-
-void Pump(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-}
-
-// The main window as start-up makes it, built and shown.
-void ShowMainWindow()
-{
-    HostWindowOptions options;
-    options.title = "LUMO流萤";
-    MainHwnd = CreateHostWindow(options);
-    LoadBackgroundSetting();
-    LyricsFontSize = ReadSettingInt("歌词字号", "30");
-    WindowAttributes attributes;
-    attributes.background = BackgroundImage.Get();
-    attributes.captionbtn = 471;
-    attributes.filltype = 2;
-    MainWindow.BindWindow(MainHwnd, attributes);
-    BuildMainWindow();
-    WireMainWindowEvents();
-    MainWindow.Show(WindowEffect::FadeRise);
-    Pump([] { QWidget* w = WidgetOfHandle(MainHwnd); return w && w->isVisible(); }, 5000);
 }
 
 int StartupProbe()
@@ -156,16 +103,6 @@ double CpuSeconds()
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double PeakRssMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return -1;
-}
-
 // What one station run measured.
 struct StationRun {
     double firstAudioMs = -1;
@@ -195,13 +132,7 @@ int StationProbe(FakeService& fake, bool overlays, int seconds)
     InitAudioEngine();
     ShowMainWindow();
     BuildOverlayWindows();
-    const FakeChannel* channel = FakeCatalogue::Shared().ChannelPage(1).front();
-    if (!ChannelTiles[1].GetHandle())
-        ChannelTiles[1].Create(MainWindow, 10, 10, 60, 60, std::string());
-    if (!ChannelTileLabels[1].GetHandle())
-        ChannelTileLabels[1].Create(MainWindow, 10, 70, 60, 20);
-    ChannelTiles[1].Flags(std::to_string(channel->id));
-    ChannelTileLabels[1].Text(Utf8ToGbkText(channel->name));
+    PutFirstChannelInSlotOne();
     Pump([] { return false; }, 1500); // the start-up workers settle
 
     StationSlot = 1;

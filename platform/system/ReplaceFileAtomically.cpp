@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <mutex>
 #include <system_error>
 #include <string>
 
@@ -12,15 +13,32 @@
 
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes)
+std::mutex FaultLock;
+ReplaceFileFault Fault;
+
+ReplaceFileFault CurrentFault()
+{
+    std::lock_guard guard(FaultLock);
+    return Fault;
+}
+
+// budget: how many bytes the disk still takes (-1 no limit), shared by a file's pieces.
+bool WriteAll(int fd, std::string_view bytes, long long& budget)
 {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (budget == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        const size_t chunk = budget < 0 ? bytes.size() : std::min(bytes.size(), static_cast<size_t>(budget));
+        const ssize_t n = ::write(fd, bytes.data(), chunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         bytes.remove_prefix(static_cast<size_t>(n));
+        if (budget > 0)
+            budget -= n;
     }
     return true;
 }
@@ -59,15 +77,17 @@ bool ReplaceFileAtomically(const std::filesystem::path& target,
 {
     if (target.empty() || !target.has_filename())
         return false;
+    const ReplaceFileFault fault = CurrentFault();
+    long long budget = fault.failAfterBytes;
     std::string temp = (target.parent_path() / TemporaryStem(target)).string() + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
     const bool written = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 &&
-                         produce([fd](std::string_view piece) { return WriteAll(fd, piece); }) &&
+                         produce([fd, &budget](std::string_view piece) { return WriteAll(fd, piece, budget); }) &&
                          ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+    if (!written || !closed || fault.failRename || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }
@@ -86,4 +106,15 @@ void RemoveStaleTemporaries(const std::filesystem::path& target)
         if (IsTemporaryOf(entry.path().filename().string(), stem) && entry.is_regular_file(entryError))
             std::filesystem::remove(entry.path(), entryError);
     }
+}
+
+void InjectReplaceFileFault(const ReplaceFileFault& fault)
+{
+    std::lock_guard guard(FaultLock);
+    Fault = fault;
+}
+
+void ClearReplaceFileFault()
+{
+    InjectReplaceFileFault({});
 }

@@ -19,3 +19,17 @@ void RemoveStaleTemporaries(const std::filesystem::path& target);
 using FilePieceWriter = std::function<bool(std::string_view)>;
 bool ReplaceFileAtomically(const std::filesystem::path& target,
                            const std::function<bool(const FilePieceWriter&)>& produce, unsigned mode);
+
+// A fault every later replace meets, so tests can show what a full disk or a failed rename
+// does to each writer (a test running as root cannot get either from permissions).
+struct ReplaceFileFault
+{
+    long long failAfterBytes = -1; // the write stops with "no space" after this many bytes; -1 never
+    bool failRename = false;       // the rename over the target fails
+};
+
+// Puts the fault in force for the whole process, for every thread's writes.
+void InjectReplaceFileFault(const ReplaceFileFault& fault);
+
+// Writes work normally again.
+void ClearReplaceFileFault();

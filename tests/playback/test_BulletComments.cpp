@@ -22,6 +22,7 @@
 #include "shell/AppGlobals.h"
 #include "shell/ProgramPictures.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeMedia.h"
 #include "tools/fake-service/FakeService.h"
@@ -244,7 +245,7 @@ TEST_F(BulletCommentsTest, OutsizedRepliesAreCutToWhatIsAskedAndShown)
     EXPECT_TRUE(text.size() > 3 && text.substr(text.size() - 3) == "...");
     EXPECT_EQ(batch->boxes[0]->Width(), 7 * 60 + 7 * 299 + 10);
     EXPECT_EQ(batch->textLabels[1]->Text(), "hi");
-    EXPECT_LT(showing, 16) << "MB";
+    EXPECT_LT(showing, UnderAddressSanitizer ? 64 : 16) << "MB";
 }
 
 // Twenty comments whose avatars answer slowly: at most eight are fetched at once, and every

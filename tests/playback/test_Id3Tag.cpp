@@ -13,6 +13,7 @@
 
 #include "common/Encodings.h"
 #include "platform/system/Iconv.h"
+#include "platform/system/ReplaceFileAtomically.h"
 #include "tests/support/IndependentTagReader.h"
 #include "playback/Id3Layout.h"
 #include "playback/Id3Text.h"
@@ -398,6 +399,20 @@ TEST(Id3Tag, FilesOnDisk)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(std::getenv("LUMO_PROGRAM_DIR")))
         ++files;
     EXPECT_EQ(files, 3u);
+}
+
+// A tag rewrite that runs out of disk or cannot rename says so and leaves the song as it was.
+TEST(Id3Tag, AFailedRewriteLeavesTheSongWhole)
+{
+    const std::string song = Tag(3, Frame23("TIT2", Text0("Old")), 20) + Audio;
+    const std::filesystem::path file = PutFile("song.mp3", song);
+    Id3Tag tag = FullTag();
+    for (const ReplaceFileFault fault : {ReplaceFileFault{.failAfterBytes = 200}, ReplaceFileFault{.failRename = true}}) {
+        InjectReplaceFileFault(fault);
+        EXPECT_FALSE(WriteId3Tag(file.string(), tag));
+        ClearReplaceFileFault();
+        EXPECT_EQ(ReadFileBytes(file), song);
+    }
 }
 
 namespace {

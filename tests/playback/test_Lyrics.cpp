@@ -13,6 +13,7 @@
 
 #include "common/Encodings.h"
 #include "common/HttpRequest.h"
+#include "platform/system/ReplaceFileAtomically.h"
 #include "playback/AudioEngine.h"
 #include "playback/LyricRenderer.h"
 #include "playback/LyricsLineWindow.h"
@@ -119,6 +120,23 @@ TEST_F(LyricsTest, LooksUpWithTheExactQueriesCachesAndShowsTheTitle)
     EXPECT_EQ(LyricsLoaded.load(), 1);
     EXPECT_EQ(service.CountRequests(), 0);
     EXPECT_EQ(CurrentLyricLines().size(), 43u);
+}
+
+// With the disk full the lyrics still show; no cache file, whole or cut, is left, so the
+// next start of the song asks the service again.
+TEST_F(LyricsTest, AFullDiskShowsTheLyricsAndCachesNothing)
+{
+    InjectReplaceFileFault({.failAfterBytes = 100});
+    Lookup("晚风 1");
+    ClearReplaceFileFault();
+    EXPECT_EQ(LyricsLoaded.load(), 1);
+    EXPECT_EQ(CurrentLyricLines().size(), 43u);
+    EXPECT_TRUE(std::filesystem::is_empty(cacheFolder));
+
+    service.ClearLog();
+    Lookup("晚风 1");
+    EXPECT_EQ(service.RequestsTo("/download").size(), 1u);
+    EXPECT_EQ(ReadFile(cacheFolder / u8"晚风 1.lrc"), Utf8ToGbkText(FakeLyricsText(U8(u8"晚风 1"))));
 }
 
 TEST_F(LyricsTest, TheLongestNamesAreCachedAndAFolderInPlaceOfTheCacheFileCountsAsMissing)

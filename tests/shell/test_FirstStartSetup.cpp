@@ -15,6 +15,7 @@
 #include "platform/system/DesktopEntry.h"
 #include "platform/system/DesktopFolder.h"
 #include "platform/system/Iconv.h"
+#include "platform/system/ReplaceFileAtomically.h"
 #include "shell/Settings.h"
 #include "tests/support/Wait.h"
 
@@ -254,7 +255,18 @@ TEST(FirstStartSetup, FailureLeavesTheNextStartToTry)
     EXPECT_TRUE(fs::is_directory(EntryPath() / "inside"));
     EXPECT_EQ(ReadSetting("首次启动", "1"), "1");
 
+    // A full disk or a refused rename keeps the launcher there was, and the next start tries again.
     fs::remove_all(EntryPath());
+    const std::string oldEntry = "[Desktop Entry]\nExec=/old/place/lumo\n";
+    for (const ReplaceFileFault fault : {ReplaceFileFault{.failAfterBytes = 10}, ReplaceFileFault{.failRename = true}}) {
+        PutFile(EntryPath(), oldEntry);
+        InjectReplaceFileFault(fault);
+        FirstStartSetup();
+        ClearReplaceFileFault();
+        EXPECT_EQ(FileBytes(EntryPath()), oldEntry);
+        EXPECT_EQ(ReadSetting("首次启动", "1"), "1");
+    }
+
     FirstStartSetup();
     EXPECT_EQ(FileBytes(EntryPath()), ExpectedEntry());
     EXPECT_EQ(ReadSetting("首次启动", "1"), "0");

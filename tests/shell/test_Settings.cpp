@@ -10,6 +10,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "platform/system/ReplaceFileAtomically.h"
 #include "shell/AppGlobals.h"
 #include "shell/Backgrounds.h"
 #include "shell/Settings.h"
@@ -134,6 +135,21 @@ TEST(Settings, ConcurrentWritersLoseNoKey)
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+// A full disk or a refused rename: the write says it failed and the file keeps every old value.
+TEST(Settings, AFailedWriteKeepsTheOldFile)
+{
+    ASSERT_TRUE(WriteSetting("音量", "55"));
+    const std::string before = FileBytes(SettingsFilePath());
+    for (const ReplaceFileFault fault : {ReplaceFileFault{.failAfterBytes = 3}, ReplaceFileFault{.failRename = true}}) {
+        InjectReplaceFileFault(fault);
+        EXPECT_FALSE(WriteSetting("音量", "80"));
+        EXPECT_FALSE(WriteSetting("歌词", "1"));
+        ClearReplaceFileFault();
+        EXPECT_EQ(FileBytes(SettingsFilePath()), before);
+        EXPECT_EQ(ReadSetting("音量", ""), "55");
+    }
 }
 
 TEST(Settings, BackgroundSettingChoosesBuiltInPicture)
