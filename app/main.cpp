@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include "common/WorkingSet.h"
 #include "platform/toolkit/ToolkitApplication.h"
 #include "shell/StartUp.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
 {
     // Before any thread exists: libcurl's global set-up is not thread-safe.
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    LimitHeapArenas();
 
     ChooseWindowSystem();
     if (!HasEnv("QT_QPA_PLATFORM") && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY")) {

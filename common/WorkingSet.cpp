@@ -29,3 +29,8 @@ void TrimWorkingSet()
     malloc_trim(0);
     FreeAfterLastTrim = mallinfo2().fordblks;
 }
+
+void LimitHeapArenas()
+{
+    mallopt(M_ARENA_MAX, 2);
+}

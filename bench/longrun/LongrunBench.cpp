@@ -13,6 +13,7 @@
 #include <curl/curl.h>
 
 #include "BenchStation.h"
+#include "common/WorkingSet.h"
 #include "common/WindowTimers.h"
 #include "playback/AudioEngine.h"
 #include "playback/BulletComments.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!getenv("SDL_AUDIODRIVER"))
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+    LimitHeapArenas(); // as the program does at its start
     UseFreshSandbox();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     QApplication app(argc, argv);
