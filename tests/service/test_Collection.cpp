@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include <QAbstractButton>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -25,6 +24,7 @@
 #include "shell/MainWindowControls.h"
 #include "tests/service/CollectionSaveWriter.h"
 #include "tests/support/ChooseMenuItem.h"
+#include "tests/support/ClickButton.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/ToolkitHost.h"
@@ -87,9 +87,7 @@ protected:
 void ClickCollect()
 {
     CollectButton.Disable(false);
-    auto* button = qobject_cast<QAbstractButton*>(CollectButton.Widget());
-    ASSERT_NE(button, nullptr);
-    button->click();
+    ClickButton(CollectButton);
     EXPECT_TRUE(WaitUntil([] { return CollectButton.Text() == "成功"; }));
     EXPECT_TRUE(WaitUntil([] { return CollectButton.Text() == "收藏"; }));
 }

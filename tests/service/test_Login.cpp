@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QTest>
@@ -24,7 +23,9 @@
 #include "service/LoginScramble.h"
 #include "service/SavedLogin.h"
 #include "shell/Settings.h"
+#include "tests/support/ClickButton.h"
 #include "tests/support/FakeHosts.h"
+#include "tests/support/LikesViewTest.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/MessageBoxAnswer.h"
 #include "tests/support/Wait.h"
@@ -203,28 +204,16 @@ TEST(AutoLoginTest, BranchesOverTheSavedDataAndTheReplies)
 
 namespace {
 
-class LoginTest : public ::testing::Test
+class LoginTest : public LikesViewTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_GT(StartFakeForAllHosts(fake), 0);
-        ShowTestMainWindow();
-        ShowLikesView();
-    }
-    void TearDown() override { fake.Stop(); }
-
     static void ClickLogin(const std::string& account, const std::string& password, bool autoLogin)
     {
         LoginEdits[1].Text(account);
         LoginEdits[2].Text(password);
         AutoLoginCheck.Checked(autoLogin);
-        auto* button = qobject_cast<QAbstractButton*>(LoginButton.Widget());
-        ASSERT_NE(button, nullptr);
-        button->click();
+        ClickButton(LoginButton);
     }
-
-    FakeService fake;
 };
 
 } // namespace

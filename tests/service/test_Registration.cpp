@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -16,7 +15,9 @@
 #include "service/ListPageControls.h"
 #include "service/ListPageViews.h"
 #include "service/RegisterWindow.h"
+#include "tests/support/ClickButton.h"
 #include "tests/support/FakeHosts.h"
+#include "tests/support/LikesViewTest.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/MessageBoxAnswer.h"
 #include "tests/support/ProgramIconCheck.h"
@@ -31,13 +32,6 @@ QString Shown(const std::string& gbk)
     return QString::fromUtf8(GbkToUtf8(gbk).c_str());
 }
 
-void Click(BaseControl& control)
-{
-    auto* button = qobject_cast<QAbstractButton*>(control.Widget());
-    ASSERT_NE(button, nullptr);
-    button->click();
-}
-
 int OpenRegisterWindows()
 {
     int count = 0;
@@ -46,17 +40,9 @@ int OpenRegisterWindows()
     return count;
 }
 
-class RegistrationTest : public ::testing::Test
+class RegistrationTest : public LikesViewTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_GT(StartFakeForAllHosts(fake), 0);
-        ShowTestMainWindow();
-        ShowLikesView();
-    }
-    void TearDown() override { fake.Stop(); }
-
     // Clicks "注册账号" and runs the scenario inside the window's loop; the window is then
     // closed, which ends the click's handler.
     static void InRegisterWindow(const std::function<void()>& scenario)
@@ -68,12 +54,10 @@ protected:
             ran = true;
             RegisterWindow.Close();
         });
-        Click(RegisterLink);
+        ClickButton(RegisterLink);
         EXPECT_TRUE(ran);
         EXPECT_FALSE(RegisterWindowOpen());
     }
-
-    FakeService fake;
 };
 
 } // namespace
@@ -97,7 +81,7 @@ TEST_F(RegistrationTest, TheWindowOpensOnceBesideTheMainWindow)
 
         // A second click on the link raises the open window instead of making another.
         const WindowHandle first = RegisterWindow.Handle();
-        Click(RegisterLink);
+        ClickButton(RegisterLink);
         EXPECT_EQ(RegisterWindow.Handle(), first);
         EXPECT_EQ(OpenRegisterWindows(), 1);
     });
@@ -126,7 +110,7 @@ TEST_F(RegistrationTest, InputChecksShowTheirBoxAndSendNothing)
             PasswordEdit.Text(c.password);
             c.button->Disable(false);
             MessageBoxAnswer answer(QStringLiteral("错误"), QStringLiteral("确认"));
-            Click(*c.button);
+            ClickButton(*c.button);
             EXPECT_TRUE(WaitUntil([&] { return answer.Answered() == 1 && !c.button->Disable(); }));
             EXPECT_EQ(answer.Text(), Shown(c.box));
         }
@@ -154,7 +138,7 @@ TEST_F(RegistrationTest, ACodeCountsDownAndTheRegistrationCarriesItsCookie)
         sampler.start(10);
         MessageBoxAnswer answer(QStringLiteral("提示"), QStringLiteral("确认"));
         PhoneEdit.Text(FakeFreePhone);
-        Click(SendCodeButton);
+        ClickButton(SendCodeButton);
         ASSERT_TRUE(WaitUntil([&] { return answer.Answered() == 1 && !SubmitRegisterButton.Disable(); }, 8000));
         EXPECT_EQ(answer.Text(), QStringLiteral("发送成功"));
         const std::string codeCookie = ReadCookieText(RegisterCookie);
@@ -162,7 +146,7 @@ TEST_F(RegistrationTest, ACodeCountsDownAndTheRegistrationCarriesItsCookie)
 
         CodeEdit.Text(FakeVerificationCode);
         PasswordEdit.Text(password);
-        Click(SubmitRegisterButton);
+        ClickButton(SubmitRegisterButton);
         ASSERT_TRUE(WaitUntil([&] { return answer.Answered() == 2; }, 8000));
         EXPECT_EQ(answer.Text(), QStringLiteral("注册成功"));
         const auto registrations = fake.RequestsTo("/index/register");
@@ -224,7 +208,7 @@ TEST_F(RegistrationTest, RepliesSetTheButtonsAsTheirStateSays)
             const bool submitBefore = SubmitRegisterButton.Disable();
             fake.ClearLog();
             MessageBoxAnswer answer(QStringLiteral("错误"), QStringLiteral("确认"));
-            Click(button);
+            ClickButton(button);
             // Disabled at once: the reply's change reaches it only through the UI thread, later.
             EXPECT_TRUE(button.Disable()) << "a second click could send a second request";
             EXPECT_TRUE(WaitUntil([&] {
@@ -250,7 +234,7 @@ TEST_F(RegistrationTest, AClosedWindowsLateRepliesAreDropped)
     MessageBoxAnswer answer(QStringLiteral("提示"), QStringLiteral("确认"));
     InRegisterWindow([] {
         PhoneEdit.Text(FakeFreePhone);
-        Click(SendCodeButton);
+        ClickButton(SendCodeButton);
         EXPECT_TRUE(SendCodeButton.Disable());
     });
     InRegisterWindow([&] {
