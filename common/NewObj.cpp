@@ -76,9 +76,9 @@ QImage RoundImage(const std::string& picture, const QSize& limit)
     return round;
 }
 
-// Picture files this large (the page buttons' 1050 x 1063 discs) take tens of milliseconds to
-// decode: they are decoded on a thread of their own while the window is still being built, and
-// the first paint takes the result. Smaller ones, avatars among them, decode in place.
+// Picture files this large (a cover of a thousand pixels) take tens of milliseconds to decode:
+// they are decoded on a thread of their own while the window goes on, and the next paint takes
+// the result. Smaller ones, the program's own pictures and avatars among them, decode in place.
 constexpr std::size_t DecodeApartBytes = 32 * 1024;
 
 // The last picture made round: a batch of bullet comments shows the same placeholder (and
