@@ -29,7 +29,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
-#include <curl/curl.h>
 
 #include "BenchStation.h"
 #include "FirstPaint.h"
@@ -320,7 +319,6 @@ int main(int argc, char** argv)
     const int seconds = argc > 2 && std::strcmp(argv[1], "--seconds") == 0 ? std::atoi(argv[2]) : 60;
     if (!startupProbe && !stationProbe)
         UseFreshSandbox(); // the probes run in the folders their parent made for them
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (startupProbe || stationProbe) {
