@@ -78,13 +78,11 @@ struct DownloadFaults : ::testing::TestWithParam<std::size_t>
 TEST_P(DownloadFaults, AFailedDownloadTellsTheListenerAndLeavesNoFile)
 {
     const Fault fault = Faults[GetParam()].first;
-    const FaultTarget target{"Download", "GET", {SongPath}};
-    RefusedPort refused;
-    std::string url = host.fake.BaseUrl() + SongPath;
-    if (fault == Fault::RefusedPort)
-        url = "http://127.0.0.1:" + std::to_string(refused.Port()) + SongPath;
-    else
-        InjectFault(host.fake, target, fault);
+    const FaultTarget target{"Download", "GET", {SongPath}, RefusedAt::Songs};
+    const std::string url = fault == Fault::RefusedPort
+                                ? "http://127.0.0.1:" + std::to_string(RefusedPortNumber()) + SongPath
+                                : host.fake.BaseUrl() + SongPath;
+    InjectFault(host.fake, target, fault);
 
     const EventGapWatch watch;
     ClickDownload("晴天", url);

@@ -1,6 +1,6 @@
 // The fault matrix of a playing station: each request a station makes (the playlist, the song
 // details, the streams, the pictures, the lyrics, the bullet comments) meets each way a
-// service fails, one pair per case. The program must not crash, the window must keep
+// service fails, or a port where nothing listens, one pair per case. The program must not crash, the window must keep
 // handling events, memory must stay bounded, and once the service is well again the next
 // song must play.
 
@@ -25,13 +25,14 @@
 namespace {
 
 const std::array<FaultTarget, 7> Requests = {{
-    {"Playlist", "POST", {"/channel/free-listen"}},
-    {"SongDetails", "POST", {"/lumo.php"}},
-    {"Streams", "GET", {"/media/tone-10s.mp3", "/media/tone-60s.mp3", "/media/steps.mp3"}},
-    {"Pictures", "GET", {"/media/cover.png", "/media/cover.jpg", "/media/avatar.png"}},
-    {"LyricsSearch", "GET", {"/search"}},
-    {"LyricsDownload", "GET", {"/download"}},
-    {"BulletComments", "GET", {"/bullet/get"}},
+    {"Playlist", "POST", {"/channel/free-listen"}, RefusedAt::ApiHost},
+    {"SongDetails", "POST", {"/lumo.php"}, RefusedAt::ScriptHost},
+    {"Streams", "GET", {"/media/tone-10s.mp3", "/media/tone-60s.mp3", "/media/steps.mp3"}, RefusedAt::Songs},
+    {"Pictures", "GET", {"/media/cover.png", "/media/cover.jpg", "/media/avatar.png"}, RefusedAt::Pictures},
+    {"LyricsSearch", "GET", {"/search"}, RefusedAt::LyricsHost},
+    {"LyricsDownload", "GET", {"/download"}, RefusedAt::LyricsHost},
+    // The bullet comments share the API host with the playlist: refused, both are.
+    {"BulletComments", "GET", {"/bullet/get"}, RefusedAt::ApiHost},
 }};
 
 struct StationFaults : ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>>
@@ -64,7 +65,8 @@ TEST_P(StationFaults, NoCrashNoFreezeBoundedMemoryAndTheStationRecovers)
     const Fault fault = Faults[std::get<1>(GetParam())].first;
     InjectFault(host.fake, request, fault);
     const EventGapWatch watch;
-    const auto asked = [&] { return CountTargetRequests(host.fake, request) > 0; };
+    // A refused request never reaches the fake: the station goes on as it can.
+    const auto asked = [&] { return fault == Fault::RefusedPort || CountTargetRequests(host.fake, request) > 0; };
     StationSlot = 1;
     StartStation();
     PumpFor(6000);
@@ -85,8 +87,11 @@ TEST_P(StationFaults, NoCrashNoFreezeBoundedMemoryAndTheStationRecovers)
         const AudioHandle now = StreamHandle.load();
         return now != 0 && now != before && Audio.IsActive(now) == 1;
     };
+    // The songs of a playlist fetched while their host was refused still point at that port: a
+    // fresh start of the station brings URLs on the fake again.
+    const auto another = fault == Fault::RefusedPort ? StartStation : StartNextSongThread;
     for (int attempt = 0; attempt < 3 && !playingAnother(); ++attempt) {
-        StartNextSongThread();
+        another();
         WaitUntil(playingAnother, 10000);
     }
     EXPECT_TRUE(playingAnother()) << "no song played once the service was well again";
@@ -95,7 +100,7 @@ TEST_P(StationFaults, NoCrashNoFreezeBoundedMemoryAndTheStationRecovers)
 
 INSTANTIATE_TEST_SUITE_P(Matrix, StationFaults,
                          ::testing::Combine(::testing::Range<std::size_t>(0, Requests.size()),
-                                            ::testing::Range<std::size_t>(0, ServedFaults)),
+                                            ::testing::Range<std::size_t>(0, Faults.size())),
                          [](const ::testing::TestParamInfo<StationFaults::ParamType>& cell) {
                              return std::string(Requests[std::get<0>(cell.param)].name) + "_" +
                                     Faults[std::get<1>(cell.param)].second;

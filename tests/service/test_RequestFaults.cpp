@@ -110,7 +110,7 @@ protected:
 
     void TearDown() override
     {
-        PointHostsAt(fake.Port());
+        HealFaults(fake);
         fake.Stop();
     }
 };
@@ -126,11 +126,7 @@ TEST_P(RequestFaults, NoCrashNoFreezeBoundedMemoryAndTheStateOfAFailedRequest)
     if (row.arrange)
         row.arrange(*this);
     fake.ClearLog();
-    RefusedPort refused;
-    if (fault == Fault::RefusedPort)
-        PointHostsAt(refused.Port());
-    else
-        InjectFault(fake, row.target, fault);
+    InjectFault(fake, row.target, fault);
 
     const EventGapWatch watch;
     row.run(*this, fault);

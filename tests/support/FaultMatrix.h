@@ -19,16 +19,18 @@
 #include <QTimer>
 
 #include "common/HttpRequest.h"
+#include "tests/support/FakeHosts.h"
 #include "tests/support/LoopbackSocket.h"
 #include "tests/support/Sanitizers.h"
+#include "tools/fake-service/FakeCatalogueJson.h"
 #include "tools/fake-service/FakeRoutes.h"
 #include "tools/fake-service/FakeService.h"
 
 enum class Fault { EmptyBody, Html, TruncatedJson, SlowPastTheTimeOut, StalledMidBody, Dropped, NotFound,
                    DeepNesting, InvalidUtf8, HugeBody, GiantPicture, RefusedPort };
 
-// Every fault with its case name. The served ones come first: RefusedPort, the last, is no
-// reply at all but a host where nothing listens.
+// Every fault with its case name. RefusedPort, the last, is no reply at all but a host where
+// nothing listens.
 inline constexpr std::array<std::pair<Fault, const char*>, 12> Faults = {{
     {Fault::EmptyBody, "EmptyBody"}, {Fault::Html, "Html"}, {Fault::TruncatedJson, "TruncatedJson"},
     {Fault::SlowPastTheTimeOut, "SlowPastTheTimeOut"}, {Fault::StalledMidBody, "StalledMidBody"},
@@ -36,13 +38,17 @@ inline constexpr std::array<std::pair<Fault, const char*>, 12> Faults = {{
     {Fault::InvalidUtf8, "InvalidUtf8"}, {Fault::HugeBody, "HugeBody"}, {Fault::GiantPicture, "GiantPicture"},
     {Fault::RefusedPort, "RefusedPort"},
 }};
-inline constexpr std::size_t ServedFaults = Faults.size() - 1;
+
+// What a port where nothing listens stands in for when the target meets RefusedPort: every
+// deployment host, one of them, or the pictures or the songs that the replies point at.
+enum class RefusedAt { AllHosts, ApiHost, ScriptHost, LyricsHost, Pictures, Songs };
 
 // The requests of one kind: a name for its cases, the method and every path they go to.
 struct FaultTarget {
     const char* name;
     const char* method;
     std::vector<std::string> paths;
+    RefusedAt refusedAt = RefusedAt::AllHosts;
 };
 
 namespace fault_detail {
@@ -105,59 +111,6 @@ inline double RssMb()
     return -1;
 }
 
-// Puts a served fault on every path of the target (RefusedPort puts nothing on the fake).
-inline void InjectFault(FakeService& fake, const FaultTarget& target, Fault fault)
-{
-    const auto answer = [&](std::string body, const std::string& type) {
-        for (const std::string& path : target.paths)
-            fake.Route(target.method, path, [body, type](const FakeRequest&, FakeReply& reply) { reply.Content(body, type); });
-    };
-    const auto fail = [&](FakeFailure failure, int ms, long afterBytes) {
-        for (const std::string& path : target.paths)
-            fake.SetFailure(path, failure, ms, afterBytes);
-    };
-    switch (fault) {
-    case Fault::EmptyBody: fail(FakeFailure::EmptyBody, 0, 0); break;
-    case Fault::Html: fail(FakeFailure::Html, 0, 0); break;
-    case Fault::TruncatedJson: fail(FakeFailure::TruncatedJson, 0, 0); break;
-    case Fault::SlowPastTheTimeOut: fail(FakeFailure::Slow, 4000, 0); break;
-    case Fault::StalledMidBody: fail(FakeFailure::Stall, 4000, 40); break;
-    case Fault::Dropped: fail(FakeFailure::Drop, 0, 40); break;
-    case Fault::NotFound: fail(FakeFailure::NotFound, 0, 0); break;
-    case Fault::DeepNesting: answer(DeepJson(), "application/json"); break;
-    case Fault::InvalidUtf8: answer(InvalidUtf8Json(), "application/json"); break;
-    case Fault::HugeBody: answer(std::string(40 << 20, '['), "application/json"); break;
-    case Fault::GiantPicture: answer(GiantPng(), "image/png"); break;
-    case Fault::RefusedPort: break;
-    }
-}
-
-// The fake well again: no failure, every route as registered at its start.
-inline void HealFaults(FakeService& fake)
-{
-    fake.ClearFailures();
-    RegisterAllRoutes(fake);
-}
-
-// How many requests went to the target's paths.
-inline int CountTargetRequests(const FakeService& fake, const FaultTarget& target)
-{
-    int count = 0;
-    for (const std::string& path : target.paths)
-        count += fake.CountRequests(path);
-    return count;
-}
-
-// Time-outs short enough that a case with a slow or stalled reply ends in seconds: the fake's
-// 4 s waits lie past them.
-inline void UseShortHttpLimits()
-{
-    HttpLimits limits = CurrentHttpLimits();
-    limits.connectTimeoutMs = 2000;
-    limits.stallMs = 1500;
-    SetHttpLimits(limits);
-}
-
 // A loopback port where nothing listens: the socket is bound, so no one else takes the port,
 // but never listens, so every connection to it is refused.
 class RefusedPort
@@ -183,6 +136,84 @@ private:
     int m_fd = -1;
     int m_port = 0;
 };
+
+// The process's one refused port.
+inline int RefusedPortNumber()
+{
+    static const RefusedPort port;
+    return port.Port();
+}
+
+// Points what the target stands for at the refused port.
+inline void RefuseTarget(const FaultTarget& target)
+{
+    const std::string host = "127.0.0.1:" + std::to_string(RefusedPortNumber());
+    switch (target.refusedAt) {
+    case RefusedAt::AllHosts: PointHostsAt(RefusedPortNumber()); break;
+    case RefusedAt::ApiHost: setenv("LUMO_API_HOST", host.c_str(), 1); break;
+    case RefusedAt::ScriptHost: setenv("LUMO_SCRIPT_HOST", host.c_str(), 1); break;
+    case RefusedAt::LyricsHost: setenv("LUMO_LYRICS_HOST", host.c_str(), 1); break;
+    case RefusedAt::Pictures: RedirectFakeMedia(FakeMediaKind::Pictures, host); break;
+    case RefusedAt::Songs: RedirectFakeMedia(FakeMediaKind::Songs, host); break;
+    }
+}
+
+// Puts the fault on every path of the target; RefusedPort points the target at the refused port.
+inline void InjectFault(FakeService& fake, const FaultTarget& target, Fault fault)
+{
+    const auto answer = [&](std::string body, const std::string& type) {
+        for (const std::string& path : target.paths)
+            fake.Route(target.method, path, [body, type](const FakeRequest&, FakeReply& reply) { reply.Content(body, type); });
+    };
+    const auto fail = [&](FakeFailure failure, int ms, long afterBytes) {
+        for (const std::string& path : target.paths)
+            fake.SetFailure(path, failure, ms, afterBytes);
+    };
+    switch (fault) {
+    case Fault::EmptyBody: fail(FakeFailure::EmptyBody, 0, 0); break;
+    case Fault::Html: fail(FakeFailure::Html, 0, 0); break;
+    case Fault::TruncatedJson: fail(FakeFailure::TruncatedJson, 0, 0); break;
+    case Fault::SlowPastTheTimeOut: fail(FakeFailure::Slow, 4000, 0); break;
+    case Fault::StalledMidBody: fail(FakeFailure::Stall, 4000, 40); break;
+    case Fault::Dropped: fail(FakeFailure::Drop, 0, 40); break;
+    case Fault::NotFound: fail(FakeFailure::NotFound, 0, 0); break;
+    case Fault::DeepNesting: answer(DeepJson(), "application/json"); break;
+    case Fault::InvalidUtf8: answer(InvalidUtf8Json(), "application/json"); break;
+    case Fault::HugeBody: answer(std::string(40 << 20, '['), "application/json"); break;
+    case Fault::GiantPicture: answer(GiantPng(), "image/png"); break;
+    case Fault::RefusedPort: RefuseTarget(target); break;
+    }
+}
+
+// The fake well again: no failure, every route as registered at its start, every host and
+// media URL on it.
+inline void HealFaults(FakeService& fake)
+{
+    fake.ClearFailures();
+    RegisterAllRoutes(fake);
+    PointHostsAt(fake.Port());
+    RedirectFakeMedia(FakeMediaKind::Pictures, "");
+    RedirectFakeMedia(FakeMediaKind::Songs, "");
+}
+
+// How many requests went to the target's paths.
+inline int CountTargetRequests(const FakeService& fake, const FaultTarget& target)
+{
+    int count = 0;
+    for (const std::string& path : target.paths)
+        count += fake.CountRequests(path);
+    return count;
+}
+
+// Time-outs short enough that a case with a slow or stalled reply ends in seconds: the fake's
+// 4 s waits lie past them.
+inline void UseShortHttpLimits()
+{
+    HttpLimits limits = CurrentHttpLimits();
+    limits.connectTimeoutMs = 2000;
+    limits.stallMs = 1500;
+    SetHttpLimits(limits);
+}
 
 // The window's thread handles its events throughout: the longest gap between two ticks of a
 // 20 ms timer on it, from construction on.
