@@ -1,9 +1,10 @@
 // The fault matrix of the window's own requests: the login, the automatic login's cookie check,
 // the registration's two requests, the search, an uploader's songs, the three hot charts, the
-// likes pages, the synchronisation's likes, the unlike, play by id and the server script's
-// start-up requests, each against each way a service fails and against a port where nothing
+// likes pages, the synchronisation's likes, the unlike, play by id, the server script's
+// start-up requests and the lyrics service, each against each way a service fails and against a port where nothing
 // listens. Each case checks that the window keeps handling events and memory stays bounded,
 // and the state, the boxes and the texts that a failed request leaves.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "shell/MainWindowState.h"
 #include "shell/ServerScript.h"
 #include "shell/Settings.h"
+#include "playback/Lyrics.h"
 #include "playback/PlayState.h"
 #include "tests/support/ClickButton.h"
 #include "tests/support/FakeHosts.h"
@@ -381,6 +383,21 @@ Row ServerScriptRow()
             }};
 }
 
+// The lyrics of a song the service has lyrics for: a failed search or download leaves the
+// song without lyrics, nothing cached and nothing drawn.
+Row LyricsRow(const char* name, const char* path)
+{
+    return {{name, "GET", {path}, RefusedAt::LyricsHost}, nullptr, [](RequestFaults& t, Fault) {
+                const std::string title = "晚风 1";
+                BeginLyricsForSong(title);
+                RunOnWorker(FetchLyrics);
+                EXPECT_EQ(t.boxes.Boxes(), Boxes{});
+                EXPECT_EQ(LyricsLoaded, 0);
+                EXPECT_TRUE(CurrentLyricLines().empty());
+                EXPECT_FALSE(std::filesystem::exists(LyricsCachePath(LyricsSongName(title))));
+            }};
+}
+
 std::vector<Row> Rows()
 {
     return {LoginRow(),
@@ -396,7 +413,9 @@ std::vector<Row> Rows()
             SyncLikesRow(),
             UnlikeRow(),
             PlayByIdRow(),
-            ServerScriptRow()};
+            ServerScriptRow(),
+            LyricsRow("LyricsSearch", "/search"),
+            LyricsRow("LyricsDownload", "/download")};
 }
 
 const std::vector<Row>& AllRows()
