@@ -1,4 +1,4 @@
-// The fault matrix of a playing station: each request a station makes (the playlist, the song
+// The fault matrix of a playing station: each request a station makes (the playlists, the song
 // details, the streams, the pictures, the lyrics, the bullet comments) meets each way a
 // service fails, or a port where nothing listens, one pair per case. The program must not crash, the window must keep
 // handling events, memory must stay bounded, and once the service is well again the next
@@ -24,8 +24,9 @@
 
 namespace {
 
-const std::array<FaultTarget, 7> Requests = {{
+const std::array<FaultTarget, 8> Requests = {{
     {"Playlist", "POST", {"/channel/free-listen"}, RefusedAt::ApiHost},
+    {"HotRecommendation", "GET", {"/sound/hot"}, RefusedAt::ApiHost},
     {"SongDetails", "POST", {"/lumo.php"}, RefusedAt::ScriptHost},
     {"Streams", "GET", {"/media/tone-10s.mp3", "/media/tone-60s.mp3", "/media/steps.mp3"}, RefusedAt::Songs},
     {"Pictures", "GET", {"/media/cover.png", "/media/cover.jpg", "/media/avatar.png"}, RefusedAt::Pictures},
@@ -67,7 +68,8 @@ TEST_P(StationFaults, NoCrashNoFreezeBoundedMemoryAndTheStationRecovers)
     const EventGapWatch watch;
     // A refused request never reaches the fake: the station goes on as it can.
     const auto asked = [&] { return fault == Fault::RefusedPort || CountTargetRequests(host.fake, request) > 0; };
-    StationSlot = 1;
+    // The hot recommendation is the station of slot 11; every other request is met on a channel's.
+    StationSlot = request.paths.front() == "/sound/hot" ? 11 : 1;
     StartStation();
     PumpFor(6000);
     // A song the lyrics service has nothing for sends no lyrics download: the next one will.

@@ -1,9 +1,10 @@
-// The fault matrix of the window's own requests: the login, the automatic login's cookie check,
-// the registration's two requests, the search, an uploader's songs, the three hot charts, the
-// likes pages, the synchronisation's likes, the unlike, play by id, the server script's
-// start-up requests and the lyrics service, each against each way a service fails and against a port where nothing
-// listens. Each case checks that the window keeps handling events and memory stays bounded,
-// and the state, the boxes and the texts that a failed request leaves.
+// The fault matrix of the window's own requests: the channel page, the login, the automatic
+// login's cookie check, the registration's two requests, the search, an uploader's songs, the
+// three hot charts, the likes pages, the synchronisation's likes, the unlike, play by id, the
+// server script's start-up requests and the lyrics service, each against each way a service
+// fails and against a port where nothing listens. Each case checks that the window keeps
+// handling events and memory stays bounded, and the state, the boxes and the texts that a
+// failed request leaves.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +19,8 @@
 #include "platform/toolkit/SysButton.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "service/AccountState.h"
+#include "service/ChannelPage.h"
+#include "service/ChannelTiles.h"
 #include "service/HotCharts.h"
 #include "service/Likes.h"
 #include "service/LikesSync.h"
@@ -383,6 +386,34 @@ Row ServerScriptRow()
             }};
 }
 
+// A channel page that does not load: the player bar says so and the loader tries again (every
+// 2 s, without end); the tiles of the page before stay.
+Row ChannelPageRow()
+{
+    return {{"ChannelPage", "POST", {"/lumo.php"}, RefusedAt::ScriptHost}, nullptr, [](RequestFaults& t, Fault fault) {
+                const std::string firstChannel = ChannelTiles[1].Flags();
+                ASSERT_FALSE(firstChannel.empty());
+                StartThread(LoadChannelPage);
+                if (fault == Fault::InvalidUtf8) {
+                    // The reply parses and names one channel: its tile shows, its texts made valid.
+                    EXPECT_TRUE(WaitUntil([] { return ChannelTiles[1].Flags() == "??"; }, 15000));
+                    EXPECT_EQ(ChannelTileLabels[1].Text(), "???");
+                    return;
+                }
+                ASSERT_TRUE(WaitUntil([] { return TitleLabel.Text() == "获取数据失败"; }, 15000));
+                EXPECT_EQ(StatusLabel.Text(), "重试中...");
+                EXPECT_EQ(TitleLabel.Tips(), "获取数据失败");
+                EXPECT_EQ(StatusLabel.Tips(), "重试中...");
+                EXPECT_EQ(ChannelTiles[1].Flags(), firstChannel);
+                EXPECT_EQ(t.boxes.Boxes(), Boxes{});
+                // The next attempt follows on its own.
+                const int asked = t.fake.CountRequests("/lumo.php");
+                if (fault != Fault::RefusedPort) {
+                    EXPECT_TRUE(WaitUntil([&] { return t.fake.CountRequests("/lumo.php") > asked; }, 10000));
+                }
+            }};
+}
+
 // The lyrics of a song the service has lyrics for: a failed search or download leaves the
 // song without lyrics, nothing cached and nothing drawn.
 Row LyricsRow(const char* name, const char* path)
@@ -400,7 +431,8 @@ Row LyricsRow(const char* name, const char* path)
 
 std::vector<Row> Rows()
 {
-    return {LoginRow(),
+    return {ChannelPageRow(),
+            LoginRow(),
             AutoLoginCookieCheckRow(),
             RegistrationCodeRow(),
             RegistrationSubmitRow(),
