@@ -108,7 +108,8 @@ protected:
         UseShortHttpLimits();
         ShowTestMainWindow();
         ShowLikesView();
-        // Start-up's own requests are over: the channel page and the first status are in.
+        // Start-up's own requests are over: the channel page is laid out and the first status is in.
+        ASSERT_TRUE(WaitUntil([] { return ChannelPagesShown() >= 1; }, 10000));
         ASSERT_TRUE(WaitUntil([] { return ReportTip().find("在线人数:") != std::string::npos; }, 10000));
         ASSERT_TRUE(WaitUntil([] { return HttpRequestsInFlight() == 0; }, 10000));
     }
