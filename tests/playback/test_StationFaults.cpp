@@ -71,14 +71,15 @@ TEST_P(StationFaults, NoCrashNoFreezeBoundedMemoryAndTheStationRecovers)
     // The hot recommendation is the station of slot 11; every other request is met on a channel's.
     StationSlot = request.paths.front() == "/sound/hot" ? 11 : 1;
     StartStation();
-    PumpFor(6000);
+    WaitUntil(asked, 6000);
     // A song the lyrics service has nothing for sends no lyrics download: the next one will.
     for (int skip = 0; skip < 3 && !asked(); ++skip) {
         StartNextSongThread();
         WaitUntil(asked, 8000);
     }
     EXPECT_TRUE(asked()) << "the station never sent this request";
-    PumpFor(3000);
+    // The fault runs its course meanwhile: the fake's 4 s waits and the short time-outs.
+    PumpFor(4500);
     EXPECT_LT(watch.LongestGapMs(), EventGapWatch::BoundMs) << "the window stopped handling events";
     EXPECT_LT(RssMb(), MemoryBoundMb);
 
