@@ -1,10 +1,10 @@
 // The fault matrix of the window's own requests: the channel page, the login, the automatic
-// login's cookie check, the registration's two requests, the search, an uploader's songs, the
-// three hot charts, the likes pages, the synchronisation's likes, the unlike, play by id, the
-// server script's start-up requests and the lyrics service, each against each way a service
-// fails and against a port where nothing listens. Each case checks that the window keeps
-// handling events and memory stays bounded, and the state, the boxes and the texts that a
-// failed request leaves.
+// login's cookie check and saved account, the registration's two requests, the search, an
+// uploader's songs, the three hot charts, the likes pages, the synchronisation's likes, the
+// unlike, play by id, the server script's start-up requests and the lyrics service, each
+// against each way a service fails and against a port where nothing listens. Each case checks
+// that the window keeps handling events and memory stays bounded, and the state, the boxes and
+// the texts that a failed request leaves.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -184,6 +184,24 @@ Row AutoLoginCookieCheckRow()
                 // An unreadable check says nothing about the cookie: the saved account is not tried.
                 EXPECT_EQ(t.fake.CountRequests("/index/login"), 0);
                 EXPECT_EQ(ReadSetting(CookieKey, ""), savedCookie);
+            }};
+}
+
+// No saved session, a saved account: the login at start fails silently, and "cookie" keeps what
+// that failed reply set (its cookies, none when it brought no header), for the next start.
+Row AutoLoginSavedAccountRow()
+{
+    const auto arrange = [](RequestFaults&) {
+        WriteSetting(AutoLoginKey, "1");
+        WriteSetting(CookieKey, "");
+        WriteSavedLogin(UserDataKey, OldFormUserData({FakeTestPhone, FakeTestPassword}));
+    };
+    return {{"AutoLoginSavedAccount", "POST", {"/index/login"}}, arrange, [](RequestFaults& t, Fault) {
+                RunOnWorker(AutoLogin);
+                EXPECT_EQ(t.boxes.Boxes(), Boxes{});
+                EXPECT_EQ(LoggedIn, 0);
+                EXPECT_TRUE(LoginPanel.Visible());
+                EXPECT_EQ(ReadSavedLogin(CookieKey), ReadCookieText(LoginCookie));
             }};
 }
 
@@ -435,6 +453,7 @@ std::vector<Row> Rows()
     return {ChannelPageRow(),
             LoginRow(),
             AutoLoginCookieCheckRow(),
+            AutoLoginSavedAccountRow(),
             RegistrationCodeRow(),
             RegistrationSubmitRow(),
             SearchRow(),
