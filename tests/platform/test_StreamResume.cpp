@@ -116,3 +116,26 @@ TEST_F(StreamResume, TheStreamDecodesEverySampleOfTheSong)
     }
     Free();
 }
+
+// The song's host goes away for good mid-song: after its few resumes the stream ends where the
+// bytes ended, so the player can go on, instead of stalling for ever and asking again and again.
+TEST_F(StreamResume, AHostGoneMidSongEndsTheStreamAfterItsResumes)
+{
+    using namespace AudioLibrary;
+    UseDiskAudio(1);
+    ASSERT_TRUE(Init());
+    const std::string path = MediaPath(FakeMediaFile::Tone10s);
+    fake.SetFailure(path, FakeFailure::Drop, 0, 48000, 1);
+    // From the first resume on, no request gets a reply.
+    fake.SetRequestObserver([&](const FakeRequest& request) {
+        if (request.path == path && request.HasHeader("Range"))
+            fake.SetFailure(path, FakeFailure::Drop, 0, 0, -1);
+    });
+    const AudioHandle h = StreamCreateURL(fake.BaseUrl() + path);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(ChannelPlay(h, false));
+    EXPECT_TRUE(WaitUntil([&] { return ChannelIsActive(h) == Stopped; }, 20000)) << "the stream stalled for ever";
+    EXPECT_EQ(fake.CountRequests(path), 4) << "the first request and three resumes";
+    fake.SetRequestObserver({});
+    Free();
+}
