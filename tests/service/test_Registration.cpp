@@ -21,6 +21,7 @@
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/MessageBoxAnswer.h"
 #include "tests/support/ProgramIconCheck.h"
+#include "tests/support/RegisterWindowHost.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeCatalogue.h"
 #include "tools/fake-service/FakeMusicApi.h"
@@ -42,22 +43,6 @@ int OpenRegisterWindows()
 
 class RegistrationTest : public LikesViewTest
 {
-protected:
-    // Clicks "注册账号" and runs the scenario inside the window's loop; the window is then
-    // closed, which ends the click's handler.
-    static void InRegisterWindow(const std::function<void()>& scenario)
-    {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            EXPECT_TRUE(WaitUntil([] { return RegisterWindowOpen() && SubmitRegisterButton.Widget(); }));
-            scenario();
-            ran = true;
-            RegisterWindow.Close();
-        });
-        ClickButton(RegisterLink);
-        EXPECT_TRUE(ran);
-        EXPECT_FALSE(RegisterWindowOpen());
-    }
 };
 
 } // namespace
