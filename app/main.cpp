@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QString>
 
-#include <curl/curl.h>
-
 #include "common/WorkingSet.h"
 #include "platform/toolkit/ToolkitApplication.h"
 #include "shell/StartUp.h"
@@ -42,8 +40,8 @@ void FatalBeforeApplication(QtMsgType type, const QMessageLogContext&, const QSt
 
 int main(int argc, char** argv)
 {
-    // Before any thread exists: libcurl's global set-up is not thread-safe.
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    // libcurl is loaded and set up by the first transfer that needs it, not here: see
+    // platform/system/CurlLibrary.cpp.
     LimitHeapArenas();
 
     ChooseWindowSystem();

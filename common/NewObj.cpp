@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QtMath>
 #include <QPainter>
 
 #include "platform/toolkit/ControlCanvas.h"
@@ -14,8 +16,6 @@
 #include "platform/toolkit/ToolkitTheme.h"
 
 namespace {
-// Pictures are kept at twice the control's size at most: enough for a sharp disc.
-constexpr int PictureScale = 2;
 constexpr int TransitionFrames = 10;
 constexpr int TransitionPeriodMs = 30;
 } // namespace
@@ -35,6 +35,10 @@ bool NewObj::Create(ToolkitParent parent, int x, int y, int width, int height, c
         m_ringWidth = ringWidth.value_or(2);
         m_round = {};
     }
+    // Pictures are kept at the size they are shown in the screen's pixels, no larger: a hundred
+    // avatars of a bullet batch at twice their size held a megabyte and a half more.
+    if (qGuiApp)
+        m_pixelRatio = std::max<qreal>(1, qGuiApp->devicePixelRatio());
     return BaseControl::Create(parent, x, y, width, height, "NewObj", 1024);
 }
 
@@ -76,9 +80,9 @@ QImage RoundImage(const std::string& picture, const QSize& limit)
     return round;
 }
 
-// Picture files this large (the page buttons' 1050 x 1063 discs) take tens of milliseconds to
-// decode: they are decoded on a thread of their own while the window is still being built, and
-// the first paint takes the result. Smaller ones, avatars among them, decode in place.
+// Picture files this large (a cover of a thousand pixels) take tens of milliseconds to decode:
+// they are decoded on a thread of their own while the window goes on, and the next paint takes
+// the result. Smaller ones, the program's own pictures and avatars among them, decode in place.
 constexpr std::size_t DecodeApartBytes = 32 * 1024;
 
 // The last picture made round: a batch of bullet comments shows the same placeholder (and
@@ -159,7 +163,8 @@ std::shared_future<QImage> SharedRoundImage(const std::string& picture, const QS
 
 void NewObj::BuildRoundImage(const std::string& picture)
 {
-    const QSize limit(std::max(1, Width()) * PictureScale, std::max(1, Height()) * PictureScale);
+    const qreal scale = m_pixelRatio.load();
+    const QSize limit(std::max(1, qCeil(Width() * scale)), std::max(1, qCeil(Height() * scale)));
     std::shared_future<QImage> round = SharedRoundImage(picture, limit);
     std::lock_guard lock(m_mutex);
     m_round = std::move(round);

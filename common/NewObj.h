@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <mutex>
@@ -53,4 +54,5 @@ private:
     Argb m_hover = 0xFFFFFF00;
     Argb m_pressed = 0xFF00FF00;
     int m_ringWidth = 2;
+    std::atomic<qreal> m_pixelRatio{1}; // the screens' highest, read when the control is made
 };

@@ -1,6 +1,7 @@
 #include "common/WorkingSet.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 
 #include <malloc.h>
@@ -12,6 +13,9 @@ namespace {
 constexpr std::size_t WorthTrimming = std::size_t(1) << 20;
 
 std::atomic<std::size_t> FreeAfterLastTrim{0};
+
+constexpr auto LookEvery = std::chrono::seconds(10);
+std::atomic<std::chrono::steady_clock::rep> LastLook{0};
 
 } // namespace
 
@@ -28,6 +32,17 @@ void TrimWorkingSet()
         return;
     malloc_trim(0);
     FreeAfterLastTrim = mallinfo2().fordblks;
+}
+
+void TrimWorkingSetNowAndThen()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    auto last = LastLook.load();
+    if (last != 0 && now - last < std::chrono::steady_clock::duration(LookEvery).count())
+        return;
+    if (!LastLook.compare_exchange_strong(last, now))
+        return; // another thread looks right now
+    TrimWorkingSet();
 }
 
 void LimitHeapArenas()

@@ -117,6 +117,8 @@ void LayoutBulletComments(const std::shared_ptr<BulletBatch>& batch)
             batch->textLabels.push_back(std::move(text));
             batch->avatarUrls.push_back(comments[i].avatar50);
         }
+        for (const BulletPlacement& p : placed)
+            batch->contentRight = std::max(batch->contentRight.load(), p.boxX + p.boxWidth);
         batch->laidOut = true;
         made = true;
     });
@@ -194,7 +196,9 @@ void ScrollBulletComments()
     const std::shared_ptr<BulletBatch> batch = CurrentBatch.Get();
     switch (Audio.IsActive(StreamHandle.load())) {
     case 1:
-        if (batch)
+        // Once the last bubble is out past the left edge, a move would only repaint the empty
+        // band 33 times a second for the rest of the song.
+        if (batch && !(batch->laidOut && batch->strip.Left() + batch->contentRight < 0))
             batch->strip.Left(batch->strip.Left() - 2);
         break;
     case 2:

@@ -35,6 +35,7 @@ struct BulletBatch
     std::vector<std::unique_ptr<Label>> nameLabels;
     std::vector<std::unique_ptr<Label>> textLabels;
     std::vector<std::string> avatarUrls;
+    std::atomic<int> contentRight{0};              // the last bubble's right edge on the strip, set with the layout
     std::atomic<bool> laidOut{false};              // every comment control exists
     std::atomic<bool> cleared{false};              // the comments are gone; late pictures are dropped
 };
@@ -53,7 +54,8 @@ void FetchBulletComments();
 void StartBulletScrollThread();
 
 // One scroll step: 2 pixels left while the stream plays, nothing while it is stalled or
-// paused, and once it has stopped: the timer ends, the comments go and the band hides.
+// paused, and once it has stopped: the timer ends, the comments go and the band hides. A strip
+// whose every bubble has passed the band's left edge shows nothing and stands.
 void ScrollBulletComments();
 
 // Worker body: fetches the avatar of comment i (from 1) of the current batch.

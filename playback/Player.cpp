@@ -224,7 +224,7 @@ void PlayerTick()
         RestartSongOpenedById();
     }
     UpdateCaptionMarquee();
-    TrimWorkingSet();
+    TrimWorkingSetNowAndThen();
     UpdateProgress();
 }
 

@@ -20,6 +20,7 @@
 #include "shell/ProgramPictures.h"
 #include "shell/Settings.h"
 #include "shell/SingleInstanceGuard.h"
+#include "shell/WarmUp.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int StartUp()
     if (!ActivateRunningInstance())
         return 0;
     RemoveStaleSettingsTemporaries();
+    StartWarmUp();
 
     // 2. The toolkit is a library of ours: there is no engine to load.
 

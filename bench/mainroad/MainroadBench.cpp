@@ -29,11 +29,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
-#include <curl/curl.h>
 
 #include "BenchStation.h"
 #include "FirstPaint.h"
 #include "common/Utf8ToGbkText.h"
+#include "common/WorkingSet.h"
 #include "platform/system/WindowHandles.h"
 #include "platform/toolkit/HostWindow.h"
 #include "platform/toolkit/ToolkitWindow.h"
@@ -320,7 +320,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 2 && std::strcmp(argv[1], "--seconds") == 0 ? std::atoi(argv[2]) : 60;
     if (!startupProbe && !stationProbe)
         UseFreshSandbox(); // the probes run in the folders their parent made for them
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    LimitHeapArenas(); // as the program's main does
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (startupProbe || stationProbe) {

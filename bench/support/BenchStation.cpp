@@ -24,6 +24,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowEvents.h"
 #include "shell/Settings.h"
+#include "shell/WarmUp.h"
 #include "tools/fake-service/FakeCatalogue.h"
 
 namespace {
@@ -73,6 +74,7 @@ void Pump(const std::function<bool()>& done, int timeoutMs)
 
 void ShowMainWindow()
 {
+    StartWarmUp();
     HostWindowOptions options;
     options.title = "LUMO流萤";
     MainHwnd = CreateHostWindow(options);

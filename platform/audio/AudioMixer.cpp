@@ -4,9 +4,8 @@
 #include <mutex>
 #include <vector>
 
-#include <SDL2/SDL.h>
-
 #include "platform/audio/AudioStream.h"
+#include "platform/audio/SdlAudio.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ void Mix(void*, Uint8* out, int length)
         samples[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(g_mix[i], -32768, 32767));
 }
 
-SDL_AudioDeviceID OpenDevice(const char* name, int frequency)
+SDL_AudioDeviceID OpenDevice(const SdlAudio& sdl, const char* name, int frequency)
 {
     SDL_AudioSpec want{};
     want.freq = frequency;
@@ -43,7 +42,7 @@ SDL_AudioDeviceID OpenDevice(const char* name, int frequency)
     want.samples = DeviceFrames;
     want.callback = Mix;
     SDL_AudioSpec have{};
-    return SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+    return sdl.OpenAudioDevice(name, 0, &want, &have, 0);
 }
 
 } // namespace
@@ -54,27 +53,30 @@ bool Open(int device, int frequency)
 {
     if (g_device)
         return true;
+    const SdlAudio* sdl = LoadSdlAudio();
+    if (!sdl)
+        return false;
     if (frequency <= 0)
         frequency = 44100;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     g_rate = frequency;
-    if (device != 0 && SDL_AudioInit(nullptr) == 0) {
-        const char* name = device > 0 ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
+    if (device != 0 && sdl->AudioInit(nullptr) == 0) {
+        const char* name = device > 0 ? sdl->GetAudioDeviceName(device - 1, 0) : nullptr;
         if (device < 0 || name)
-            g_device = OpenDevice(name, frequency);
+            g_device = OpenDevice(*sdl, name, frequency);
         if (!g_device)
-            SDL_AudioQuit();
+            sdl->AudioQuit();
     }
-    if (!g_device && SDL_AudioInit("dummy") == 0) {
-        g_device = OpenDevice(nullptr, frequency);
+    if (!g_device && sdl->AudioInit("dummy") == 0) {
+        g_device = OpenDevice(*sdl, nullptr, frequency);
         if (!g_device)
-            SDL_AudioQuit();
+            sdl->AudioQuit();
     }
     if (!g_device) {
         g_rate = 0;
         return false;
     }
-    SDL_PauseAudioDevice(g_device, 0);
+    sdl->PauseAudioDevice(g_device, 0);
     return true;
 }
 
@@ -82,8 +84,9 @@ void Close()
 {
     if (g_device) {
         // Waits for a running callback; it takes g_mixMutex, so do not hold it here.
-        SDL_CloseAudioDevice(g_device);
-        SDL_AudioQuit();
+        const SdlAudio* sdl = LoadSdlAudio(); // loaded: the device was opened through it
+        sdl->CloseAudioDevice(g_device);
+        sdl->AudioQuit();
         g_device = 0;
     }
     std::lock_guard lock(g_mixMutex);

@@ -148,6 +148,24 @@ TEST_F(BulletCommentsTest, LaysOutScrollsWhilePlayingStandsWhilePausedAndClearsA
     EXPECT_FALSE(BulletWindow.Visible());
 }
 
+// Once the last bubble has left past the band's left edge, the strip stands: it shows nothing.
+TEST_F(BulletCommentsTest, AStripWhoseBubblesHaveAllPassedStands)
+{
+    Play();
+    const auto batch = Fetch();
+    ASSERT_TRUE(batch);
+    int right = 0;
+    for (const auto& box : batch->boxes)
+        right = std::max(right, box->Left() + box->Width());
+    EXPECT_EQ(batch->contentRight.load(), right);
+    // Two steps before the last bubble's edge reaches the band's left edge: 3, 1, -1, then it stands.
+    batch->strip.Left(3 - right);
+    ASSERT_TRUE(WaitUntil([&] { return batch->strip.Left() + right < 0; }, 2000));
+    PumpFor(300);
+    EXPECT_EQ(batch->strip.Left(), -1 - right);
+    EXPECT_TRUE(WindowTimerRunning(BulletHwnd, "弹幕"));
+}
+
 TEST_F(BulletCommentsTest, ABusyFetchReturnsAtOnceAndAnUnusableReplyLeavesAnEmptyStrip)
 {
     Play();
