@@ -4,12 +4,14 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 
+#include "platform/toolkit/ControlHost.h"
 #include "platform/toolkit/ControlState.h"
 #include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/ToolkitFonts.h"
 #include "platform/toolkit/ToolkitStyle.h"
 #include "platform/toolkit/ToolkitText.h"
 #include "platform/toolkit/ToolkitTheme.h"
+#include "platform/toolkit/WidgetView.h"
 
 namespace {
 
@@ -29,7 +31,12 @@ public:
     explicit EditState(const EditStyle& s) : style(s) {}
     EditStyle style;
 
-    QWidget* BuildWidget(QWidget* parentWidget) override
+    ControlView* BuildView(ControlView& parentView) override
+    {
+        return new WidgetView(parentView, BuildWidget(&parentView.Host().Widget()), weak_from_this());
+    }
+
+    QWidget* BuildWidget(QWidget* parentWidget)
     {
         auto weak = weak_from_this();
         auto follow = [weak](const QString& typed) {
@@ -67,18 +74,19 @@ public:
     void Apply(unsigned dirty) override
     {
         ControlState::Apply(dirty);
+        QWidget* widget = view ? view->Widget() : nullptr;
         if (!widget)
             return;
         std::unique_lock lock(mutex);
         const QString value = GbkToQString(text);
         const QColor colour = ArgbColor(style.crText);
         lock.unlock();
-        if (auto* line = qobject_cast<QLineEdit*>(widget.data())) {
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
             if ((dirty & Dirty::Text) && line->text() != value)
                 line->setText(value);
             if (dirty & Dirty::Style)
                 line->setStyleSheet(EditSheet(QStringLiteral("QLineEdit"), colour));
-        } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget.data())) {
+        } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
             if ((dirty & Dirty::Text) && box->toPlainText() != value)
                 box->setPlainText(value);
             if (dirty & Dirty::Style)

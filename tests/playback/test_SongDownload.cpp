@@ -20,6 +20,7 @@
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowEvents.h"
+#include "tests/support/ControlOnHost.h"
 #include "tests/support/IndependentTagReader.h"
 #include "tests/support/InputBoxAnswer.h"
 #include "tests/support/MessageBoxAnswer.h"
@@ -88,8 +89,8 @@ struct SongDownload : ::testing::Test
         TitleLabel.Text(title);
         CurrentSourceUrl.Set(url);
         DownloadButton.Disable(false);
-        SendMouse(DownloadButton.Widget(), QEvent::MouseButtonPress, {5, 5});
-        SendMouse(DownloadButton.Widget(), QEvent::MouseButtonRelease, {5, 5});
+        SendMouseTo(DownloadButton, QEvent::MouseButtonPress, {5, 5});
+        SendMouseTo(DownloadButton, QEvent::MouseButtonRelease, {5, 5});
     }
 
     static bool PollEnded() { return !WindowTimerRunning(MainHwnd, "下载时钟") && DownloadButton.Text() == "下载"; }

@@ -15,6 +15,7 @@
 #include "service/ListPageControls.h"
 #include "service/ListPageViews.h"
 #include "service/RegisterWindow.h"
+#include "tests/support/ControlOnHost.h"
 #include "tests/support/ClickButton.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/LikesViewTest.h"
@@ -49,7 +50,7 @@ protected:
     {
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            EXPECT_TRUE(WaitUntil([] { return RegisterWindowOpen() && SubmitRegisterButton.Widget(); }));
+            EXPECT_TRUE(WaitUntil([] { return RegisterWindowOpen() && IsBuilt(SubmitRegisterButton); }));
             scenario();
             ran = true;
             RegisterWindow.Close();
