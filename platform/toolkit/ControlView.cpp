@@ -13,6 +13,7 @@ ControlView::ControlView(ControlView* parent) : m_host(parent->m_host), m_parent
     auto& siblings = parent->m_children;
     auto at = std::find_if(siblings.begin(), siblings.end(), [](const ControlView* v) { return v->stayOnTop; });
     siblings.insert(at, this);
+    parent->InkChanged();
 }
 
 ControlView::~ControlView()
@@ -30,6 +31,7 @@ ControlView::~ControlView()
     if (m_parent) {
         auto& siblings = m_parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        m_parent->InkChanged();
     }
 }
 
@@ -70,30 +72,37 @@ QRect ControlView::ShownHostRect() const
     return HostRect() & clip;
 }
 
-void ControlView::AddInk(QRegion& ink, const QPoint& parentOffset, const QRect& parentClip) const
+const QRegion& ControlView::LocalInk() const
 {
-    if (m_hidden)
-        return;
-    const QRect here = m_geometry.translated(parentOffset);
-    const QRect clip = here & parentClip;
-    // Children are clipped to their parent: nothing of them shows outside it.
-    if (clip.isEmpty())
-        return;
-    if (Paints())
-        ink += clip;
-    for (const ControlView* child : m_children)
-        child->AddInk(ink, here.topLeft(), clip);
+    if (!m_inkKnown) {
+        const QRect rect = Rect();
+        m_ink = Paints() ? QRegion(rect) : QRegion();
+        // Children are clipped to their parent: nothing of them shows outside it.
+        for (const ControlView* child : m_children)
+            if (!child->m_hidden)
+                m_ink += child->LocalInk().translated(child->m_geometry.topLeft()) & rect;
+        m_inkKnown = true;
+    }
+    return m_ink;
+}
+
+void ControlView::InkChanged()
+{
+    // An ancestor of a view whose ink is unknown does not know its own either.
+    for (ControlView* v = this; v && v->m_inkKnown; v = v->m_parent) {
+        v->m_inkKnown = false;
+        v->m_ink = QRegion();
+    }
 }
 
 QRegion ControlView::Ink() const
 {
-    QRegion ink;
-    if (!m_parent || !m_parent->IsVisible())
-        return ink;
+    if (!m_parent || !IsVisible())
+        return {};
     const QRect clip = m_parent->ShownHostRect();
-    if (!clip.isEmpty())
-        AddInk(ink, m_parent->HostOffset(), clip);
-    return ink;
+    if (clip.isEmpty())
+        return {};
+    return LocalInk().translated(HostOffset()) & clip;
 }
 
 void ControlView::CountWidget(int change)
@@ -127,6 +136,7 @@ void ControlView::SetGeometry(const QRect& geometry)
     const bool resized = geometry.size() != m_geometry.size();
     if (!m_parent) {
         m_geometry = geometry;
+        InkChanged();
         if (resized)
             Resized();
         return;
@@ -134,6 +144,10 @@ void ControlView::SetGeometry(const QRect& geometry)
     // Only where it was and where it is now repaint, and only their shown parts.
     QRegion dirty = Ink();
     m_geometry = geometry;
+    if (resized)
+        InkChanged();
+    else
+        m_parent->InkChanged();
     dirty += Ink();
     m_host->Update(dirty);
     if (resized)
@@ -147,6 +161,8 @@ void ControlView::SetVisible(bool visible)
         return;
     QRegion dirty = Ink();
     m_hidden = !visible;
+    if (m_parent)
+        m_parent->InkChanged();
     dirty += Ink();
     m_host->Update(dirty);
     PlaceSubtree();

@@ -98,8 +98,12 @@ protected:
 
 private:
     friend class ControlHost;
+    // The part it and its children draw on, in its own coordinates; kept until one of them
+    // changes, so that moving a strip of hundreds of comments walks none of them.
+    const QRegion& LocalInk() const;
+    // It or something inside it changed place: what it and its ancestors drew on is unknown.
+    void InkChanged();
     // The part of the host it and its children draw on (host coordinates).
-    void AddInk(QRegion& ink, const QPoint& parentOffset, const QRect& parentClip) const;
     QRegion Ink() const;
     // Tells it and its children that their place changed.
     void PlaceSubtree();
@@ -114,4 +118,6 @@ private:
     bool m_disabled = false;
     bool m_dying = false;
     int m_widgets = 0; // views with a real widget in this subtree
+    mutable QRegion m_ink;
+    mutable bool m_inkKnown = false;
 };

@@ -4,7 +4,6 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 
-#include "platform/toolkit/ControlHost.h"
 #include "platform/toolkit/ControlState.h"
 #include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/ToolkitFonts.h"
@@ -25,6 +24,13 @@ QString EditSheet(const QString& type, const QColor& text)
              Theme::TextMuted().name());
 }
 
+// A style sheet costs a restyle of the widget: set only when it changes.
+void SetSheet(QWidget& widget, const QString& sheet)
+{
+    if (widget.styleSheet() != sheet)
+        widget.setStyleSheet(sheet);
+}
+
 class EditState : public ControlState
 {
 public:
@@ -33,7 +39,8 @@ public:
 
     ControlView* BuildView(ControlView& parentView) override
     {
-        return new WidgetView(parentView, BuildWidget(&parentView.Host().Widget()), weak_from_this());
+        return new WidgetView(parentView, WidgetOf(std::static_pointer_cast<EditState>(shared_from_this())),
+                              weak_from_this());
     }
 
     QWidget* BuildWidget(QWidget* parentWidget)
@@ -85,12 +92,12 @@ public:
             if ((dirty & Dirty::Text) && line->text() != value)
                 line->setText(value);
             if (dirty & Dirty::Style)
-                line->setStyleSheet(EditSheet(QStringLiteral("QLineEdit"), colour));
+                SetSheet(*line, EditSheet(QStringLiteral("QLineEdit"), colour));
         } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
             if ((dirty & Dirty::Text) && box->toPlainText() != value)
                 box->setPlainText(value);
             if (dirty & Dirty::Style)
-                box->setStyleSheet(EditSheet(QStringLiteral("QPlainTextEdit"), colour) + ScrollBarStyleSheet());
+                SetSheet(*box, EditSheet(QStringLiteral("QPlainTextEdit"), colour) + ScrollBarStyleSheet());
         }
     }
 };

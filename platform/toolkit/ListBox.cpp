@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <QTreeView>
 
-#include "platform/toolkit/ControlHost.h"
 #include "platform/toolkit/ControlState.h"
 #include "platform/toolkit/ToolkitFonts.h"
 #include "platform/toolkit/ToolkitStyle.h"
@@ -93,7 +92,8 @@ public:
 
     ControlView* BuildView(ControlView& parentView) override
     {
-        return new WidgetView(parentView, BuildWidget(&parentView.Host().Widget()), weak_from_this());
+        return new WidgetView(parentView, WidgetOf(std::static_pointer_cast<ListState>(shared_from_this())),
+                              weak_from_this());
     }
 
     QWidget* BuildWidget(QWidget* parentWidget)

@@ -1,13 +1,28 @@
 #include "platform/toolkit/WidgetView.h"
 
 #include "platform/toolkit/ControlEvents.h"
+#include "platform/toolkit/ControlHost.h"
+#include "platform/toolkit/ControlState.h"
 
-WidgetView::WidgetView(ControlView& parent, QWidget* widget, std::weak_ptr<ControlState> state)
-    : ControlView(&parent), m_widget(widget)
+WidgetView::WidgetView(ControlView& parent, Factory make, std::weak_ptr<ControlState> state)
+    : ControlView(&parent), m_make(std::move(make)), m_state(std::move(state))
 {
-    widget->hide();
-    new ControlEvents(widget, std::move(state));
     CountWidget(1);
+}
+
+void WidgetView::Make()
+{
+    QWidget* w = m_make(&Host().Widget());
+    if (!w)
+        return;
+    m_widget = w;
+    w->hide();
+    new ControlEvents(w, m_state);
+    w->setToolTip(ToolTip());
+    w->setEnabled(IsEnabled());
+    // What the control was told before it had a widget.
+    if (auto s = m_state.lock())
+        s->Apply(Dirty::All & ~(Dirty::Geometry | Dirty::Visible | Dirty::Focus));
 }
 
 WidgetView::~WidgetView()
@@ -35,15 +50,18 @@ void WidgetView::EnabledChanged()
 
 void WidgetView::Placed()
 {
-    QWidget* w = m_widget;
-    if (!w)
-        return;
     const QRect place = HostRect();
     const QRect shown = ShownHostRect();
     if (shown.isEmpty()) {
-        w->hide();
+        if (m_widget)
+            m_widget->hide();
         return;
     }
+    if (!m_widget)
+        Make();
+    QWidget* w = m_widget;
+    if (!w)
+        return;
     w->setGeometry(place);
     // A part of it outside its page or the window must not show.
     if (shown != place) {

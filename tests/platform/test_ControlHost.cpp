@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextDocument>
@@ -220,6 +221,22 @@ TEST(ControlHost, AnEditsWidgetFollowsItsPage)
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->geometry(), QRect(10, 45, 200, 25));
     EXPECT_TRUE(line->mask().isEmpty()) << "wholly inside its page now";
+
+    // An edit on a page that has not yet shown gets its widget, with all it was told, when it does.
+    Page later;
+    later.Create(host.window, 0, 100, 380, 50, false);
+    Edit waiting;
+    waiting.Create(later, 5, 5, 100, 25, "later");
+    waiting.Tips("hint");
+    waiting.Disable(true);
+    EXPECT_EQ(waiting.Widget(), nullptr);
+    later.Show();
+    auto* typed = qobject_cast<QLineEdit*>(waiting.Widget());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->text(), QStringLiteral("later"));
+    EXPECT_FALSE(typed->isEnabled());
+    EXPECT_TRUE(typed->isVisible());
+    EXPECT_TRUE(typed->toolTip().contains(QStringLiteral("hint")));
 }
 
 } // namespace
