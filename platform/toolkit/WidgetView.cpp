@@ -1,5 +1,7 @@
 #include "platform/toolkit/WidgetView.h"
 
+#include <QEvent>
+
 #include "platform/toolkit/ControlEvents.h"
 #include "platform/toolkit/ControlHost.h"
 #include "platform/toolkit/ControlState.h"
@@ -18,6 +20,7 @@ void WidgetView::Make()
     m_widget = w;
     w->hide();
     new ControlEvents(w, m_state);
+    w->installEventFilter(this);
     w->setToolTip(ToolTip());
     w->setEnabled(IsEnabled());
     // What the control was told before it had a widget.
@@ -33,6 +36,14 @@ WidgetView::~WidgetView()
         m_widget->hide();
         m_widget->deleteLater();
     }
+}
+
+bool WidgetView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The host hears no move once the mouse is over the widget: what it lit up goes out.
+    if (event->type() == QEvent::Enter)
+        Host().Left();
+    return ControlView::eventFilter(watched, event);
 }
 
 void WidgetView::SetToolTip(const QString& tip)

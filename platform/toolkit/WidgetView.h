@@ -31,6 +31,9 @@ public:
     void Placed() override;
     void SetFocus(bool focused) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Make();
     Factory m_make;

@@ -196,6 +196,16 @@ TEST(ControlHost, DisabledFadeTooltipsAndHover)
     EXPECT_EQ(swatch.entered, 1);
     SendMouseTo(swatch, QEvent::MouseMove, {100, 6}, Qt::NoButton);
     EXPECT_EQ(swatch.left, 1);
+
+    // Straight from the control onto an edit's own widget, where the host hears no move.
+    SendMouseTo(swatch, QEvent::MouseMove, {6, 6}, Qt::NoButton);
+    EXPECT_EQ(swatch.entered, 2);
+    Edit edit;
+    edit.Create(host.window, 80, 60, 100, 25);
+    ASSERT_NE(edit.Widget(), nullptr);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(edit.Widget(), &enter);
+    EXPECT_EQ(swatch.left, 2);
 }
 
 // An edit keeps a real widget, placed at its host position, cut to its page and shown only
