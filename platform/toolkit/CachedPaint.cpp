@@ -12,14 +12,25 @@ constexpr qint64 MostCachedPixels = 2048LL * 1024;
 
 void CachedPaint::Invalidate() { m_image = QImage(); }
 
+QSize CachedPaint::PixelsOf(const ControlView& view)
+{
+    return (QSizeF(view.Geometry().size()) * view.DevicePixelRatio()).toSize();
+}
+
+bool CachedPaint::Keeps(const ControlView& view) const
+{
+    const QSize pixels = PixelsOf(view);
+    return qint64(pixels.width()) * pixels.height() <= MostCachedPixels;
+}
+
 void CachedPaint::Show(QPainter& painter, const ControlView& view, const QRect& dirty,
                        const std::function<void(QPainter&)>& draw)
 {
     const qreal ratio = view.DevicePixelRatio();
-    const QSize pixels = (QSizeF(view.Geometry().size()) * ratio).toSize();
+    const QSize pixels = PixelsOf(view);
     if (pixels.isEmpty())
         return;
-    if (qint64(pixels.width()) * pixels.height() > MostCachedPixels) {
+    if (!Keeps(view)) {
         m_image = QImage();
         painter.setClipRect(dirty, Qt::IntersectClip);
         draw(painter);

@@ -17,11 +17,14 @@ class CachedPaint
 public:
     // The next Show draws afresh.
     void Invalidate();
+    // Whether the view's drawing is kept as a picture (Show then only copies from it).
+    bool Keeps(const ControlView& view) const;
     // Paints the dirty part of the view from the picture, drawing it first with draw when
     // needed (inside the view's Paint, the painter at the view's origin).
     void Show(QPainter& painter, const ControlView& view, const QRect& dirty,
               const std::function<void(QPainter&)>& draw);
 
 private:
+    static QSize PixelsOf(const ControlView& view);
     QImage m_image;
 };

@@ -22,6 +22,7 @@ public:
         m_cache.Show(painter, *this, dirty, [this](QPainter& p) { Draw(p); });
     }
     void EnabledChanged() override { Invalidate(); }
+    bool PaintsWithin() const override { return m_cache.Keeps(*this); }
 
 protected:
     // Draws the whole control (local coordinates).

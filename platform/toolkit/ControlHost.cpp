@@ -44,37 +44,53 @@ void ControlHost::Paint(QPainter& painter, const QRegion& dirty)
 {
     if (m_closing)
         return;
-    for (const ControlView* child : m_root->m_children)
-        PaintView(painter, *child, QPoint(0, 0), m_widget.rect(), dirty);
+    PaintChildren(painter, *m_root, QPoint(0, 0), m_widget.rect(), dirty);
 }
 
-void ControlHost::PaintView(QPainter& painter, const ControlView& view, const QPoint& parentOffset,
-                            const QRect& parentClip, const QRegion& dirty) const
+void ControlHost::PaintChildren(QPainter& painter, const ControlView& view, const QPoint& offset, const QRect& clip,
+                                const QRegion& dirty) const
 {
-    if (view.m_hidden)
-        return;
-    const QRect here = view.m_geometry.translated(parentOffset);
-    const QRect clip = here & parentClip;
-    if (clip.isEmpty() || !dirty.intersects(clip))
-        return;
-    if (view.Paints()) {
-        painter.save();
-        painter.setClipRect(clip);
-        painter.translate(here.topLeft());
-        const_cast<ControlView&>(view).Paint(painter, (clip & dirty.boundingRect()).translated(-here.topLeft()));
-        painter.restore();
+    // The slots say where each child lies without a visit to the child itself.
+    for (std::size_t i = 0; i < view.m_slots.size(); ++i) {
+        const QRect& slot = view.m_slots[i];
+        if (slot.isNull())
+            continue;
+        const QRect here = slot.translated(offset);
+        const QRect shown = here & clip;
+        if (!shown.isEmpty() && dirty.intersects(shown))
+            PaintView(painter, *view.m_children[i], here, shown, dirty);
     }
-    for (const ControlView* child : view.m_children)
-        PaintView(painter, *child, here.topLeft(), clip, dirty);
+}
+
+void ControlHost::PaintView(QPainter& painter, const ControlView& view, const QRect& here, const QRect& clip,
+                            const QRegion& dirty) const
+{
+    if (view.Paints()) {
+        auto& drawn = const_cast<ControlView&>(view);
+        const QRect part = (clip & dirty.boundingRect()).translated(-here.topLeft());
+        if (view.PaintsWithin()) {
+            painter.translate(here.topLeft());
+            drawn.Paint(painter, part);
+            painter.translate(-here.topLeft());
+        } else {
+            painter.save();
+            painter.setClipRect(clip);
+            painter.translate(here.topLeft());
+            drawn.Paint(painter, part);
+            painter.restore();
+        }
+    }
+    PaintChildren(painter, view, here.topLeft(), clip, dirty);
 }
 
 ControlView* ControlHost::ViewIn(ControlView& view, const QPoint& at) const
 {
-    for (auto it = view.m_children.rbegin(); it != view.m_children.rend(); ++it) {
-        ControlView* child = *it;
-        if (child->m_hidden || !child->m_geometry.contains(at))
+    for (std::size_t i = view.m_slots.size(); i-- > 0;) {
+        const QRect& slot = view.m_slots[i];
+        if (slot.isNull() || !slot.contains(at))
             continue;
-        ControlView* inner = ViewIn(*child, at - child->m_geometry.topLeft());
+        ControlView* child = view.m_children[i];
+        ControlView* inner = ViewIn(*child, at - slot.topLeft());
         return inner ? inner : child;
     }
     return nullptr;

@@ -55,7 +55,9 @@ public:
 
 private:
     class RootView;
-    void PaintView(QPainter& painter, const ControlView& view, const QPoint& parentOffset, const QRect& parentClip,
+    void PaintChildren(QPainter& painter, const ControlView& view, const QPoint& offset, const QRect& clip,
+                       const QRegion& dirty) const;
+    void PaintView(QPainter& painter, const ControlView& view, const QRect& here, const QRect& clip,
                    const QRegion& dirty) const;
     ControlView* ViewIn(ControlView& view, const QPoint& at) const;
     void Hover(ControlView* under, const QPoint& at);

@@ -12,6 +12,7 @@ ControlView::ControlView(ControlView* parent) : m_host(parent->m_host), m_parent
 {
     auto& siblings = parent->m_children;
     auto at = std::find_if(siblings.begin(), siblings.end(), [](const ControlView* v) { return v->stayOnTop; });
+    parent->m_slots.insert(parent->m_slots.begin() + (at - siblings.begin()), m_geometry);
     siblings.insert(at, this);
     parent->InkChanged();
 }
@@ -30,7 +31,11 @@ ControlView::~ControlView()
         delete m_children.back();
     if (m_parent) {
         auto& siblings = m_parent->m_children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        const auto at = std::find(siblings.begin(), siblings.end(), this);
+        if (at != siblings.end()) {
+            m_parent->m_slots.erase(m_parent->m_slots.begin() + (at - siblings.begin()));
+            siblings.erase(at);
+        }
         m_parent->InkChanged();
     }
 }
@@ -72,18 +77,38 @@ QRect ControlView::ShownHostRect() const
     return HostRect() & clip;
 }
 
-const QRegion& ControlView::LocalInk() const
+const std::vector<QRect>& ControlView::LocalInk() const
 {
     if (!m_inkKnown) {
         const QRect rect = Rect();
-        m_ink = Paints() ? QRegion(rect) : QRegion();
-        // Children are clipped to their parent: nothing of them shows outside it.
-        for (const ControlView* child : m_children)
-            if (!child->m_hidden)
-                m_ink += child->LocalInk().translated(child->m_geometry.topLeft()) & rect;
+        m_ink.clear();
+        // Children are clipped to their parent: a view that draws covers all of theirs.
+        if (Paints()) {
+            if (!rect.isEmpty())
+                m_ink.push_back(rect);
+        } else {
+            for (const ControlView* child : m_children) {
+                if (child->m_hidden)
+                    continue;
+                const QPoint at = child->m_geometry.topLeft();
+                for (const QRect& part : child->LocalInk())
+                    if (const QRect shown = part.translated(at) & rect; !shown.isEmpty())
+                        m_ink.push_back(shown);
+            }
+        }
         m_inkKnown = true;
     }
     return m_ink;
+}
+
+void ControlView::PlaceSlot()
+{
+    if (!m_parent)
+        return;
+    const auto& siblings = m_parent->m_children;
+    const auto at = std::find(siblings.begin(), siblings.end(), this);
+    if (at != siblings.end())
+        m_parent->m_slots[std::size_t(at - siblings.begin())] = m_hidden ? QRect() : m_geometry;
 }
 
 void ControlView::InkChanged()
@@ -91,7 +116,7 @@ void ControlView::InkChanged()
     // An ancestor of a view whose ink is unknown does not know its own either.
     for (ControlView* v = this; v && v->m_inkKnown; v = v->m_parent) {
         v->m_inkKnown = false;
-        v->m_ink = QRegion();
+        v->m_ink.clear();
     }
 }
 
@@ -102,7 +127,12 @@ QRegion ControlView::Ink() const
     const QRect clip = m_parent->ShownHostRect();
     if (clip.isEmpty())
         return {};
-    return LocalInk().translated(HostOffset()) & clip;
+    const QPoint at = HostOffset();
+    QRegion ink;
+    for (const QRect& part : LocalInk())
+        if (const QRect shown = part.translated(at) & clip; !shown.isEmpty())
+            ink += shown;
+    return ink;
 }
 
 void ControlView::CountWidget(int change)
@@ -144,6 +174,7 @@ void ControlView::SetGeometry(const QRect& geometry)
     // Only where it was and where it is now repaint, and only their shown parts.
     QRegion dirty = Ink();
     m_geometry = geometry;
+    PlaceSlot();
     if (resized)
         InkChanged();
     else
@@ -161,6 +192,7 @@ void ControlView::SetVisible(bool visible)
         return;
     QRegion dirty = Ink();
     m_hidden = !visible;
+    PlaceSlot();
     if (m_parent)
         m_parent->InkChanged();
     dirty += Ink();

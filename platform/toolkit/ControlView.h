@@ -73,6 +73,9 @@ public:
     virtual void Paint(QPainter& painter, const QRect& dirty);
     // Whether it draws anything of its own (a page draws only its children).
     virtual bool Paints() const { return true; }
+    // Whether its Paint draws only inside the dirty rectangle and leaves the painter's state as
+    // it found it: the host then needs neither to clip it nor to save the painter for it.
+    virtual bool PaintsWithin() const { return false; }
     // The text it shows, for whoever checks what is drawn.
     virtual QString ShownText() const { return {}; }
     // A mouse event at the point (local coordinates); false passes it on to the parent.
@@ -98,9 +101,13 @@ protected:
 
 private:
     friend class ControlHost;
-    // The part it and its children draw on, in its own coordinates; kept until one of them
-    // changes, so that moving a strip of hundreds of comments walks none of them.
-    const QRegion& LocalInk() const;
+    // The rectangles it and its children draw on, in its own coordinates; kept until one of
+    // them changes, so that moving a strip of hundreds of comments walks none of them.
+    const std::vector<QRect>& LocalInk() const;
+    // Where each child shows in this view, in z-order (a null rectangle for a hidden one): kept
+    // beside the children so that a paint or a hit test passes over those far away without
+    // touching them.
+    void PlaceSlot();
     // It or something inside it changed place: what it and its ancestors drew on is unknown.
     void InkChanged();
     // The part of the host it and its children draw on (host coordinates).
@@ -112,12 +119,13 @@ private:
     ControlHost* m_host;
     ControlView* m_parent = nullptr;
     std::vector<ControlView*> m_children;
+    std::vector<QRect> m_slots;
     QRect m_geometry;
     QString m_toolTip;
     bool m_hidden = false;
     bool m_disabled = false;
     bool m_dying = false;
     int m_widgets = 0; // views with a real widget in this subtree
-    mutable QRegion m_ink;
+    mutable std::vector<QRect> m_ink;
     mutable bool m_inkKnown = false;
 };
