@@ -1,6 +1,7 @@
 #include "common/HttpRequest.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -149,7 +150,23 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
 using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
+std::atomic<int> requestsInFlight{0};
+
+// Counts a request from its start to its return, whichever way it returns.
+struct InFlight
+{
+    InFlight() { ++requestsInFlight; }
+    ~InFlight() { --requestsInFlight; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+};
+
 } // namespace
+
+int HttpRequestsInFlight()
+{
+    return requestsInFlight.load();
+}
 
 HttpLimits CurrentHttpLimits()
 {
@@ -167,6 +184,7 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
                         std::string* replyCookies, std::string* headers, std::string* rawHeaders, bool noRedirect,
                         std::string* bodyBytes, const std::string& proxy)
 {
+    const InFlight counted;
     if (method < 0 || method > 2)
         method = 0;
     const bool secure = UrlIsSecure(url);

@@ -21,6 +21,10 @@ std::string HttpRequest(const std::string& url, int method = 0, const std::strin
                         bool noRedirect = false, std::string* bodyBytes = nullptr,
                         const std::string& proxy = "");
 
+// How many requests of this process are under way: a caller that only sees a failed request
+// as nothing happening can wait for its end.
+int HttpRequestsInFlight();
+
 // The time and size limits every request runs under.
 struct HttpLimits {
     long connectTimeoutMs = 15000;   // connect (resolve included) gives up after this

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <fstream>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "common/DelayPumping.h"
@@ -72,14 +74,31 @@ bool EndsWithSemicolon(const std::filesystem::path& path)
     return !text.empty() && text.back() == ';';
 }
 
-// The ended event: whole when the length was known and reached; the file then loses the ";"
-// of its unfinished name, without taking the place of a file that came meanwhile.
+// A song's file begins as audio does: an ID3 tag, an MPEG frame's sync, or a RIFF or Ogg
+// header. An error page, a JSON reply or a picture that a host sent in the song's place is
+// no song, whatever its length.
+bool BeginsAsAudio(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[4] = {};
+    in.read(head, sizeof head);
+    if (in.gcount() < static_cast<std::streamsize>(sizeof head))
+        return false;
+    const std::string_view text(head, sizeof head);
+    const auto byte = [&](int i) { return static_cast<unsigned char>(head[i]); };
+    return text.starts_with("ID3") || (byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0) || text == "RIFF" ||
+           text == "OggS";
+}
+
+// The ended event: whole when the length was known and reached and the file is audio; the
+// file then loses the ";" of its unfinished name, without taking the place of a file that came
+// meanwhile.
 void FinishTransfer(DownloadStatus& s, const DownloadTaskHandle& task, long long bytes)
 {
     s.done = bytes;
     if (task->TotalLength() > 0)
         s.total = task->TotalLength();
-    if (s.done == s.total && s.total > 0) {
+    if (s.done == s.total && s.total > 0 && BeginsAsAudio(s.localPath)) {
         std::filesystem::path finished = s.localPath;
         if (EndsWithSemicolon(finished)) {
             finished = finished.native().substr(0, finished.native().size() - 1);

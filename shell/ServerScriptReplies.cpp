@@ -39,6 +39,19 @@ bool StartsWithIgnoringCase(const std::string& text, const char* prefix)
     return true;
 }
 
+// A version names a release: it begins with a digit and holds no markup or control bytes. An
+// error page or a JSON reply of the host, commas and all, offers no update.
+bool IsVersionText(const std::string& text)
+{
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return false;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '{' || c == '}' || c == '"')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<UpdateOffer> ParseUpdateReply(const std::string& reply)
@@ -46,7 +59,7 @@ std::optional<UpdateOffer> ParseUpdateReply(const std::string& reply)
     if (reply == "1" || reply.empty())
         return std::nullopt;
     const auto pieces = SplitText(reply, ",", 3);
-    if (pieces.size() != 3)
+    if (pieces.size() != 3 || !IsVersionText(pieces[0]))
         return std::nullopt;
     return UpdateOffer{pieces[0], pieces[1], pieces[2]};
 }

@@ -359,6 +359,11 @@ void HttpSource::Want(std::int64_t offset)
     State& s = *m_state;
     if (s.failed || s.AvailableLocked(offset) > 0 || (s.total >= 0 && offset >= s.total))
         return;
+    // The reader waiting where the transfer gave up starts no new round of resumes: the stream
+    // ends there instead of stalling for ever against a host that is gone. A seek elsewhere
+    // still asks again.
+    if (s.gaveUp && offset == s.transferAt)
+        return;
     s.readAt = offset; // the reader waits there: a paused transfer must go on to it
     if (s.transferWanted && offset >= s.transferAt && offset <= s.transferAt + TransferLookahead)
         return;

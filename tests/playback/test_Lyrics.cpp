@@ -20,6 +20,7 @@
 #include "playback/OverlayWindows.h"
 #include "playback/PlayState.h"
 #include "shell/AppGlobals.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeLyrics.h"
@@ -335,7 +336,7 @@ TEST_F(LyricsTest, AHugeLineIsCutToWhatAScreenShows)
         ShowLyricLine(text, LyricsSongSerial());
         EXPECT_TRUE(WaitUntil([&] { return window.width() == LyricLineWidth(200, 30); })) << window.width();
     });
-    EXPECT_LT(growth, 24) << "MB";
+    EXPECT_LT(growth, UnderAddressSanitizer ? 64 : 24) << "MB";
 }
 
 // A cache write that fails half-way (the disk full) leaves the file as it was and no part

@@ -20,7 +20,7 @@
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowEvents.h"
-#include "tests/support/ControlOnHost.h"
+#include "tests/support/DownloadClick.h"
 #include "tests/support/IndependentTagReader.h"
 #include "tests/support/InputBoxAnswer.h"
 #include "tests/support/MessageBoxAnswer.h"
@@ -44,16 +44,6 @@ std::string ReadBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Every file below the program folder's music folder.
-std::vector<fs::path> MusicFiles()
-{
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(MusicFolder(), error))
-        files.push_back(entry.path());
-    return files;
 }
 
 struct SongDownload : ::testing::Test
@@ -83,17 +73,7 @@ struct SongDownload : ::testing::Test
 
     ~SongDownload() override { StopWindowTimer(MainHwnd, "下载时钟"); }
 
-    // Sets up the song and clicks the download button as the listener would.
-    void ClickDownload(const std::string& title, const std::string& url)
-    {
-        TitleLabel.Text(title);
-        CurrentSourceUrl.Set(url);
-        DownloadButton.Disable(false);
-        SendMouseTo(DownloadButton, QEvent::MouseButtonPress, {5, 5});
-        SendMouseTo(DownloadButton, QEvent::MouseButtonRelease, {5, 5});
-    }
-
-    static bool PollEnded() { return !WindowTimerRunning(MainHwnd, "下载时钟") && DownloadButton.Text() == "下载"; }
+    static bool PollEnded() { return DownloadPollEnded(); }
 
     std::string Url(const std::string& pathAndQuery) const { return host.fake.BaseUrl() + pathAndQuery; }
 

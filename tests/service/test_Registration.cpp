@@ -15,13 +15,13 @@
 #include "service/ListPageControls.h"
 #include "service/ListPageViews.h"
 #include "service/RegisterWindow.h"
-#include "tests/support/ControlOnHost.h"
 #include "tests/support/ClickButton.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/LikesViewTest.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/MessageBoxAnswer.h"
 #include "tests/support/ProgramIconCheck.h"
+#include "tests/support/RegisterWindowHost.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeCatalogue.h"
 #include "tools/fake-service/FakeMusicApi.h"
@@ -43,22 +43,6 @@ int OpenRegisterWindows()
 
 class RegistrationTest : public LikesViewTest
 {
-protected:
-    // Clicks "注册账号" and runs the scenario inside the window's loop; the window is then
-    // closed, which ends the click's handler.
-    static void InRegisterWindow(const std::function<void()>& scenario)
-    {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            EXPECT_TRUE(WaitUntil([] { return RegisterWindowOpen() && IsBuilt(SubmitRegisterButton); }));
-            scenario();
-            ran = true;
-            RegisterWindow.Close();
-        });
-        ClickButton(RegisterLink);
-        EXPECT_TRUE(ran);
-        EXPECT_FALSE(RegisterWindowOpen());
-    }
 };
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "shell/MainWindowControls.h"
 #include "shell/ServerScript.h"
 #include "shell/Settings.h"
+#include "tests/support/ReportTip.h"
 #include "tools/fake-service/FakeServerScript.h"
 #include "shell/ServerScriptReplies.h"
 #include "shell/ServerScriptUi.h"
@@ -209,16 +210,6 @@ protected:
         attributes.captionbtn = 471;
         MainWindow.BindWindow(MainHwnd, attributes);
         MainWindow.Show();
-    }
-
-    std::string ReportTip()
-    {
-        SysButton button;
-        if (!button.AttachHandle(MainWindow.GetCaptionControl(CaptionButton::Report)))
-            return "(no button)";
-        const std::string tip = button.Tips();
-        button.DetachHandle();
-        return tip;
     }
 
     // Runs the routine on a worker, as the program does, and waits for its end.
@@ -409,7 +400,8 @@ TEST(ServerScriptHost, UnconfiguredScriptIsNeverAsked)
 
 TEST(ServerScriptReplies, UpdateOfferOnlyForExactlyThreePieces)
 {
-    for (const char* reply : {"1", "", "3.7,http://dl.example/lumo.zip", "3.7"})
+    for (const char* reply : {"1", "", "3.7,http://dl.example/lumo.zip", "3.7", "<html><body>Error, try again, later",
+                              "{\"state\":0,\"a\":1,\"b\":2}", "v3.7,http://dl.example/lumo.zip,fixes"})
         EXPECT_FALSE(ParseUpdateReply(reply)) << reply;
     const auto offer = ParseUpdateReply("3.7,http://dl.example/lumo.zip,fixes,more");
     ASSERT_TRUE(offer);

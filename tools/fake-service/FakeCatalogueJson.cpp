@@ -1,6 +1,7 @@
 #include "tools/fake-service/FakeCatalogueJson.h"
 
 #include <charconv>
+#include <mutex>
 
 #include "tools/fake-service/FakeMedia.h"
 #include "tools/fake-service/FakeService.h"
@@ -10,14 +11,35 @@ std::string FakeBaseUrl(const FakeRequest& request)
     return "http://" + request.Header("Host");
 }
 
+namespace {
+
+std::mutex mediaLock;
+std::string mediaHosts[2]; // by FakeMediaKind
+
+std::string MediaBaseUrl(const FakeRequest& request, FakeMediaKind kind)
+{
+    std::lock_guard guard(mediaLock);
+    const std::string& host = mediaHosts[static_cast<int>(kind)];
+    return host.empty() ? FakeBaseUrl(request) : "http://" + host;
+}
+
+} // namespace
+
+void RedirectFakeMedia(FakeMediaKind kind, const std::string& hostAndPort)
+{
+    std::lock_guard guard(mediaLock);
+    mediaHosts[static_cast<int>(kind)] = hostAndPort;
+}
+
 std::string FakePictureUrl(const FakeRequest& request, int n)
 {
-    return FakeBaseUrl(request) + MediaPath(n % 2 ? FakeMediaFile::CoverJpg : FakeMediaFile::CoverPng);
+    return MediaBaseUrl(request, FakeMediaKind::Pictures) +
+           MediaPath(n % 2 ? FakeMediaFile::CoverJpg : FakeMediaFile::CoverPng);
 }
 
 std::string FakeAvatarUrl(const FakeRequest& request)
 {
-    return FakeBaseUrl(request) + MediaPath(FakeMediaFile::AvatarPng);
+    return MediaBaseUrl(request, FakeMediaKind::Pictures) + MediaPath(FakeMediaFile::AvatarPng);
 }
 
 std::string FakeSongSourceUrl(const FakeRequest& request, const FakeSong& song)
@@ -26,7 +48,7 @@ std::string FakeSongSourceUrl(const FakeRequest& request, const FakeSong& song)
     const auto name = song.id % 5 == 0 ? FakeMediaFile::Steps
                       : song.id % 7 == 0 ? FakeMediaFile::Tone60s
                                          : FakeMediaFile::Tone10s;
-    return FakeBaseUrl(request) + MediaPath(name);
+    return MediaBaseUrl(request, FakeMediaKind::Songs) + MediaPath(name);
 }
 
 nlohmann::json FakeSongJson(const FakeRequest& request, const FakeSong& song)

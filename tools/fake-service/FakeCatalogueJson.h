@@ -14,6 +14,12 @@ struct FakeRequest;
 // "http://" + the Host the client addressed.
 std::string FakeBaseUrl(const FakeRequest& request);
 
+// Where the replies send the client for pictures (covers, avatars) or for songs: "" the fake's
+// own address (the default), else "host:port", e.g. a port where nothing listens. For tests
+// whose fault is a media host that cannot be reached; process-wide.
+enum class FakeMediaKind { Pictures, Songs };
+void RedirectFakeMedia(FakeMediaKind kind, const std::string& hostAndPort);
+
 // URL of picture number n, of an avatar, and of the MP3 of a song.
 std::string FakePictureUrl(const FakeRequest& request, int n);
 std::string FakeAvatarUrl(const FakeRequest& request);

@@ -479,6 +479,11 @@ void FakeService::ApplyFailure(const FakeRequest& request, FakeReply& reply)
             --it->second.times;
         rule = it->second;
     }
+    // A stall or a drop past the body's end would let the whole reply through: it falls in the
+    // body's middle instead, so that the fault is one whatever the body's size.
+    const bool noReply = rule.afterBytes <= 0;
+    if (!noReply && static_cast<size_t>(rule.afterBytes) >= reply.body.size())
+        rule.afterBytes = static_cast<long>(reply.body.size() / 2);
     switch (rule.failure) {
     case FakeFailure::None: break;
     case FakeFailure::EmptyBody: reply.body.clear(); break;
@@ -490,7 +495,7 @@ void FakeService::ApplyFailure(const FakeRequest& request, FakeReply& reply)
         reply.stallMs = rule.ms;
         break;
     case FakeFailure::Drop:
-        if (rule.afterBytes <= 0)
+        if (noReply)
             reply.dropWithoutReply = true;
         else
             reply.dropAfterBytes = rule.afterBytes;

@@ -76,8 +76,9 @@ enum class FakeFailure {
     Html,           // an HTML error page in place of the body
     TruncatedJson,  // the body cut in half
     Slow,           // the whole reply waits ms first
-    Stall,          // the body stops for ms after `afterBytes` bytes
-    Drop,           // the connection closes after `afterBytes` body bytes (0: no reply at all)
+    Stall,          // the body stops for ms after `afterBytes` bytes (at or past its end: at its middle)
+    Drop,           // the connection closes after `afterBytes` body bytes (at or past the body's end:
+                    // at its middle; 0: no reply at all)
     NotFound,       // 404 with an HTML page
 };
 
