@@ -2,9 +2,10 @@
 
 #include <QWidget>
 
+#include "platform/toolkit/ControlHost.h"
 #include "platform/toolkit/ControlState.h"
 #include "platform/toolkit/CustomState.h"
-#include "platform/toolkit/CustomWidget.h"
+#include "platform/toolkit/CustomView.h"
 #include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/PopupMenu.h"
 #include "platform/toolkit/ToolkitThread.h"
@@ -120,17 +121,17 @@ void BaseControl::Destroy()
         return;
     auto finish = [all] {
         // Children first, so each custom control hears of its end while its
-        // widget still exists.
+        // view still exists.
         for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if ((*it)->widget)
+            if ((*it)->view)
                 (*it)->BeforeDestroy();
-        // Deleted later: Destroy may run inside one of the widget's own handlers.
-        if (QWidget* w = all.front()->widget) {
-            w->hide();
-            w->deleteLater();
+        // Deleted later: Destroy may run inside one of the view's own handlers.
+        if (ControlView* v = all.front()->view) {
+            v->SetVisible(false);
+            v->deleteLater();
         }
         for (auto& state : all)
-            state->widget = nullptr;
+            state->view = nullptr;
     };
     if (OnToolkitThread())
         finish();
@@ -223,7 +224,7 @@ int BaseControl::ShowMenuAt(PopupMenu& menu)
 {
     auto s = State();
     int result = 0;
-    RunOnToolkitAndWait([&] { result = menu.Popup(s ? s->widget.data() : nullptr); });
+    RunOnToolkitAndWait([&] { result = menu.Popup(s && s->view ? &s->view->Host().Widget() : nullptr); });
     return result;
 }
 
@@ -247,7 +248,7 @@ void BaseControl::BindKillFocus(ToolkitHandler h) { Bind(State(), &ControlState:
 QWidget* BaseControl::Widget() const
 {
     auto s = State();
-    return s ? s->widget.data() : nullptr;
+    return s && s->view ? s->view->Widget() : nullptr;
 }
 
 void BaseControl::AlpHitTest(bool on)
@@ -279,15 +280,15 @@ void BaseControl::AnimationType(int type)
 bool BaseControl::StartTimer(int periodMs)
 {
     auto s = StateAs<CustomState>();
-    CustomWidget* w = s && OnToolkitThread() ? s->Custom() : nullptr;
-    return w && w->StartTimer(periodMs);
+    CustomView* v = s && OnToolkitThread() ? s->Custom() : nullptr;
+    return v && v->StartTimer(periodMs);
 }
 
 void BaseControl::StopTimer()
 {
     auto s = StateAs<CustomState>();
-    if (CustomWidget* w = s && OnToolkitThread() ? s->Custom() : nullptr)
-        w->StopTimer();
+    if (CustomView* v = s && OnToolkitThread() ? s->Custom() : nullptr)
+        v->StopTimer();
 }
 
 void BaseControl::ReleaseOwner()

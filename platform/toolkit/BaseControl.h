@@ -32,8 +32,8 @@ private:
 
 // A control of the toolkit. The object keeps a reference to the control's state,
 // which lives under its own lock: every getter and setter may be called from any
-// thread; setters post the change to the widget on the UI thread. Objects are
-// cheap and may be built before QApplication exists; the widget is made when the
+// thread; setters post the change to its view on the UI thread. Objects are
+// cheap and may be built before QApplication exists; the control's view is made when the
 // control is created (on the UI thread, or queued to it). Objects are neither
 // copied nor moved: keep arrays of them in fixed arrays or behind pointers.
 class BaseControl
@@ -122,7 +122,8 @@ public:
     // Keyboard focus lost.
     void BindKillFocus(ToolkitHandler handler);
 
-    // The control's widget, nullptr when none (UI thread only; for tests and the
+    // The control's real widget, nullptr when none: most controls are drawn by their host
+    // window and have none; edits and lists have one (UI thread only; for tests and the
     // toolkit's own use).
     QWidget* Widget() const;
 
@@ -149,7 +150,7 @@ protected:
     std::shared_ptr<ControlState> State() const;
     // The state, when it is of the given kind.
     template <class S> std::shared_ptr<S> StateAs() const { return std::dynamic_pointer_cast<S>(State()); }
-    // Registers a new state under the parent and builds its widget on the UI thread.
+    // Registers a new state under the parent and builds its view on the UI thread.
     bool CreateState(std::shared_ptr<ControlState> state, ToolkitParent parent, int x, int y, int width,
                      int height);
 

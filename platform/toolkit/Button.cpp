@@ -1,11 +1,11 @@
 #include "platform/toolkit/Button.h"
 
-#include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "platform/toolkit/ControlState.h"
 #include "platform/toolkit/LockedState.h"
+#include "platform/toolkit/PushView.h"
 #include "platform/toolkit/ToolkitFonts.h"
 #include "platform/toolkit/ToolkitText.h"
 #include "platform/toolkit/ToolkitTheme.h"
@@ -14,59 +14,56 @@ namespace {
 
 class ButtonState;
 
-// One painted button serves the four kinds, so they share their states and feel.
-class ButtonWidget : public QAbstractButton
+// One painted button serves the four kinds, so they share their states and feel. Buttons are
+// clicked, never tabbed to: the host keeps the keyboard.
+class ButtonView : public PushView
 {
 public:
-    ButtonWidget(QWidget* parent, Button::Kind kind, std::weak_ptr<ControlState> state)
-        : QAbstractButton(parent), m_kind(kind), m_state(std::move(state))
+    ButtonView(ControlView& parent, Button::Kind kind, std::weak_ptr<ButtonState> state)
+        : PushView(&parent), m_kind(kind), m_state(std::move(state)),
+          m_font(ToolkitFont({}, kind == Button::Kind::Link ? 12 : 13))
     {
-        setAttribute(Qt::WA_Hover);
-        // Buttons are clicked, never tabbed to: a focused button would take the Space key.
-        setFocusPolicy(Qt::NoFocus);
-        setCheckable(m_kind == Button::Kind::Check);
         if (m_kind == Button::Kind::Link)
-            setCursor(Qt::PointingHandCursor);
-        setFont(ToolkitFont({}, m_kind == Button::Kind::Link ? 12 : 13));
-        connect(this, &QAbstractButton::clicked, this, [this] {
-            if (auto s = m_state.lock())
-                s->Fire(&ControlState::onClick);
-        });
+            cursor = Qt::PointingHandCursor;
     }
 
-    Button::Kind Kind() const { return m_kind; }
+    QString text;
+    bool checked = false;
 
-protected:
-    void paintEvent(QPaintEvent*) override
+    QString ShownText() const override { return text; }
+
+    void Paint(QPainter& p, const QRect&) override
     {
-        QPainter p(this);
+        p.setFont(m_font);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const bool hover = underMouse() && isEnabled();
-        const bool down = isDown();
+        const QRect rect = Rect();
+        const bool enabled = IsEnabled();
+        const QRectF r = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        const bool hover = UnderMouse() && enabled;
+        const bool down = IsDown();
         switch (m_kind) {
         case Button::Kind::Thunder: {
-            QColor fill = !isEnabled() ? Theme::Disabled()
+            QColor fill = !enabled     ? Theme::Disabled()
                           : down       ? Theme::AccentPressed()
                           : hover      ? Theme::AccentHover()
                                        : Theme::Accent();
             QPainterPath path;
             path.addRoundedRect(r, 6, 6);
             p.fillPath(path, fill);
-            if (!down && isEnabled()) {
+            if (!down && enabled) {
                 QLinearGradient shine(r.topLeft(), r.bottomLeft());
                 shine.setColorAt(0, QColor(255, 255, 255, 46));
                 shine.setColorAt(1, QColor(255, 255, 255, 0));
                 p.fillPath(path, shine);
             }
-            p.setPen(isEnabled() ? QColor(Qt::white) : Theme::DisabledText());
-            p.drawText(rect(), Qt::AlignCenter, text());
+            p.setPen(enabled ? QColor(Qt::white) : Theme::DisabledText());
+            p.drawText(rect, Qt::AlignCenter, text);
             break;
         }
         case Button::Kind::Tab: {
             // A disabled tab is the selected one.
-            const bool selected = !isEnabled();
+            const bool selected = !enabled;
             QPainterPath path;
             path.addRoundedRect(r, 7, 7);
             p.fillPath(path, selected ? Theme::Accent() : hover ? Theme::SurfaceHover() : QColor(255, 255, 255, 215));
@@ -75,16 +72,16 @@ protected:
                 p.drawPath(path);
             }
             p.setPen(selected ? QColor(Qt::white) : down ? Theme::AccentPressed() : Theme::Text());
-            p.drawText(rect(), Qt::AlignCenter, text());
+            p.drawText(rect, Qt::AlignCenter, text);
             break;
         }
         case Button::Kind::Check: {
             const int box = 14;
-            const QRectF b(1.5, (height() - box) / 2.0, box, box);
+            const QRectF b(1.5, (rect.height() - box) / 2.0, box, box);
             QPainterPath path;
             path.addRoundedRect(b, 3, 3);
-            if (isChecked()) {
-                p.fillPath(path, isEnabled() ? Theme::Accent() : Theme::Disabled());
+            if (checked) {
+                p.fillPath(path, enabled ? Theme::Accent() : Theme::Disabled());
                 QPen pen(Qt::white, 2);
                 pen.setCapStyle(Qt::RoundCap);
                 p.setPen(pen);
@@ -95,24 +92,28 @@ protected:
                 p.setPen(QPen(hover ? Theme::Accent() : Theme::Border(), 1.2));
                 p.drawPath(path);
             }
-            p.setPen(isEnabled() ? Theme::Text() : Theme::TextMuted());
-            p.drawText(rect().adjusted(box + 7, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+            p.setPen(enabled ? Theme::Text() : Theme::TextMuted());
+            p.drawText(rect.adjusted(box + 7, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
             break;
         }
         case Button::Kind::Link: {
-            QFont f = font();
+            QFont f = m_font;
             f.setUnderline(hover);
             p.setFont(f);
-            p.setPen(!isEnabled() ? Theme::TextMuted() : down ? Theme::AccentPressed() : Theme::Accent());
-            p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+            p.setPen(!enabled ? Theme::TextMuted() : down ? Theme::AccentPressed() : Theme::Accent());
+            p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
             break;
         }
         }
     }
 
+protected:
+    void Clicked() override;
+
 private:
     Button::Kind m_kind;
-    std::weak_ptr<ControlState> m_state;
+    std::weak_ptr<ButtonState> m_state;
+    QFont m_font;
 };
 
 class ButtonState : public ControlState
@@ -122,39 +123,46 @@ public:
     const Button::Kind kind;
     bool checked;
 
-    QWidget* BuildWidget(QWidget* parentWidget) override
+    ControlView* BuildView(ControlView& parentView) override
     {
-        auto* w = new ButtonWidget(parentWidget, kind, weak_from_this());
-        if (kind == Button::Kind::Check) {
-            QObject::connect(w, &QAbstractButton::toggled, w, [weak = weak_from_this()](bool on) {
-                if (auto s = std::static_pointer_cast<ButtonState>(weak.lock())) {
-                    std::lock_guard lock(s->mutex);
-                    s->checked = on;
-                }
-            });
-        }
-        return w;
+        return new ButtonView(parentView, kind, std::static_pointer_cast<ButtonState>(shared_from_this()));
     }
 
     void Apply(unsigned dirty) override
     {
         ControlState::Apply(dirty);
-        auto* w = static_cast<ButtonWidget*>(widget.data());
-        if (!w)
+        auto* v = static_cast<ButtonView*>(view.data());
+        if (!v)
             return;
         std::unique_lock lock(mutex);
         const QString caption = ShownText(GbkToQString(text), 1000);
         const bool check = checked;
         lock.unlock();
-        if ((dirty & Dirty::Text) && w->text() != caption)
-            w->setText(caption);
-        if ((dirty & Dirty::Content) && w->isCheckable() && w->isChecked() != check) {
-            const QSignalBlocker block(w);
-            w->setChecked(check);
-            w->update();
+        if ((dirty & Dirty::Text) && v->text != caption) {
+            v->text = caption;
+            v->Update();
+        }
+        if ((dirty & Dirty::Content) && kind == Button::Kind::Check && v->checked != check) {
+            v->checked = check;
+            v->Update();
         }
     }
 };
+
+void ButtonView::Clicked()
+{
+    auto s = m_state.lock();
+    if (m_kind == Button::Kind::Check) {
+        checked = !checked;
+        Update();
+        if (s) {
+            std::lock_guard lock(s->mutex);
+            s->checked = checked;
+        }
+    }
+    if (s)
+        s->Fire(&ControlState::onClick);
+}
 
 } // namespace
 

@@ -1,7 +1,8 @@
 #include "platform/toolkit/CachedPaint.h"
 
 #include <QPainter>
-#include <QWidget>
+
+#include "platform/toolkit/ControlView.h"
 
 namespace {
 // A control larger than this (8 MB at 32 bits a pixel) is drawn afresh each time instead: a
@@ -11,16 +12,27 @@ constexpr qint64 MostCachedPixels = 2048LL * 1024;
 
 void CachedPaint::Invalidate() { m_image = QImage(); }
 
-void CachedPaint::Show(QWidget& widget, const QRect& dirty, const std::function<void(QPainter&)>& draw)
+QSize CachedPaint::PixelsOf(const ControlView& view)
 {
-    const qreal ratio = widget.devicePixelRatioF();
-    const QSize pixels = (QSizeF(widget.size()) * ratio).toSize();
+    return (QSizeF(view.Geometry().size()) * view.DevicePixelRatio()).toSize();
+}
+
+bool CachedPaint::Keeps(const ControlView& view) const
+{
+    const QSize pixels = PixelsOf(view);
+    return qint64(pixels.width()) * pixels.height() <= MostCachedPixels;
+}
+
+void CachedPaint::Show(QPainter& painter, const ControlView& view, const QRect& dirty,
+                       const std::function<void(QPainter&)>& draw)
+{
+    const qreal ratio = view.DevicePixelRatio();
+    const QSize pixels = PixelsOf(view);
     if (pixels.isEmpty())
         return;
-    if (qint64(pixels.width()) * pixels.height() > MostCachedPixels) {
+    if (!Keeps(view)) {
         m_image = QImage();
-        QPainter painter(&widget);
-        painter.setClipRect(dirty);
+        painter.setClipRect(dirty, Qt::IntersectClip);
         draw(painter);
         return;
     }
@@ -28,9 +40,8 @@ void CachedPaint::Show(QWidget& widget, const QRect& dirty, const std::function<
         m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_image.setDevicePixelRatio(ratio);
         m_image.fill(Qt::transparent);
-        QPainter painter(&m_image);
-        draw(painter);
+        QPainter picture(&m_image);
+        draw(picture);
     }
-    QPainter painter(&widget);
     painter.drawImage(QRectF(dirty), m_image, QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio));
 }

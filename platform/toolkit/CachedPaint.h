@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QRect>
 
+class ControlView;
 class QPainter;
-class QWidget;
 
 // A control's own drawing kept as a picture: drawn again only after Invalidate() or a change
 // of size, copied otherwise. For controls that look the same for long but are repainted often
@@ -17,10 +17,14 @@ class CachedPaint
 public:
     // The next Show draws afresh.
     void Invalidate();
-    // Paints the dirty part of the widget from the picture, drawing it first with draw when
-    // needed (inside the widget's paint event).
-    void Show(QWidget& widget, const QRect& dirty, const std::function<void(QPainter&)>& draw);
+    // Whether the view's drawing is kept as a picture (Show then only copies from it).
+    bool Keeps(const ControlView& view) const;
+    // Paints the dirty part of the view from the picture, drawing it first with draw when
+    // needed (inside the view's Paint, the painter at the view's origin).
+    void Show(QPainter& painter, const ControlView& view, const QRect& dirty,
+              const std::function<void(QPainter&)>& draw);
 
 private:
+    static QSize PixelsOf(const ControlView& view);
     QImage m_image;
 };

@@ -3,45 +3,44 @@
 #include <cmath>
 #include <numbers>
 
-#include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
+#include "platform/toolkit/ControlHost.h"
+#include "platform/toolkit/PushView.h"
 #include "platform/toolkit/ToolkitTheme.h"
 #include "platform/toolkit/ToolkitWindow.h"
 
 namespace {
 
 // Draws the glyph of each caption button in a rounded hover plate.
-class CaptionButtonWidget : public QAbstractButton
+class CaptionButtonView : public PushView
 {
 public:
-    CaptionButtonWidget(QWidget* parent, int bit, std::weak_ptr<ControlState> state)
-        : QAbstractButton(parent), m_bit(bit), m_state(std::move(state))
+    CaptionButtonView(ControlView& parent, int bit, std::weak_ptr<ControlState> state)
+        : PushView(&parent), m_bit(bit), m_state(std::move(state))
     {
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        connect(this, &QAbstractButton::clicked, this, [this] { Clicked(); });
+        cursor = Qt::PointingHandCursor;
+        stayOnTop = true;
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override
+    void Paint(QPainter& p, const QRect&) override
     {
-        QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool hover = underMouse();
+        const bool hover = UnderMouse();
+        const bool down = IsDown();
         const bool close = m_bit == CaptionButton::Close;
-        if (hover || isDown()) {
+        if (hover || down) {
             QPainterPath plate;
-            plate.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-            p.fillPath(plate, close ? QColor(0xE8, 0x4A, 0x4F, isDown() ? 255 : 225)
-                                    : QColor(255, 255, 255, isDown() ? 235 : 190));
+            plate.addRoundedRect(QRectF(Rect()).adjusted(1, 1, -1, -1), 6, 6);
+            p.fillPath(plate, close ? QColor(0xE8, 0x4A, 0x4F, down ? 255 : 225)
+                                    : QColor(255, 255, 255, down ? 235 : 190));
         }
-        const QColor ink = close && (hover || isDown()) ? QColor(Qt::white) : Theme::Text();
+        const QColor ink = close && (hover || down) ? QColor(Qt::white) : Theme::Text();
         QPen pen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         p.setPen(pen);
-        const QPointF c = QRectF(rect()).center();
+        const QPointF c = QRectF(Rect()).center();
         switch (m_bit) {
         case CaptionButton::Close:
             p.drawLine(c + QPointF(-4.5, -4.5), c + QPointF(4.5, 4.5));
@@ -102,13 +101,13 @@ protected:
         }
     }
 
-private:
-    void Clicked()
+protected:
+    void Clicked() override
     {
         auto s = m_state.lock();
         if (!s || s->Fire(&ControlState::onClick) == 1)
             return;
-        QWidget* window = this->window();
+        QWidget* window = &Host().Widget();
         switch (m_bit) {
         case CaptionButton::Close:
             window->close();
@@ -124,13 +123,14 @@ private:
         }
     }
 
+private:
     int m_bit;
     std::weak_ptr<ControlState> m_state;
 };
 
 } // namespace
 
-QWidget* CaptionButtonState::BuildWidget(QWidget* parentWidget)
+ControlView* CaptionButtonState::BuildView(ControlView& parentView)
 {
-    return new CaptionButtonWidget(parentWidget, typeBit, weak_from_this());
+    return new CaptionButtonView(parentView, typeBit, weak_from_this());
 }

@@ -11,5 +11,5 @@ public:
     explicit CaptionButtonState(int bit) : typeBit(bit) {}
     const int typeBit;
 
-    QWidget* BuildWidget(QWidget* parentWidget) override;
+    ControlView* BuildView(ControlView& parentView) override;
 };

@@ -5,14 +5,14 @@
 
 #include "platform/toolkit/BaseControl.h"
 #include "platform/toolkit/CustomState.h"
-#include "platform/toolkit/CustomWidget.h"
+#include "platform/toolkit/CustomView.h"
 #include "platform/toolkit/ToolkitThread.h"
 
 ControlCanvas::ControlCanvas(BaseControl& control) : m_state(control.StateAs<CustomState>())
 {
     if (!m_state || !OnToolkitThread() || !m_state->Custom())
         return;
-    const QSize size = m_state->Custom()->size();
+    const QSize size = m_state->Custom()->Geometry().size();
     if (size.isEmpty())
         return;
     m_image = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
@@ -25,8 +25,8 @@ ControlCanvas::~ControlCanvas()
     if (!m_painter)
         return;
     m_painter->end();
-    if (CustomWidget* w = m_state->Custom())
-        w->Present(*m_image);
+    if (CustomView* v = m_state->Custom())
+        v->Present(*m_image);
 }
 
 QPainter* ControlCanvas::Painter() const { return m_painter.get(); }

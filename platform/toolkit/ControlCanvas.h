@@ -18,7 +18,7 @@ public:
     ControlCanvas(const ControlCanvas&) = delete;
     ControlCanvas& operator=(const ControlCanvas&) = delete;
 
-    // The painter, nullptr when the control has no widget (nothing to draw on).
+    // The painter, nullptr when the control has no view (nothing to draw on).
     QPainter* Painter() const;
     // The canvas size.
     int Width() const;

@@ -14,15 +14,7 @@ ControlEvents::ControlEvents(QWidget* widget, std::weak_ptr<ControlState> state)
 bool ControlEvents::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
-        if (auto s = m_state.lock()) {
-            const bool in = type == QEvent::FocusIn;
-            {
-                std::lock_guard lock(s->mutex);
-                s->focused = in;
-            }
-            s->Fire(in ? &ControlState::onSetFocus : &ControlState::onKillFocus);
-        }
-    }
+    if (type == QEvent::FocusIn || type == QEvent::FocusOut)
+        ReportFocus(m_state, type == QEvent::FocusIn);
     return QObject::eventFilter(watched, event);
 }

@@ -2,10 +2,9 @@
 
 #include <map>
 
-#include <QWidget>
-
 #include "platform/system/WindowHandles.h"
-#include "platform/toolkit/ControlEvents.h"
+#include "platform/toolkit/ControlHost.h"
+#include "platform/toolkit/HostWindowWidget.h"
 #include "platform/toolkit/ToolkitEvents.h"
 #include "platform/toolkit/ToolkitText.h"
 #include "platform/toolkit/ToolkitThread.h"
@@ -62,13 +61,26 @@ void UnregisterControl(EngineHandle handle)
     }
 }
 
-QWidget* ParentWidgetOf(EngineHandle parent)
+ControlView* ParentViewOf(EngineHandle parent)
 {
     if (IsControlHandle(parent)) {
         auto state = FindControl(parent);
-        return state ? state->widget.data() : nullptr;
+        return state ? state->view.data() : nullptr;
     }
-    return WidgetOfHandle(parent);
+    auto* host = dynamic_cast<HostWindowWidget*>(WidgetOfHandle(parent));
+    return host ? &host->Controls().Root() : nullptr;
+}
+
+void ReportFocus(const std::weak_ptr<ControlState>& control, bool in)
+{
+    auto s = control.lock();
+    if (!s)
+        return;
+    {
+        std::lock_guard lock(s->mutex);
+        s->focused = in;
+    }
+    s->Fire(in ? &ControlState::onSetFocus : &ControlState::onKillFocus);
 }
 
 ControlState::ControlState() = default;
@@ -76,8 +88,8 @@ ControlState::~ControlState() = default;
 
 void ControlState::Apply(unsigned dirty)
 {
-    QWidget* w = widget;
-    if (!w)
+    ControlView* v = view;
+    if (!v)
         return;
     std::unique_lock lock(mutex);
     const QRect geometry(x, y, width, height);
@@ -89,28 +101,24 @@ void ControlState::Apply(unsigned dirty)
     lock.unlock();
     // Qt calls back (focus events, text changes) while we apply: never hold the lock here.
     if (dirty & Dirty::Geometry)
-        w->setGeometry(geometry);
+        v->SetGeometry(geometry);
     if (dirty & Dirty::Enabled)
-        w->setEnabled(isEnabled);
+        v->SetEnabled(isEnabled);
     if (dirty & Dirty::Tips)
-        w->setToolTip(PlainTooltip(GbkToQString(tipText)));
+        v->SetToolTip(PlainTooltip(GbkToQString(tipText)));
     if (dirty & Dirty::Visible)
-        w->setVisible(isVisible);
+        v->SetVisible(isVisible);
     if (dirty & Dirty::Redraw)
-        w->update();
-    if (dirty & Dirty::Focus) {
-        if (wantsFocus)
-            w->setFocus(Qt::OtherFocusReason);
-        else if (w->hasFocus())
-            w->clearFocus();
-    }
+        v->Update();
+    if (dirty & Dirty::Focus)
+        v->SetFocus(wantsFocus);
 }
 
 void ControlState::Changed(unsigned dirty)
 {
     m_pending.fetch_or(dirty);
     if (OnToolkitThread()) {
-        if (widget)
+        if (view)
             Sync();
         return;
     }
@@ -124,7 +132,7 @@ void ControlState::Changed(unsigned dirty)
 
 void ControlState::Sync()
 {
-    if (!widget)
+    if (!view)
         return;
     const unsigned bits = m_pending.exchange(0);
     if (bits)
@@ -133,26 +141,26 @@ void ControlState::Sync()
 
 void ControlState::Build()
 {
-    if (widget)
+    if (view)
         return;
     {
         std::lock_guard lock(mutex);
         if (destroyed)
             return;
     }
-    QWidget* parentWidget = ParentWidgetOf(parent);
-    if (!parentWidget)
+    ControlView* parentView = ParentViewOf(parent);
+    if (!parentView)
         return;
-    QWidget* w = BuildWidget(parentWidget);
-    if (!w)
+    ControlView* v = BuildView(*parentView);
+    if (!v)
         return;
-    widget = w;
-    new ControlEvents(w, weak_from_this());
+    view = v;
+    v->focusChanged = [weak = weak_from_this()](bool in) { ReportFocus(weak, in); };
     m_pending = 0;
     Apply(Dirty::All & ~Dirty::Focus);
     AfterBuild();
     // Children made on the UI thread while this control's own build was still
-    // queued from a worker found no parent widget then; they come up now.
+    // queued from a worker found no parent view then; they come up now.
     std::vector<std::weak_ptr<ControlState>> waiting;
     {
         std::lock_guard lock(mutex);

@@ -8,11 +8,10 @@
 
 #include <QPointer>
 
+#include "platform/toolkit/ControlView.h"
 #include "platform/toolkit/ToolkitTypes.h"
 
-class QWidget;
-
-// What changed in a control's state since its widget last saw it.
+// What changed in a control's state since its view last saw it.
 namespace Dirty {
 constexpr unsigned Text = 1u << 0;
 constexpr unsigned Tips = 1u << 1;
@@ -26,8 +25,8 @@ constexpr unsigned Focus = 1u << 8;   // a focus request
 constexpr unsigned All = 0xFFFFFFFFu;
 } // namespace Dirty
 
-// The state of one control, shared by the objects that name it and by its widget.
-// Fields under `mutex` may be read and written from any thread; `widget` and the
+// The state of one control, shared by the objects that name it and by its view.
+// Fields under `mutex` may be read and written from any thread; `view` and the
 // Build/Apply calls belong to the UI thread.
 class ControlState : public std::enable_shared_from_this<ControlState>
 {
@@ -62,22 +61,22 @@ public:
     ToolkitHandler onKillFocus;
     std::vector<std::weak_ptr<ControlState>> children;
 
-    // UI thread only.
-    QPointer<QWidget> widget;
+    // UI thread only: where the host draws the control (gone with its host window).
+    QPointer<ControlView> view;
 
-    // Makes the widget under the parent widget (UI thread).
-    virtual QWidget* BuildWidget(QWidget* parentWidget) = 0;
-    // Brings the widget up to date for the changed parts (UI thread); overrides
+    // Makes the view inside the parent's view (UI thread).
+    virtual ControlView* BuildView(ControlView& parentView) = 0;
+    // Brings the view up to date for the changed parts (UI thread); overrides
     // call the base for the common parts.
     virtual void Apply(unsigned dirty);
-    // Runs right after the widget is built and brought up to date (UI thread).
+    // Runs right after the view is built and brought up to date (UI thread).
     virtual void AfterBuild() {}
-    // Runs before the widget goes away by Destroy (UI thread).
+    // Runs before the view goes away by Destroy (UI thread).
     virtual void BeforeDestroy() {}
 
     // Marks parts as changed: applied at once on the UI thread, else queued.
     void Changed(unsigned dirty);
-    // Builds the widget now (UI thread) when the parent's widget exists.
+    // Builds the view now (UI thread) when the parent's view exists.
     void Build();
     // Applies what is pending (UI thread).
     void Sync();
@@ -101,6 +100,8 @@ EngineHandle RegisterControl(const std::shared_ptr<ControlState>& state);
 std::shared_ptr<ControlState> FindControl(EngineHandle handle);
 // Forgets a control (it has been destroyed).
 void UnregisterControl(EngineHandle handle);
-// The widget new children of the parent go into (UI thread): a control's widget or
-// a host window.
-QWidget* ParentWidgetOf(EngineHandle parent);
+// The view new children of the parent go into (UI thread): a control's view or the
+// root of a host window's controls.
+ControlView* ParentViewOf(EngineHandle parent);
+// Keeps a control's focus flag in step and runs its focus handler (UI thread).
+void ReportFocus(const std::weak_ptr<ControlState>& control, bool in);

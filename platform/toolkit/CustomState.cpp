@@ -1,7 +1,7 @@
 #include "platform/toolkit/CustomState.h"
 
 #include "platform/toolkit/BaseControl.h"
-#include "platform/toolkit/CustomWidget.h"
+#include "platform/toolkit/CustomView.h"
 
 CustomState::CustomState(BaseControl* owner, std::string name, int code)
     : className(std::move(name)), classCode(code), m_owner(owner)
@@ -20,11 +20,11 @@ void CustomState::ReleaseOwner()
     m_owner = nullptr;
 }
 
-CustomWidget* CustomState::Custom() const { return static_cast<CustomWidget*>(widget.data()); }
+CustomView* CustomState::Custom() const { return static_cast<CustomView*>(view.data()); }
 
-QWidget* CustomState::BuildWidget(QWidget* parentWidget)
+ControlView* CustomState::BuildView(ControlView& parentView)
 {
-    return new CustomWidget(parentWidget, std::static_pointer_cast<CustomState>(shared_from_this()));
+    return new CustomView(parentView, std::static_pointer_cast<CustomState>(shared_from_this()));
 }
 
 void CustomState::Apply(unsigned dirty)
@@ -36,13 +36,15 @@ void CustomState::Apply(unsigned dirty)
 
 void CustomState::AfterBuild()
 {
+    if (CustomView* v = Custom())
+        v->Created();
     Send(ToolkitMessage::Create);
     Send(ToolkitMessage::Paint);
 }
 
 void CustomState::BeforeDestroy()
 {
-    if (CustomWidget* w = Custom())
-        w->StopTimer();
+    if (CustomView* v = Custom())
+        v->StopTimer();
     Send(ToolkitMessage::Destroy);
 }

@@ -9,7 +9,7 @@
 #include "platform/toolkit/ControlState.h"
 
 class BaseControl;
-class CustomWidget;
+class CustomView;
 
 // The state of a custom control: its class, the object that handles its
 // messages, and the toolkit services it asks for (hit testing, transitions,
@@ -33,10 +33,10 @@ public:
     int animationPeriodMs = 30;
     int animationType = 0;
 
-    // UI thread: the control's widget as its own class.
-    CustomWidget* Custom() const;
+    // UI thread: the control's view as its own class.
+    CustomView* Custom() const;
 
-    QWidget* BuildWidget(QWidget* parentWidget) override;
+    ControlView* BuildView(ControlView& parentView) override;
     void Apply(unsigned dirty) override;
     void AfterBuild() override;
     void BeforeDestroy() override;

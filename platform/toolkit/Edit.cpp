@@ -10,6 +10,7 @@
 #include "platform/toolkit/ToolkitStyle.h"
 #include "platform/toolkit/ToolkitText.h"
 #include "platform/toolkit/ToolkitTheme.h"
+#include "platform/toolkit/WidgetView.h"
 
 namespace {
 
@@ -23,13 +24,26 @@ QString EditSheet(const QString& type, const QColor& text)
              Theme::TextMuted().name());
 }
 
+// A style sheet costs a restyle of the widget: set only when it changes.
+void SetSheet(QWidget& widget, const QString& sheet)
+{
+    if (widget.styleSheet() != sheet)
+        widget.setStyleSheet(sheet);
+}
+
 class EditState : public ControlState
 {
 public:
     explicit EditState(const EditStyle& s) : style(s) {}
     EditStyle style;
 
-    QWidget* BuildWidget(QWidget* parentWidget) override
+    ControlView* BuildView(ControlView& parentView) override
+    {
+        return new WidgetView(parentView, WidgetOf(std::static_pointer_cast<EditState>(shared_from_this())),
+                              weak_from_this());
+    }
+
+    QWidget* BuildWidget(QWidget* parentWidget)
     {
         auto weak = weak_from_this();
         auto follow = [weak](const QString& typed) {
@@ -67,22 +81,23 @@ public:
     void Apply(unsigned dirty) override
     {
         ControlState::Apply(dirty);
+        QWidget* widget = view ? view->Widget() : nullptr;
         if (!widget)
             return;
         std::unique_lock lock(mutex);
         const QString value = GbkToQString(text);
         const QColor colour = ArgbColor(style.crText);
         lock.unlock();
-        if (auto* line = qobject_cast<QLineEdit*>(widget.data())) {
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
             if ((dirty & Dirty::Text) && line->text() != value)
                 line->setText(value);
             if (dirty & Dirty::Style)
-                line->setStyleSheet(EditSheet(QStringLiteral("QLineEdit"), colour));
-        } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget.data())) {
+                SetSheet(*line, EditSheet(QStringLiteral("QLineEdit"), colour));
+        } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
             if ((dirty & Dirty::Text) && box->toPlainText() != value)
                 box->setPlainText(value);
             if (dirty & Dirty::Style)
-                box->setStyleSheet(EditSheet(QStringLiteral("QPlainTextEdit"), colour) + ScrollBarStyleSheet());
+                SetSheet(*box, EditSheet(QStringLiteral("QPlainTextEdit"), colour) + ScrollBarStyleSheet());
         }
     }
 };

@@ -1,12 +1,9 @@
 #include "platform/toolkit/GroupBox.h"
 
-#include <QEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWidget>
 
-#include "platform/toolkit/CachedPaint.h"
+#include "platform/toolkit/CachedView.h"
 #include "platform/toolkit/ControlState.h"
 #include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/ToolkitFonts.h"
@@ -15,35 +12,23 @@
 
 namespace {
 
-class GroupBoxWidget : public QWidget
+// The frame is drawn once: boxes move with their parent (the scrolling bullet comments).
+class GroupBoxView : public CachedView
 {
 public:
-    using QWidget::QWidget;
+    using CachedView::CachedView;
     GroupBoxStyle style;
     QString title;
     int alpha = 255;
-    // The frame drawn once: boxes move with their parent (the scrolling bullet comments).
-    CachedPaint cache;
+
+    QString ShownText() const override { return title; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        cache.Show(*this, event->rect(), [this](QPainter& p) { Draw(p); });
-    }
-
-    void changeEvent(QEvent* event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::EnabledChange)
-            cache.Invalidate();
-    }
-
-private:
-    void Draw(QPainter& p)
+    void Draw(QPainter& p) override
     {
         p.setRenderHint(QPainter::Antialiasing);
         const double inset = style.szBorder / 2.0;
-        QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        QRectF r = QRectF(Rect()).adjusted(inset, inset, -inset, -inset);
         QFont f = ToolkitFont({}, style.FontSize > 0 ? style.FontSize : 13, ToolkitFontStyle::Bold);
         const int titleHeight = title.isEmpty() ? 0 : QFontMetrics(f).height();
         // Without a border the title is a heading inside the box; with one it sits on the edge.
@@ -68,9 +53,9 @@ private:
         const int margin = std::max(style.rdBorder, 8);
         int left = margin;
         if (style.Align == 1)
-            left = (width() - textWidth) / 2;
+            left = (Rect().width() - textWidth) / 2;
         else if (style.Align == 2)
-            left = width() - margin - textWidth;
+            left = Rect().width() - margin - textWidth;
         if (!onEdge) {
             p.setPen(ArgbColor(style.crText));
             p.drawText(QRectF(left - 6, 3, textWidth, titleHeight), Qt::AlignCenter, title);
@@ -93,20 +78,19 @@ public:
     explicit GroupBoxState(const GroupBoxStyle& s) : style(s) {}
     GroupBoxStyle style;
 
-    QWidget* BuildWidget(QWidget* parentWidget) override { return new GroupBoxWidget(parentWidget); }
+    ControlView* BuildView(ControlView& parentView) override { return new GroupBoxView(&parentView); }
 
     void Apply(unsigned dirty) override
     {
         ControlState::Apply(dirty);
-        auto* w = static_cast<GroupBoxWidget*>(widget.data());
+        auto* w = static_cast<GroupBoxView*>(view.data());
         if (!w || !(dirty & (Dirty::Text | Dirty::Style)))
             return;
         std::lock_guard lock(mutex);
         w->style = style;
         w->title = ShownText(GbkToQString(text), 1000);
         w->alpha = alpha;
-        w->cache.Invalidate();
-        w->update();
+        w->Invalidate();
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHelpEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
@@ -10,7 +11,6 @@
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include "platform/toolkit/CaptionButtonState.h"
@@ -51,12 +51,15 @@ HostWindowWidget::HostWindowWidget(const HostWindowOptions& options, std::shared
     // edit of its own accord (an edit's hint goes away when it takes the focus).
     setFocusPolicy(Qt::ClickFocus);
     HoldFocus();
+    // Custom controls follow the mouse while no button is held (hover looks, sliders).
+    setMouseTracking(true);
     QRect area(0, 0, 1280, 800);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     const int x = options.x == INT_MIN ? area.x() + (area.width() - options.width) / 2 : options.x;
     const int y = options.y == INT_MIN ? area.y() + (area.height() - options.height) / 2 : options.y;
     setGeometry(x, y, std::max(0, options.width), std::max(0, options.height));
+    m_controls.Resize(size());
     std::lock_guard lock(m_state->mutex);
     m_state->title = options.title;
     m_state->x = x;
@@ -138,9 +141,9 @@ void HostWindowWidget::MakeCaptionButtons(int bits)
     }
     for (auto& [bit, handle] : old)
         UnregisterControl(handle);
-    for (auto& [bit, w] : m_captionWidgets)
-        delete w.data();
-    m_captionWidgets.clear();
+    for (auto& [bit, view] : m_captionViews)
+        delete view.data();
+    m_captionViews.clear();
     for (int bit : CaptionOrder) {
         if (!(bits & bit))
             continue;
@@ -150,7 +153,7 @@ void HostWindowWidget::MakeCaptionButtons(int bits)
         button->height = CaptionButtonHeight;
         RegisterControl(button);
         button->Build();
-        m_captionWidgets[bit] = button->widget;
+        m_captionViews[bit] = button->view;
         std::lock_guard lock(m_state->mutex);
         m_state->captionButtons[bit] = button->handle;
     }
@@ -161,12 +164,12 @@ void HostWindowWidget::LayOutCaption()
 {
     int right = width() - 6;
     for (int bit : CaptionOrder) {
-        auto it = m_captionWidgets.find(bit);
-        if (it == m_captionWidgets.end() || !it->second)
+        auto it = m_captionViews.find(bit);
+        if (it == m_captionViews.end() || !it->second)
             continue;
         right -= CaptionButtonWidth;
-        it->second->setGeometry(right, (CaptionHeight - CaptionButtonHeight) / 2 + 1, CaptionButtonWidth,
-                                CaptionButtonHeight);
+        it->second->SetGeometry(QRect(right, (CaptionHeight - CaptionButtonHeight) / 2 + 1, CaptionButtonWidth,
+                                      CaptionButtonHeight));
         EngineHandle handle = 0;
         {
             std::lock_guard lock(m_state->mutex);
@@ -178,27 +181,6 @@ void HostWindowWidget::LayOutCaption()
             s->y = (CaptionHeight - CaptionButtonHeight) / 2 + 1;
         }
         right -= 2;
-    }
-    RaiseCaption();
-}
-
-void HostWindowWidget::RaiseCaption()
-{
-    for (auto& [bit, w] : m_captionWidgets)
-        if (w)
-            w->raise();
-}
-
-void HostWindowWidget::childEvent(QChildEvent* event)
-{
-    QWidget::childEvent(event);
-    // Controls made later would lie above the caption buttons; keep those on top.
-    if (event->type() == QEvent::ChildAdded && !m_raisePending && !m_captionWidgets.empty()) {
-        m_raisePending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_raisePending = false;
-            RaiseCaption();
-        });
     }
 }
 
@@ -273,10 +255,16 @@ void HostWindowWidget::paintEvent(QPaintEvent* event)
         a = {m_state->bound ? bound.captionbtn : 0, bound.filltype, bound.crbackground, bound.alp, bound.rectround};
         title = m_state->title;
     }
+    QPainter p(this);
     // A fully transparent window without a caption (the bullet band) shows nothing of its own:
-    // its backing store is cleared already, and it repaints whenever its strip moves.
-    if (a.alp <= 0 && a.captionbtn == 0)
-        return;
+    // its backing store is cleared already, and it repaints where its comments move.
+    if (a.alp > 0 || a.captionbtn != 0)
+        PaintOwnLooks(p, event->rect(), a, title);
+    m_controls.Paint(p, event->region());
+}
+
+void HostWindowWidget::PaintOwnLooks(QPainter& p, const QRect& dirty, const BackdropLook& a, const std::string& title)
+{
     const double radius = isMaximized() ? 0 : std::max(0, a.rectround);
     // The backdrop is painted once per size and look: children repaint often (a slider's
     // animation, a clock label), and each of their repaints shows the backdrop beneath them.
@@ -285,11 +273,10 @@ void HostWindowWidget::paintEvent(QPaintEvent* event)
         m_backdrop = PaintBackdrop(a, radius);
         m_backdropLook = look;
     }
-    QPainter p(this);
-    const QRect dirty = event->rect();
     p.drawImage(dirty.topLeft(), m_backdrop, dirty);
     if (!dirty.intersects(QRect(0, 0, width(), CaptionHeight)))
         return;
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     int left = 10;
@@ -310,18 +297,27 @@ void HostWindowWidget::paintEvent(QPaintEvent* event)
         p.setFont(ToolkitFont({}, 13, ToolkitFontStyle::Bold));
         p.setPen(Theme::Text());
         int right = width() - 8;
-        for (auto& [bit, w] : m_captionWidgets)
-            if (w)
-                right = std::min(right, w->x() - 4);
+        for (auto& [bit, view] : m_captionViews)
+            if (view)
+                right = std::min(right, view->Geometry().x() - 4);
         const QRect titleRect(left, 0, std::max(0, right - left), CaptionHeight);
         p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(ShownText(GbkToQString(title), 1000), Qt::ElideRight, titleRect.width()));
     }
+    p.restore();
+}
+
+bool HostWindowWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && m_controls.ToolTip(*static_cast<QHelpEvent*>(event)))
+        return true;
+    return QWidget::event(event);
 }
 
 void HostWindowWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
+    // Qt hands a double click here too, as a press.
+    if (m_controls.Mouse(*event) || event->button() != Qt::LeftButton)
         return;
     bool drag = false;
     {
@@ -339,11 +335,29 @@ void HostWindowWidget::mousePressEvent(QMouseEvent* event)
 
 void HostWindowWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_controls.Mouse(*event))
+        return;
     if (m_dragging && (event->buttons() & Qt::LeftButton))
         move(event->globalPosition().toPoint() - m_dragOffset);
 }
 
-void HostWindowWidget::mouseReleaseEvent(QMouseEvent*) { m_dragging = false; }
+void HostWindowWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragging = false;
+    m_controls.Mouse(*event);
+}
+
+void HostWindowWidget::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    m_controls.Left();
+}
+
+void HostWindowWidget::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    m_controls.SetFocused(nullptr);
+}
 
 void HostWindowWidget::moveEvent(QMoveEvent* event)
 {
@@ -371,6 +385,7 @@ void HostWindowWidget::resizeEvent(QResizeEvent* event)
             m_state->height = height();
         }
     }
+    m_controls.Resize(size());
     LayOutCaption();
 }
 

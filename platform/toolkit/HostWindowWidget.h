@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/toolkit/ControlHost.h"
 #include "platform/toolkit/HostWindow.h"
 #include "platform/toolkit/ToolkitTypes.h"
 #include "platform/toolkit/ToolkitWindow.h"
@@ -51,7 +52,8 @@ public:
 std::shared_ptr<WindowState> FindHostWindow(WindowHandle handle);
 
 // A frameless top-level window with rounded corners that paints its background
-// and caption, carries the caption buttons and moves when dragged.
+// and caption, draws its controls (the caption buttons among them) and moves when
+// dragged.
 class HostWindowWidget : public QWidget
 {
 public:
@@ -66,37 +68,42 @@ public:
     void ApplyIcon();
     // Shows the window with an opening effect.
     void ShowWithEffect(int effect);
+    // The controls it draws (UI thread).
+    ControlHost& Controls() { return m_controls; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void childEvent(QChildEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     void HoldFocus();
     void MakeCaptionButtons(int bits);
     void LayOutCaption();
-    void RaiseCaption();
     bool HasCaption() const;
     struct BackdropLook;
     QImage PaintBackdrop(const BackdropLook& look, double radius);
+    // The backdrop, icon and title under the controls.
+    void PaintOwnLooks(QPainter& painter, const QRect& dirty, const BackdropLook& look, const std::string& title);
     std::shared_ptr<WindowState> m_state;
     QImage m_background;
     QImage m_backdrop; // fill, picture, caption band and edge, for m_backdropLook
     std::tuple<QSize, double, int, int, std::optional<Argb>, int> m_backdropLook;
     QImage m_icon;
-    std::map<int, QPointer<QWidget>> m_captionWidgets;
+    ControlHost m_controls{*this};
+    std::map<int, QPointer<ControlView>> m_captionViews;
     QPoint m_dragOffset;
     bool m_dragging = false;
     bool m_closeAnimated = false;
-    bool m_raisePending = false;
 };

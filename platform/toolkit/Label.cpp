@@ -1,11 +1,8 @@
 #include "platform/toolkit/Label.h"
 
-#include <QEvent>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QWidget>
 
-#include "platform/toolkit/CachedPaint.h"
+#include "platform/toolkit/CachedView.h"
 #include "platform/toolkit/ControlState.h"
 #include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/ToolkitFonts.h"
@@ -14,48 +11,35 @@
 
 namespace {
 
-class LabelState;
-
 // Draws the label's text itself, so nothing in it is ever read as markup.
-class LabelWidget : public QWidget
+// The text is laid out and drawn once, until it or its look changes.
+class LabelView : public CachedView
 {
 public:
-    explicit LabelWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents, false); }
+    using CachedView::CachedView;
 
     QString text;
     QColor colour;
     QColor shadow;
+    QFont font;
     int flags = 0;
-    // The text laid out and drawn once, until it or its look changes.
-    CachedPaint cache;
+
+    QString ShownText() const override { return text; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        cache.Show(*this, event->rect(), [this](QPainter& painter) { Draw(painter); });
-    }
-
-    void changeEvent(QEvent* event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::EnabledChange)
-            cache.Invalidate();
-    }
-
-private:
-    void Draw(QPainter& painter)
+    void Draw(QPainter& painter) override
     {
         painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font());
+        painter.setFont(font);
         QColor pen = colour;
-        if (!isEnabled())
+        if (!IsEnabled())
             pen.setAlpha(pen.alpha() / 2);
         if (shadow.alpha() > 0) {
             painter.setPen(shadow);
-            painter.drawText(rect().translated(1, 1), flags, text);
+            painter.drawText(Rect().translated(1, 1), flags, text);
         }
         painter.setPen(pen);
-        painter.drawText(rect(), flags, text);
+        painter.drawText(Rect(), flags, text);
     }
 };
 
@@ -65,12 +49,12 @@ public:
     explicit LabelState(const LabelStyle& s) : style(s) {}
     LabelStyle style;
 
-    QWidget* BuildWidget(QWidget* parentWidget) override { return new LabelWidget(parentWidget); }
+    ControlView* BuildView(ControlView& parentView) override { return new LabelView(&parentView); }
 
     void Apply(unsigned dirty) override
     {
         ControlState::Apply(dirty);
-        auto* w = static_cast<LabelWidget*>(widget.data());
+        auto* w = static_cast<LabelView*>(view.data());
         if (!w || !(dirty & (Dirty::Text | Dirty::Style)))
             return;
         std::unique_lock lock(mutex);
@@ -84,9 +68,8 @@ public:
         w->flags = int(horizontal[std::clamp(s.HorzAlignMode, 0, 2)] | vertical[std::clamp(s.VertAlignMode, 0, 2)]);
         if (s.AutoCutLine)
             w->flags |= Qt::TextWordWrap;
-        w->setFont(ToolkitFont(s.Font, s.FontSize, s.FontStyle));
-        w->cache.Invalidate();
-        w->update();
+        w->font = ToolkitFont(s.Font, s.FontSize, s.FontStyle);
+        w->Invalidate();
     }
 };
 

@@ -11,6 +11,7 @@
 #include "platform/toolkit/ToolkitStyle.h"
 #include "platform/toolkit/ToolkitText.h"
 #include "platform/toolkit/ToolkitTheme.h"
+#include "platform/toolkit/WidgetView.h"
 
 namespace {
 
@@ -89,23 +90,29 @@ public:
     ListModel* model = nullptr;   // UI thread
     bool restoring = false;       // UI thread
 
-    QWidget* BuildWidget(QWidget* parentWidget) override
+    ControlView* BuildView(ControlView& parentView) override
     {
-        auto* view = new QTreeView(parentWidget);
-        model = new ListModel(view);
-        view->setModel(model);
-        view->setRootIsDecorated(false);
-        view->setUniformRowHeights(true);
-        view->setAlternatingRowColors(true);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->setTextElideMode(Qt::ElideRight);
-        view->setFont(ToolkitFont({}, 12));
-        view->header()->setStretchLastSection(true);
-        view->header()->setSectionsMovable(false);
-        view->header()->setHighlightSections(false);
-        view->setStyleSheet(
+        return new WidgetView(parentView, WidgetOf(std::static_pointer_cast<ListState>(shared_from_this())),
+                              weak_from_this());
+    }
+
+    QWidget* BuildWidget(QWidget* parentWidget)
+    {
+        auto* tree = new QTreeView(parentWidget);
+        model = new ListModel(tree);
+        tree->setModel(model);
+        tree->setRootIsDecorated(false);
+        tree->setUniformRowHeights(true);
+        tree->setAlternatingRowColors(true);
+        tree->setSelectionMode(QAbstractItemView::SingleSelection);
+        tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+        tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tree->setTextElideMode(Qt::ElideRight);
+        tree->setFont(ToolkitFont({}, 12));
+        tree->header()->setStretchLastSection(true);
+        tree->header()->setSectionsMovable(false);
+        tree->header()->setHighlightSections(false);
+        tree->setStyleSheet(
             QStringLiteral("QTreeView{border:none;border-radius:8px;background:rgba(255,255,255,200);"
                            "alternate-background-color:rgba(244,247,252,200);color:%1;}"
                            "QTreeView::item{height:24px;}"
@@ -116,9 +123,9 @@ public:
                 .arg(Theme::Text().name(), Theme::Accent().name(), Theme::SurfaceHover().name(),
                      Theme::TextMuted().name(), Theme::Border().name()) +
             ScrollBarStyleSheet());
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto weak = std::weak_ptr<ListState>(std::static_pointer_cast<ListState>(shared_from_this()));
-        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+        QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentRowChanged, tree,
                          [weak](const QModelIndex& current, const QModelIndex&) {
                              auto s = weak.lock();
                              if (!s || s->restoring)
@@ -126,19 +133,19 @@ public:
                              std::lock_guard lock(s->mutex);
                              s->selected = current.isValid() ? current.row() + 1 : 0;
                          });
-        QObject::connect(view, &QAbstractItemView::doubleClicked, view, [weak](const QModelIndex&) {
+        QObject::connect(tree, &QAbstractItemView::doubleClicked, tree, [weak](const QModelIndex&) {
             if (auto s = weak.lock())
                 s->Fire(&ControlState::onDblClick);
         });
-        new RightButtonWatch(view, weak);
-        return view;
+        new RightButtonWatch(tree, weak);
+        return tree;
     }
 
     void Apply(unsigned dirty) override
     {
         ControlState::Apply(dirty);
-        auto* view = static_cast<QTreeView*>(widget.data());
-        if (!view || !(dirty & (Dirty::Content | Dirty::Redraw)))
+        auto* tree = static_cast<QTreeView*>(view ? view->Widget() : nullptr);
+        if (!tree || !(dirty & (Dirty::Content | Dirty::Redraw)))
             return;
         std::vector<QStringList> shown;
         QStringList titles;
@@ -159,20 +166,20 @@ public:
             }
             selection = selected;
         }
-        const int scroll = view->verticalScrollBar()->value();
+        const int scroll = tree->verticalScrollBar()->value();
         restoring = true;
         model->Replace(std::move(shown), std::move(titles));
         for (std::size_t c = 0; c < widths.size(); ++c) {
-            view->setColumnHidden(int(c), widths[c] <= 0);
+            tree->setColumnHidden(int(c), widths[c] <= 0);
             if (widths[c] > 0)
-                view->setColumnWidth(int(c), widths[c]);
+                tree->setColumnWidth(int(c), widths[c]);
         }
         if (selection > 0 && selection <= model->rowCount()) {
             const QModelIndex index = model->index(selection - 1, 0);
-            view->selectionModel()->setCurrentIndex(
+            tree->selectionModel()->setCurrentIndex(
                 index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
-        view->verticalScrollBar()->setValue(scroll);
+        tree->verticalScrollBar()->setValue(scroll);
         restoring = false;
     }
 

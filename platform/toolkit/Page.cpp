@@ -1,15 +1,21 @@
 #include "platform/toolkit/Page.h"
 
-#include <QWidget>
-
 #include "platform/toolkit/ControlState.h"
 
 namespace {
 
+// A page draws nothing of its own: moving it repaints only where its controls were and are.
+class PageView : public ControlView
+{
+public:
+    using ControlView::ControlView;
+    bool Paints() const override { return false; }
+};
+
 class PageState : public ControlState
 {
 public:
-    QWidget* BuildWidget(QWidget* parentWidget) override { return new QWidget(parentWidget); }
+    ControlView* BuildView(ControlView& parentView) override { return new PageView(&parentView); }
 };
 
 } // namespace

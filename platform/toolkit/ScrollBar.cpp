@@ -1,9 +1,7 @@
 #include "platform/toolkit/ScrollBar.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWidget>
 
 #include "platform/toolkit/ControlState.h"
 #include "platform/toolkit/LockedState.h"
@@ -15,13 +13,13 @@ class ScrollBarState;
 
 // A slim track with a filled part and a round knob; the position follows the
 // mouse while the left button is held.
-class ScrollBarWidget : public QWidget
+class ScrollBarView : public ControlView
 {
 public:
-    ScrollBarWidget(QWidget* parent, std::weak_ptr<ScrollBarState> state) : QWidget(parent), m_state(std::move(state))
+    ScrollBarView(ControlView& parent, std::weak_ptr<ScrollBarState> state)
+        : ControlView(&parent), m_state(std::move(state))
     {
-        setAttribute(Qt::WA_Hover);
-        setCursor(Qt::PointingHandCursor);
+        cursor = Qt::PointingHandCursor;
     }
 
     int minPos = 0;
@@ -29,11 +27,9 @@ public:
     int pos = 0;
     bool horizontal = true;
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void Paint(QPainter& p, const QRect& dirty) override;
+    bool Mouse(MouseKind kind, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) override;
+    void Hover(bool, const QPoint&) override { Update(); }
 
 private:
     void Follow(const QPointF& point);
@@ -49,15 +45,15 @@ public:
     ScrollBarStyle style;
     int pos = 0;
 
-    QWidget* BuildWidget(QWidget* parentWidget) override
+    ControlView* BuildView(ControlView& parentView) override
     {
-        return new ScrollBarWidget(parentWidget, std::static_pointer_cast<ScrollBarState>(shared_from_this()));
+        return new ScrollBarView(parentView, std::static_pointer_cast<ScrollBarState>(shared_from_this()));
     }
 
     void Apply(unsigned dirty) override
     {
         ControlState::Apply(dirty);
-        auto* w = static_cast<ScrollBarWidget*>(widget.data());
+        auto* w = static_cast<ScrollBarView*>(view.data());
         if (!w || !(dirty & (Dirty::Content | Dirty::Style)))
             return;
         std::lock_guard lock(mutex);
@@ -65,18 +61,18 @@ public:
         w->maxPos = style.MaxPos;
         w->horizontal = style.bFlags & 1;
         w->pos = pos;
-        w->update();
+        w->Update();
     }
 
     int Clamp(int value) const { return std::clamp(value, std::min(style.MinPos, style.MaxPos), std::max(style.MinPos, style.MaxPos)); }
 };
 
-void ScrollBarWidget::paintEvent(QPaintEvent*)
+void ScrollBarView::Paint(QPainter& p, const QRect&)
 {
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double length = horizontal ? width() : height();
-    const double thickness = horizontal ? height() : width();
+    const QRect rect = Rect();
+    const double length = horizontal ? rect.width() : rect.height();
+    const double thickness = horizontal ? rect.height() : rect.width();
     const double knob = std::min(thickness, 10.0);
     const double track = std::max(2.0, thickness * 0.4);
     const double start = knob / 2;
@@ -89,18 +85,19 @@ void ScrollBarWidget::paintEvent(QPaintEvent*)
     QPen railPen(QColor(0, 0, 0, 40), track, Qt::SolidLine, Qt::RoundCap);
     p.setPen(railPen);
     p.drawLine(a, b);
-    QPen fillPen(isEnabled() ? Theme::Accent() : Theme::Disabled(), track, Qt::SolidLine, Qt::RoundCap);
+    QPen fillPen(IsEnabled() ? Theme::Accent() : Theme::Disabled(), track, Qt::SolidLine, Qt::RoundCap);
     p.setPen(fillPen);
     p.drawLine(a, along(at, middle));
-    p.setPen(QPen(isEnabled() ? Theme::Accent() : Theme::Disabled(), 1.5));
-    p.setBrush(underMouse() || m_held ? Theme::SurfaceHover() : Theme::Surface());
+    p.setPen(QPen(IsEnabled() ? Theme::Accent() : Theme::Disabled(), 1.5));
+    p.setBrush(UnderMouse() || m_held ? Theme::SurfaceHover() : Theme::Surface());
     p.drawEllipse(along(at, middle), knob / 2 - 0.75, knob / 2 - 0.75);
 }
 
-void ScrollBarWidget::Follow(const QPointF& point)
+void ScrollBarView::Follow(const QPointF& point)
 {
-    const double length = horizontal ? width() : height();
-    const double thickness = horizontal ? height() : width();
+    const QRect rect = Rect();
+    const double length = horizontal ? rect.width() : rect.height();
+    const double thickness = horizontal ? rect.height() : rect.width();
     const double knob = std::min(thickness, 10.0);
     const double span = std::max(1.0, length - knob);
     const double a = horizontal ? point.x() : length - point.y();
@@ -111,36 +108,37 @@ void ScrollBarWidget::Follow(const QPointF& point)
         s->pos = s->Clamp(value);
         pos = s->pos;
     }
-    update();
+    Update();
 }
 
-void ScrollBarWidget::mousePressEvent(QMouseEvent* event)
+bool ScrollBarView::Mouse(MouseKind kind, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
+    switch (kind) {
+    case MouseKind::Press:
+    case MouseKind::DoubleClick:
+        if (button != Qt::LeftButton)
+            return false;
+        m_held = true;
+        Follow(at);
+        return true;
+    case MouseKind::Move:
+        if (m_held)
+            Follow(at);
+        return m_held || held != Qt::NoButton;
+    case MouseKind::Release: {
+        auto s = m_state.lock();
+        if (button == Qt::LeftButton && m_held) {
+            m_held = false;
+            Follow(at);
+            if (s)
+                s->Fire(&ControlState::onLButtonUp);
+        } else if (button == Qt::RightButton && s) {
+            s->Fire(&ControlState::onRButtonUp);
+        }
+        return true;
     }
-    m_held = true;
-    Follow(event->position());
-}
-
-void ScrollBarWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_held)
-        Follow(event->position());
-}
-
-void ScrollBarWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    auto s = m_state.lock();
-    if (event->button() == Qt::LeftButton && m_held) {
-        m_held = false;
-        Follow(event->position());
-        if (s)
-            s->Fire(&ControlState::onLButtonUp);
-    } else if (event->button() == Qt::RightButton && s) {
-        s->Fire(&ControlState::onRButtonUp);
     }
+    return false;
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "common/NewObj.h"
-#include "platform/toolkit/CustomWidget.h"
 #include "platform/toolkit/ToArgb.h"
+#include "tests/support/ControlOnHost.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
@@ -15,10 +15,11 @@ namespace {
 const Argb White = ToArgb(0xFFFFFF);
 const Argb Blue = ToArgb(0xFF8800);
 
+// A pixel of the picture the control last painted.
 QColor PixelAt(BaseControl& control, QPoint at)
 {
-    auto* widget = static_cast<CustomWidget*>(control.Widget());
-    return widget ? QColor::fromRgba(widget->Picture().pixel(at)) : QColor();
+    const QImage picture = PictureOf(control);
+    return picture.isNull() ? QColor() : QColor::fromRgba(picture.pixel(at));
 }
 
 struct NewObjTest : ::testing::Test
@@ -26,7 +27,7 @@ struct NewObjTest : ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(cover.Create(host.window, 8, 40, 50, 50, SolidPng(64, 64, Qt::red), White, Blue, ToArgb(0x00FF00)));
-        ASSERT_NE(cover.Widget(), nullptr);
+        ASSERT_TRUE(IsBuilt(cover));
         cover.BindClick([this] {
             ++clicks;
             return 0;
@@ -40,12 +41,15 @@ struct NewObjTest : ::testing::Test
 // The ring shows the colour of the mouse's state; the picture fills the inner disc.
 TEST_F(NewObjTest, RingFollowsTheMouseAndAClickLandsOnRelease)
 {
-    QWidget* w = cover.Widget();
     const QPoint ring(2, 25);   // in the band (1, 1, 48, 48) minus (3, 3, 44, 44)
     const QPoint centre(25, 25);
     EXPECT_EQ(PixelAt(cover, ring), QColor(Qt::white));
     EXPECT_EQ(PixelAt(cover, centre), QColor(Qt::red));
-    EXPECT_EQ(qAlpha(static_cast<CustomWidget*>(w)->Picture().pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(PictureOf(cover).pixel(0, 0)), 0);
+    // The host window shows that picture where the control lies.
+    const QImage shown = GrabControl(cover);
+    EXPECT_EQ(shown.pixelColor(ring), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(centre), QColor(Qt::red));
 
     struct Step
     {
@@ -60,7 +64,7 @@ TEST_F(NewObjTest, RingFollowsTheMouseAndAClickLandsOnRelease)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(int(step.type));
-        SendMouse(w, step.type, centre, step.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton);
+        SendMouseTo(cover, step.type, centre, step.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton);
         EXPECT_EQ(PixelAt(cover, ring), step.ring);
         EXPECT_EQ(clicks, step.clicks);
     }
@@ -72,8 +76,8 @@ TEST_F(NewObjTest, RingFollowsTheMouseAndAClickLandsOnRelease)
 // The transparent corners of the square do not take the mouse.
 TEST_F(NewObjTest, CornersDoNotTakeClicks)
 {
-    SendMouse(cover.Widget(), QEvent::MouseButtonPress, QPoint(2, 2));
-    SendMouse(cover.Widget(), QEvent::MouseButtonRelease, QPoint(2, 2));
+    SendMouseTo(cover, QEvent::MouseButtonPress, QPoint(2, 2));
+    SendMouseTo(cover, QEvent::MouseButtonRelease, QPoint(2, 2));
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(PixelAt(cover, QPoint(2, 25)), QColor(Qt::white));
 }
@@ -81,10 +85,9 @@ TEST_F(NewObjTest, CornersDoNotTakeClicks)
 // The same bytes change nothing; other bytes fade in and leave later repaints immediate.
 TEST_F(NewObjTest, NewPictureFadesInOnceAndSameBytesDrawNothing)
 {
-    auto* widget = static_cast<CustomWidget*>(cover.Widget());
-    const QImage before = widget->Picture();
+    const QImage before = PictureOf(cover);
     cover.Image(cover.Image());
-    EXPECT_EQ(widget->Picture().cacheKey(), before.cacheKey());
+    EXPECT_EQ(PictureOf(cover).cacheKey(), before.cacheKey());
 
     const std::string blue = SolidPng(30, 30, Qt::blue);
     std::thread([&] { cover.Image(blue); }).join(); // covers arrive from workers
@@ -92,7 +95,7 @@ TEST_F(NewObjTest, NewPictureFadesInOnceAndSameBytesDrawNothing)
     EXPECT_EQ(cover.Image(), blue);
     // After the transition a hover paints at once.
     PumpFor(400);
-    SendMouse(widget, QEvent::MouseMove, QPoint(25, 25), Qt::NoButton);
+    SendMouseTo(cover, QEvent::MouseMove, QPoint(25, 25), Qt::NoButton);
     EXPECT_EQ(PixelAt(cover, QPoint(2, 25)), QColor(0, 136, 255));
 }
 

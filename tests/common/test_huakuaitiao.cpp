@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/huakuaitiao.h"
-#include "platform/toolkit/CustomWidget.h"
+#include "tests/support/ControlOnHost.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
 
@@ -19,7 +19,7 @@ struct SliderTest : ::testing::Test
         ASSERT_TRUE(slider.Create(host.window, 20, 40, width, 10, SolidPng(30, 5, Qt::lightGray), {5, 5, 5, 5},
                                   SolidPng(23, 21, Qt::white), SolidPng(23, 21, Qt::yellow),
                                   SolidPng(23, 21, Qt::green), 0.0f));
-        ASSERT_NE(slider.Widget(), nullptr);
+        ASSERT_TRUE(IsBuilt(slider));
         slider.SetChangeHandler([this](int v) { changes.push_back(v); });
         slider.BindLButtonUp([this] {
             valueAtRelease = slider.Value();
@@ -27,9 +27,9 @@ struct SliderTest : ::testing::Test
         });
     }
 
-    void Press(int x) { SendMouse(slider.Widget(), QEvent::MouseButtonPress, {x, 10}); }
-    void MoveTo(int x) { SendMouse(slider.Widget(), QEvent::MouseMove, {x, 10}, Qt::NoButton, Qt::LeftButton); }
-    void Release(int x) { SendMouse(slider.Widget(), QEvent::MouseButtonRelease, {x, 10}); }
+    void Press(int x) { SendMouseTo(slider, QEvent::MouseButtonPress, {x, 10}); }
+    void MoveTo(int x) { SendMouseTo(slider, QEvent::MouseMove, {x, 10}, Qt::NoButton, Qt::LeftButton); }
+    void Release(int x) { SendMouseTo(slider, QEvent::MouseButtonRelease, {x, 10}); }
 
     ToolkitHost host;
     huakuaitiao slider;
@@ -116,7 +116,7 @@ TEST_F(SliderTest, MouseLeavingKeepsTheDrag)
 {
     Press(5);
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(slider.Widget(), &leave);
+    QApplication::sendEvent(Place(slider).host, &leave);
     EXPECT_EQ(slider.ThumbState(), 1);
     EXPECT_TRUE(slider.Dragging());
 }
@@ -145,10 +145,9 @@ TEST(SliderTrack, TrackPictureFillsItsBandCentred)
     const std::string clear = SolidPng(23, 21, Qt::transparent);
     ASSERT_TRUE(slider.Create(host.window, 0, 40, 152, 10, SolidPng(30, 5, Qt::red), {5, 5, 5, 5}, clear, clear,
                               clear, 0.0f));
-    auto* widget = static_cast<CustomWidget*>(slider.Widget());
-    ASSERT_NE(widget, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !widget->Picture().isNull(); }));
-    const QImage picture = widget->Picture();
+    ASSERT_TRUE(IsBuilt(slider));
+    ASSERT_TRUE(WaitUntil([&] { return !PictureOf(slider).isNull(); }));
+    const QImage picture = PictureOf(slider);
     ASSERT_EQ(picture.height(), 20);
     // Columns right of the note picture, which drifts about the thumb's top-left corner.
     for (int x : {20, 40, 100, 139}) {
@@ -178,8 +177,8 @@ TEST(SliderNarrow, TrackNoWiderThanTheThumbGivesZero)
     huakuaitiao slider;
     slider.Create(host.window, 0, 40, 23, 10, SolidPng(30, 5, Qt::gray), {5, 5, 5, 5}, SolidPng(23, 21, Qt::white),
                   SolidPng(23, 21, Qt::white), SolidPng(23, 21, Qt::white), 0.0f);
-    SendMouse(slider.Widget(), QEvent::MouseButtonPress, {5, 10});
-    SendMouse(slider.Widget(), QEvent::MouseMove, {15, 10}, Qt::NoButton, Qt::LeftButton);
+    SendMouseTo(slider, QEvent::MouseButtonPress, {5, 10});
+    SendMouseTo(slider, QEvent::MouseMove, {15, 10}, Qt::NoButton, Qt::LeftButton);
     EXPECT_FLOAT_EQ(slider.Value(), 0);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/toolkit/ThunderButton.h"
 #include "platform/toolkit/ToArgb.h"
 #include "platform/toolkit/ToolkitThread.h"
+#include "tests/support/ControlOnHost.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
@@ -51,25 +52,26 @@ TEST(ToolkitControls, WorkersChangeControlsThroughTheirState)
         EXPECT_EQ(label.Text(), "颠覆你的听觉体验");
         EXPECT_TRUE(button.Disable());
     }).join();
-    ASSERT_TRUE(WaitUntil([&] { return button.Widget() && label.Widget(); }));
-    auto* pushButton = qobject_cast<QAbstractButton*>(button.Widget());
-    EXPECT_EQ(pushButton->text(), QStringLiteral("下载"));
-    EXPECT_FALSE(pushButton->isEnabled());
-    EXPECT_EQ(label.Widget()->geometry(), QRect(10, 50, 120, 20));
+    ASSERT_TRUE(WaitUntil([&] { return IsBuilt(button) && IsBuilt(label); }));
+    EXPECT_EQ(Place(button).text, QStringLiteral("下载"));
+    EXPECT_FALSE(Place(button).enabled);
+    EXPECT_EQ(Place(label).rect, QRect(10, 50, 120, 20).translated(0, 40)) << "drawn inside the page";
 
     std::thread([&] {
         button.Text("成功");
         button.Disable(false);
         page.Hide();
     }).join();
-    EXPECT_TRUE(WaitUntil([&] { return pushButton->text() == QStringLiteral("成功") && pushButton->isEnabled(); }));
-    EXPECT_TRUE(WaitUntil([&] { return !page.Widget()->isVisible(); }));
+    const EngineHandle buttonHandle = button.GetHandle();
+    EXPECT_TRUE(WaitUntil([&] { return Place(button).text == QStringLiteral("成功") && Place(button).enabled; }));
+    EXPECT_TRUE(WaitUntil([&] { return !IsShown(page); }));
+    EXPECT_FALSE(IsShown(button)) << "a control of a hidden page does not show";
 
     // A destroyed parent takes its children along.
     page.Destroy();
     EXPECT_EQ(page.GetHandle(), 0);
     EXPECT_EQ(button.GetHandle(), 0);
-    EXPECT_TRUE(WaitUntil([&] { return button.Widget() == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return PlaceOf(buttonHandle).host == nullptr; }));
 }
 
 // Outside texts show as typed, markup included.
@@ -95,13 +97,13 @@ TEST(ToolkitControls, HugeLabelsAndTooltipsStayWithinAFewMegabytes)
     const long growth = PeakGrowthMb([&] {
         label.Create(host.window, 0, 40, 1000000, 30, text);
         label.Tips(text + "\n" + text);
-        ASSERT_NE(label.Widget(), nullptr);
-        label.Widget()->repaint();
+        ASSERT_TRUE(IsBuilt(label));
+        Place(label).host->repaint();
         PumpFor(50);
     });
     EXPECT_LT(growth, 24) << "MB";
     QTextDocument tip;
-    tip.setHtml(label.Widget()->toolTip());
+    tip.setHtml(Place(label).toolTip);
     const QString shown = tip.toPlainText();
     EXPECT_EQ(shown.size(), 1001);
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
@@ -119,14 +121,14 @@ TEST(ToolkitControls, AnExceptionInAHandlerIsToldAndTheWindowGoesOn)
         ++clicks;
         throw std::ios_base::failure("a folder in place of a file");
     });
-    ASSERT_TRUE(WaitUntil([&] { return button.Widget() && button.Widget()->isVisible(); }));
+    ASSERT_TRUE(WaitUntil([&] { return IsShown(button); }));
     testing::internal::CaptureStderr();
-    QTest::mouseClick(button.Widget(), Qt::LeftButton);
+    ClickControl(button);
     bool posted = false;
     PostToToolkit([] { throw std::runtime_error("from a posted call"); });
     PostToToolkit([&] { posted = true; });
     EXPECT_TRUE(WaitUntil([&] { return posted; }));
-    QTest::mouseClick(button.Widget(), Qt::LeftButton);
+    ClickControl(button);
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(clicks, 2);
     EXPECT_NE(told.find("lumo: an event handler ended on an error: a folder in place of a file"),
@@ -225,10 +227,9 @@ TEST(ToolkitControls, ScrollBarPositionFollowsTheDrag)
     EXPECT_EQ(bar.Pos(), 100);
     int released = -1;
     bar.BindLButtonUp([&] { return released = bar.Pos(), 0; });
-    QWidget* w = bar.Widget();
-    SendMouse(w, QEvent::MouseButtonPress, {5, 5});
-    SendMouse(w, QEvent::MouseMove, {55, 5}, Qt::NoButton, Qt::LeftButton);
-    SendMouse(w, QEvent::MouseButtonRelease, {55, 5});
+    SendMouseTo(bar, QEvent::MouseButtonPress, {5, 5});
+    SendMouseTo(bar, QEvent::MouseMove, {55, 5}, Qt::NoButton, Qt::LeftButton);
+    SendMouseTo(bar, QEvent::MouseButtonRelease, {55, 5});
     EXPECT_EQ(released, 50);
 }
 
@@ -243,11 +244,12 @@ TEST(ToolkitControls, ChildOfAParentStillBeingBuiltComesUp)
     ToolkitHost host;
     Page strip;
     std::thread([&] { strip.Create(host.window, 0, 40, 300, 100); }).join();
-    EXPECT_EQ(strip.Widget(), nullptr);
+    EXPECT_FALSE(IsBuilt(strip));
     Label name;
     name.Create(strip, 5, 0, 60, 30, "名字");
-    EXPECT_TRUE(WaitUntil([&] { return name.Widget() != nullptr; }));
-    EXPECT_EQ(name.Widget()->parentWidget(), strip.Widget());
+    EXPECT_TRUE(WaitUntil([&] { return IsBuilt(name); }));
+    EXPECT_TRUE(IsBuilt(strip));
+    EXPECT_EQ(Place(name).rect, QRect(5, 40, 60, 30)) << "inside the strip";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/toolkit/Label.h"
 #include "platform/toolkit/SysButton.h"
 #include "platform/toolkit/ToolkitWindow.h"
+#include "tests/support/ControlOnHost.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -51,9 +52,8 @@ TEST_F(ToolkitWindowTest, CloseHandlerReturningOneConsumesTheClick)
         ++clicks;
         return 1;
     });
-    auto* button = qobject_cast<QAbstractButton*>(close.Widget());
-    ASSERT_NE(button, nullptr);
-    button->click();
+    ASSERT_TRUE(IsShown(close));
+    ClickControl(close);
     PumpFor(50);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(IsWindow(handle));
@@ -62,7 +62,7 @@ TEST_F(ToolkitWindowTest, CloseHandlerReturningOneConsumesTheClick)
         ++clicks;
         return 0;
     });
-    button->click();
+    ClickControl(close);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(handle); }));
     EXPECT_EQ(clicks, 2);
 }

@@ -29,6 +29,7 @@
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowState.h"
 #include "shell/Settings.h"
+#include "tests/support/ControlOnHost.h"
 #include "tests/support/PlayerHost.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
@@ -79,11 +80,12 @@ TEST_F(Player, TileClickPlaysTheShuffledChannelEndToEnd)
     const std::string name = ChannelTileLabels[1].Text();
     EXPECT_EQ(name, Utf8ToGbkText(host.channel->name));
     ShowCollectionView();
+    MainWindow.Show();
     // The tile takes clicks where it is painted: once its picture has arrived.
-    ASSERT_TRUE(WaitUntil([] { return ChannelTiles[1].Widget() && ChannelTiles[1].HasRoundImage(); }));
+    ASSERT_TRUE(WaitUntil([] { return IsShown(ChannelTiles[1]) && ChannelTiles[1].HasRoundImage(); }));
     PumpFor(50);
-    QWidget* tile = ChannelTiles[1].Widget();
-    const QPoint centre = tile->rect().center();
+    const BaseControl& tile = ChannelTiles[1];
+    const QPoint centre = QRect(QPoint(0, 0), Place(tile).rect.size()).center();
     // Every caption shown while the click's station starts.
     std::vector<std::string> captions;
     QTimer watch;
@@ -92,9 +94,9 @@ TEST_F(Player, TileClickPlaysTheShuffledChannelEndToEnd)
             captions.push_back(MainWindow.Title());
     });
     watch.start(20);
-    SendMouse(tile, QEvent::MouseMove, centre, Qt::NoButton);
-    SendMouse(tile, QEvent::MouseButtonPress, centre);
-    SendMouse(tile, QEvent::MouseButtonRelease, centre);
+    SendMouseTo(tile, QEvent::MouseMove, centre, Qt::NoButton);
+    SendMouseTo(tile, QEvent::MouseButtonPress, centre);
+    SendMouseTo(tile, QEvent::MouseButtonRelease, centre);
     EXPECT_EQ(StationSlot, 1);
     watch.stop();
     EXPECT_NE(std::find(captions.begin(), captions.end(), "LUMO流萤  --  " + name), captions.end());

@@ -18,6 +18,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowState.h"
+#include "tests/support/ControlOnHost.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/Wait.h"
@@ -260,7 +261,8 @@ TEST_F(ChannelPageTest, TilesAreBoundAsTheyAreMadeAndASlowPictureHoldsUpNothing)
     EXPECT_FALSE(ChannelTiles[1].HasRoundImage());
 
     // The tile whose picture is still on its way already answers a click.
-    QTest::mouseClick(ChannelTiles[1].Widget(), Qt::LeftButton);
+    MainWindow.Show();
+    ClickControl(ChannelTiles[1]);
     EXPECT_TRUE(WaitUntil([] { return StationSlot == 1; }));
 }
 

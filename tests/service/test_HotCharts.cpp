@@ -19,6 +19,7 @@
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowEvents.h"
 #include "shell/MainWindowState.h"
+#include "tests/support/ControlOnHost.h"
 #include "tests/support/PlayerHost.h"
 #include "tools/fake-service/FakeCatalogueJson.h"
 
@@ -57,7 +58,7 @@ struct ChartHost : PlayerHost
 
 void Click(ThunderButton& button)
 {
-    QTest::mouseClick(button.Widget(), Qt::LeftButton);
+    ClickControl(button);
 }
 
 std::string IdOf(const FakeSong* song)

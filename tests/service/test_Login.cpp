@@ -296,6 +296,8 @@ TEST_F(LoginTest, ACheckedLoginSavesProtectedDataAndAnUncheckedOneNothing)
         EXPECT_EQ(file.find(clear), std::string::npos);
     }
 
+    // The login box once more, where the listener can click it.
+    LoginPanel.Visible(true);
     ClickLogin(FakeTestPhone, FakeTestPassword, false);
     EXPECT_EQ(LoggedIn, 1);
     EXPECT_NE(ReadCookieText(LoginCookie).find("sess-13800000001"), std::string::npos);

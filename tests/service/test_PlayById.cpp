@@ -16,6 +16,7 @@
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowEvents.h"
 #include "shell/MainWindowState.h"
+#include "tests/support/ControlOnHost.h"
 #include "tests/support/MessageBoxAnswer.h"
 #include "tests/support/PlayerHost.h"
 #include "tests/support/Wait.h"
@@ -44,10 +45,8 @@ struct PlayByIdTest : ::testing::Test
     {
         Fetch fetch;
         QTimer::singleShot(300, [&] { fetch.disabledMeanwhile = FetchByIdButton.Disable(); });
-        auto* button = qobject_cast<QAbstractButton*>(FetchByIdButton.Widget());
-        EXPECT_NE(button, nullptr);
-        if (button)
-            button->click();
+        EXPECT_TRUE(IsShown(FetchByIdButton));
+        ClickControl(FetchByIdButton);
         fetch.caption = MainWindow.Title();
         PumpFor(50);
         return fetch;

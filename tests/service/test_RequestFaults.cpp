@@ -107,6 +107,8 @@ protected:
         ASSERT_GT(StartFakeForAllHosts(fake), 0);
         UseShortHttpLimits();
         ShowTestMainWindow();
+        // The list page open, as "播放列表" opens it: the login box and the search row show.
+        ToggleListPage();
         ShowLikesView();
         // Start-up's own requests are over: the channel page is laid out and the first status is in.
         ASSERT_TRUE(WaitUntil([] { return ChannelPagesShown() >= 1; }, 10000));
@@ -259,6 +261,7 @@ Row SearchRow()
 {
     const auto arrange = [](RequestFaults&) {
         LoggedInWithAKeptRow(LikesList);
+        ShowLikesView(); // the search row, as a logged-in listener sees it
         LikesListShowsSearch = 0;
         MoreResultsButton.Disable(false);
     };

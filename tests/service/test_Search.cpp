@@ -15,6 +15,7 @@
 #include "service/ListPageViews.h"
 #include "service/MusicApiRequests.h"
 #include "service/SongRow.h"
+#include "tests/support/ControlOnHost.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/MessageBoxAnswer.h"
@@ -41,7 +42,7 @@ struct SearchTest : ::testing::Test
         LoggedIn = 1;
         ToggleListPage();
         ShowLikesView();
-        ASSERT_TRUE(WaitUntil([] { return SearchButton.Widget() && SearchButton.Widget()->isVisible(); }));
+        ASSERT_TRUE(WaitUntil([] { return IsShown(SearchButton); }));
     }
     void TearDown() override { fake.Stop(); }
 
@@ -54,16 +55,15 @@ struct SearchTest : ::testing::Test
                               8000));
     }
 
-    // A click on the button's widget once it has taken its enabled state.
+    // A click on the button once its host draws it in its enabled state.
     static void Press(ThunderButton& button)
     {
-        auto* widget = qobject_cast<QAbstractButton*>(button.Widget());
-        ASSERT_NE(widget, nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return widget->isEnabled() == !button.Disable(); }));
-        widget->click();
+        ASSERT_TRUE(IsBuilt(button));
+        ASSERT_TRUE(WaitUntil([&] { return Place(button).enabled == !button.Disable(); }));
+        ClickControl(button);
     }
 
-    static bool SearchButtonBack() { return !SearchButton.Disable() && SearchButton.Widget()->isEnabled(); }
+    static bool SearchButtonBack() { return !SearchButton.Disable() && Place(SearchButton).enabled; }
 
     void Search(const std::string& keyword)
     {

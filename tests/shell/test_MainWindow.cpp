@@ -22,6 +22,7 @@
 #include "shell/SettingsMenu.h"
 #include "shell/TrayMenu.h"
 #include "service/ChannelTiles.h"
+#include "tests/support/ControlOnHost.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/ProgramIconCheck.h"
@@ -142,7 +143,7 @@ TEST(MainWindow, ButtonsTakeNoFocusAndTheIdEditKeepsItsHintUntilClicked)
     MainWindow.Show(WindowEffect::FadeRise);
     QWidget* window = MainWindow.Widget();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    ASSERT_TRUE(WaitUntil([] { return SongIdEdit.Widget() && CoverImage.Widget() && ListToggleButton.Widget(); }));
+    ASSERT_TRUE(WaitUntil([] { return SongIdEdit.Widget() && IsBuilt(CoverImage) && IsBuilt(ListToggleButton); }));
     EXPECT_EQ(QApplication::focusWidget(), window);
 
     for (int i = 0; i < 3; ++i) {
@@ -154,9 +155,9 @@ TEST(MainWindow, ButtonsTakeNoFocusAndTheIdEditKeepsItsHintUntilClicked)
     // The player bar as the channel page places it; clicks come through the window system.
     MainWindow.Height(450);
     PlayerPanel.Move(0, 380, 380, 70);
-    ASSERT_TRUE(WaitUntil([&] { return window->height() == 450 && CoverImage.Widget()->isVisible(); }));
-    for (QWidget* clicked : {CoverImage.Widget(), ListToggleButton.Widget(), ListToggleButton.Widget()}) {
-        QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->rect().center());
+    ASSERT_TRUE(WaitUntil([&] { return window->height() == 450 && IsShown(CoverImage); }));
+    for (BaseControl* clicked : std::initializer_list<BaseControl*>{&CoverImage, &ListToggleButton, &ListToggleButton}) {
+        ClickControl(*clicked);
         PumpFor(20);
         EXPECT_NE(QApplication::focusWidget(), SongIdEdit.Widget());
         EXPECT_EQ(SongIdEdit.Text(), "音乐ID");
@@ -185,13 +186,13 @@ TEST(MainWindow, TheFirstPageSizesTheOpeningWindow)
     ASSERT_EQ(MainWindow.Height(), 450);
     MainWindow.Show(WindowEffect::FadeRise);
     QWidget* window = MainWindow.Widget();
-    ASSERT_TRUE(WaitUntil([] { return !ChannelTiles[1].Flags().empty() && PlayerPanel.Widget() &&
-                                      PlayerPanel.Widget()->y() == 380; }, 8000));
+    ASSERT_TRUE(WaitUntil([] { return !ChannelTiles[1].Flags().empty() && IsBuilt(PlayerPanel) &&
+                                      Place(PlayerPanel).rect.y() == 380; }, 8000));
     PumpFor(50);
     EXPECT_EQ(window->geometry(), QRect(MainWindow.Left(), MainWindow.Top(), MainWindow.Width(), MainWindow.Height()));
     EXPECT_EQ(window->height(), 450);
     EXPECT_EQ(window->windowHandle()->geometry(), window->geometry());
-    const QRect panel(PlayerPanel.Widget()->mapTo(window, QPoint(0, 0)), PlayerPanel.Widget()->size());
+    const QRect panel = Place(PlayerPanel).rect;
     EXPECT_TRUE(window->rect().contains(panel)) << panel.y() << " + " << panel.height();
 }
 

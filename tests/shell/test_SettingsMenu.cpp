@@ -17,6 +17,7 @@
 #include "shell/MainWindowEvents.h"
 #include "shell/Settings.h"
 #include "shell/TrayMenu.h"
+#include "tests/support/ControlOnHost.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/Wait.h"
 
@@ -33,11 +34,10 @@ std::vector<std::string> ItemTexts()
 // Clicks a caption button of the main window as the listener would.
 void ClickCaptionButton(int typeBit)
 {
-    QWidget* widget = nullptr;
+    ControlPlace place;
     SysButton probe;
-    WithCaptionButton(probe, typeBit, [&](SysButton& button) { widget = button.Widget(); });
-    ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton);
+    WithCaptionButton(probe, typeBit, [&](SysButton& button) { place = Place(button); });
+    ClickPlace(place);
 }
 
 struct MenuCase

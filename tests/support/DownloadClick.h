@@ -10,7 +10,7 @@
 #include "playback/SongDownload.h"
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
-#include "tests/support/ToolkitHost.h"
+#include "tests/support/ControlOnHost.h"
 
 // The download button as the listener uses it, and what the download left in the music folder.
 
@@ -20,8 +20,8 @@ inline void ClickDownload(const std::string& title, const std::string& url)
     TitleLabel.Text(title);
     CurrentSourceUrl.Set(url);
     DownloadButton.Disable(false);
-    SendMouse(DownloadButton.Widget(), QEvent::MouseButtonPress, {5, 5});
-    SendMouse(DownloadButton.Widget(), QEvent::MouseButtonRelease, {5, 5});
+    SendMouseTo(DownloadButton, QEvent::MouseButtonPress, {5, 5});
+    SendMouseTo(DownloadButton, QEvent::MouseButtonRelease, {5, 5});
 }
 
 // The poll has ended with the button back.

@@ -7,8 +7,8 @@
 #include "tests/support/MainWindowHost.h"
 #include "tools/fake-service/FakeService.h"
 
-// The main window as start-up leaves it, against the fake, with the likes tab on show (the
-// login box while logged out).
+// The main window as start-up leaves it, against the fake, with the list page open as
+// "播放列表" opens it and the likes tab on show (the login box while logged out).
 class LikesViewTest : public ::testing::Test
 {
 protected:
@@ -16,6 +16,7 @@ protected:
     {
         ASSERT_GT(StartFakeForAllHosts(fake), 0);
         ShowTestMainWindow();
+        ToggleListPage();
         ShowLikesView();
     }
     void TearDown() override { fake.Stop(); }

@@ -16,7 +16,7 @@ inline void InRegisterWindow(const std::function<void()>& scenario)
 {
     bool ran = false;
     QTimer::singleShot(0, [&] {
-        EXPECT_TRUE(WaitUntil([] { return RegisterWindowOpen() && SubmitRegisterButton.Widget(); }));
+        EXPECT_TRUE(WaitUntil([] { return RegisterWindowOpen() && IsBuilt(SubmitRegisterButton); }));
         scenario();
         ran = true;
         RegisterWindow.Close();

@@ -1,15 +1,12 @@
-#include "platform/toolkit/CustomWidget.h"
+#include "platform/toolkit/CustomView.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "platform/toolkit/CustomState.h"
 
-CustomWidget::CustomWidget(QWidget* parent, std::weak_ptr<CustomState> state)
-    : QWidget(parent), m_state(std::move(state))
+CustomView::CustomView(ControlView& parent, std::weak_ptr<CustomState> state)
+    : ControlView(&parent), m_state(std::move(state))
 {
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover, false);
     m_transition.setTimerType(Qt::PreciseTimer);
     connect(&m_transition, &QTimer::timeout, this, [this] { TransitionStep(); });
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -18,9 +15,9 @@ CustomWidget::CustomWidget(QWidget* parent, std::weak_ptr<CustomState> state)
     });
 }
 
-std::shared_ptr<CustomState> CustomWidget::State() const { return m_state.lock(); }
+std::shared_ptr<CustomState> CustomView::State() const { return m_state.lock(); }
 
-void CustomWidget::Present(const QImage& picture)
+void CustomView::Present(const QImage& picture)
 {
     auto s = State();
     int frames = 0;
@@ -42,23 +39,23 @@ void CustomWidget::Present(const QImage& picture)
         // A drawing during a running transition becomes its new end picture.
         m_picture = picture;
     }
-    update();
+    Update();
 }
 
-void CustomWidget::TransitionStep()
+void CustomView::TransitionStep()
 {
     if (++m_frame < m_frames) {
-        update();
+        Update();
         return;
     }
     m_transition.stop();
     m_from = QImage();
-    update();
+    Update();
     if (auto s = State())
         s->Send(ToolkitMessage::TransitionEnded);
 }
 
-bool CustomWidget::StartTimer(int periodMs)
+bool CustomView::StartTimer(int periodMs)
 {
     if (periodMs <= 0)
         return false;
@@ -66,11 +63,11 @@ bool CustomWidget::StartTimer(int periodMs)
     return true;
 }
 
-void CustomWidget::StopTimer() { m_timer.stop(); }
+void CustomView::StopTimer() { m_timer.stop(); }
 
-bool CustomWidget::Hits(const QPoint& point) const
+bool CustomView::Hits(const QPoint& point) const
 {
-    if (!rect().contains(point))
+    if (!Rect().contains(point))
         return false;
     auto s = State();
     bool alpha = false;
@@ -85,11 +82,10 @@ bool CustomWidget::Hits(const QPoint& point) const
     return qAlpha(m_picture.pixel(point)) != 0;
 }
 
-void CustomWidget::paintEvent(QPaintEvent*)
+void CustomView::Paint(QPainter& painter, const QRect&)
 {
-    QPainter painter(this);
     // A disabled control is drawn faded; it takes no mouse.
-    const double base = isEnabled() ? 1.0 : 0.45;
+    const double base = IsEnabled() ? 1.0 : 0.45;
     painter.setOpacity(base);
     if (m_transition.isActive() && !m_from.isNull()) {
         const double t = m_frames > 0 ? double(m_frame) / m_frames : 1.0;
@@ -100,20 +96,15 @@ void CustomWidget::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, m_picture);
 }
 
-void CustomWidget::changeEvent(QEvent* event)
+void CustomView::Resized()
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
-        update();
-}
-
-void CustomWidget::resizeEvent(QResizeEvent*)
-{
+    if (!m_created)
+        return;
     if (auto s = State())
         s->Send(ToolkitMessage::Paint);
 }
 
-void CustomWidget::SetHover(bool hover, const QPoint& point)
+void CustomView::SetHover(bool hover, const QPoint& point)
 {
     if (hover == m_hover)
         return;
@@ -123,80 +114,87 @@ void CustomWidget::SetHover(bool hover, const QPoint& point)
                 MouseParam(point.x(), point.y()));
 }
 
-void CustomWidget::mousePressEvent(QMouseEvent* event)
+void CustomView::Hover(bool over, const QPoint& at)
 {
-    const QPoint p = event->position().toPoint();
-    if (!Hits(p)) {
-        event->ignore();
-        return;
-    }
-    auto s = State();
-    if (!s)
-        return;
-    SetHover(true, p);
-    if (event->button() == Qt::LeftButton) {
-        m_leftDown = true;
-        s->Send(ToolkitMessage::LButtonDown, 1, MouseParam(p.x(), p.y()));
-    } else if (event->button() == Qt::RightButton) {
-        s->Send(ToolkitMessage::RButtonDown, 2, MouseParam(p.x(), p.y()));
-    }
+    // Coming over the rectangle is not yet coming over the drawing: the next move tells.
+    if (!over)
+        SetHover(false, at);
 }
 
-void CustomWidget::mouseReleaseEvent(QMouseEvent* event)
+bool CustomView::Press(const QPoint& p, Qt::MouseButton button)
 {
-    const QPoint p = event->position().toPoint();
+    if (!Hits(p))
+        return false;
     auto s = State();
     if (!s)
-        return;
+        return true;
+    SetHover(true, p);
+    if (button == Qt::LeftButton) {
+        m_leftDown = true;
+        s->Send(ToolkitMessage::LButtonDown, 1, MouseParam(p.x(), p.y()));
+    } else if (button == Qt::RightButton) {
+        s->Send(ToolkitMessage::RButtonDown, 2, MouseParam(p.x(), p.y()));
+    }
+    return true;
+}
+
+bool CustomView::Release(const QPoint& p, Qt::MouseButton button)
+{
+    auto s = State();
+    if (!s)
+        return true;
     const bool hit = Hits(p);
-    if (event->button() == Qt::LeftButton) {
+    if (button == Qt::LeftButton) {
         const bool wasDown = m_leftDown;
         m_leftDown = false;
-        if (!wasDown && !hit) {
-            event->ignore();
-            return;
-        }
+        if (!wasDown && !hit)
+            return false;
         s->Send(ToolkitMessage::LButtonUp, 0, MouseParam(p.x(), p.y()));
         if (s->Fire(&ControlState::onLButtonUp) == 1)
-            return;
+            return true;
         if (wasDown && hit)
             s->Fire(&ControlState::onClick);
-    } else if (event->button() == Qt::RightButton) {
-        if (!hit) {
-            event->ignore();
-            return;
-        }
+    } else if (button == Qt::RightButton) {
+        if (!hit)
+            return false;
         s->Send(ToolkitMessage::RButtonUp, 0, MouseParam(p.x(), p.y()));
         s->Fire(&ControlState::onRButtonUp);
     }
+    return true;
 }
 
-void CustomWidget::mouseDoubleClickEvent(QMouseEvent* event)
+bool CustomView::Mouse(MouseKind kind, const QPoint& p, Qt::MouseButton button, Qt::MouseButtons)
 {
-    const QPoint p = event->position().toPoint();
-    if (!Hits(p)) {
-        event->ignore();
-        return;
-    }
-    if (event->button() == Qt::LeftButton) {
-        // The second press of a double click is still a press for the control.
-        mousePressEvent(event);
+    switch (kind) {
+    case MouseKind::Press:
+        return Press(p, button);
+    case MouseKind::Release:
+        return Release(p, button);
+    case MouseKind::DoubleClick:
+        if (!Hits(p))
+            return false;
+        if (button == Qt::LeftButton) {
+            // The second press of a double click is still a press for the control.
+            Press(p, button);
+            if (auto s = State())
+                s->Fire(&ControlState::onDblClick);
+        }
+        return true;
+    case MouseKind::Move: {
+        const bool hit = Hits(p);
+        SetHover(hit, p);
+        if (!hit && !m_leftDown)
+            return false;
         if (auto s = State())
-            s->Fire(&ControlState::onDblClick);
+            s->Send(ToolkitMessage::MouseMove, m_leftDown ? 1 : 0, MouseParam(p.x(), p.y()));
+        return true;
     }
+    }
+    return false;
 }
 
-void CustomWidget::mouseMoveEvent(QMouseEvent* event)
+const CustomView* CustomViewOf(EngineHandle handle)
 {
-    const QPoint p = event->position().toPoint();
-    const bool hit = Hits(p);
-    SetHover(hit, p);
-    if (!hit && !m_leftDown) {
-        event->ignore();
-        return;
-    }
-    if (auto s = State())
-        s->Send(ToolkitMessage::MouseMove, m_leftDown ? 1 : 0, MouseParam(p.x(), p.y()));
+    auto s = std::dynamic_pointer_cast<CustomState>(FindControl(handle));
+    return s ? s->Custom() : nullptr;
 }
-
-void CustomWidget::leaveEvent(QEvent*) { SetHover(false, mapFromGlobal(QCursor::pos())); }
