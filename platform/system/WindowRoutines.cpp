@@ -64,12 +64,6 @@ void SetStaysOnTop(QWidget* widget, bool on)
         widget->show();
 }
 
-void RaiseAndActivate(QWidget* widget)
-{
-    widget->raise();
-    widget->activateWindow();
-}
-
 std::string QStringToGbk(const QString& text)
 {
     const QString cut = text.left(MaxWindowTextUnits);
@@ -79,6 +73,13 @@ std::string QStringToGbk(const QString& text)
 }
 
 } // namespace
+
+void RaiseAndActivate(QWidget* widget)
+{
+    widget->raise();
+    if (!widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        widget->activateWindow();
+}
 
 bool SetWindowVisible(WindowHandle window, bool visible, bool apply)
 {

@@ -5,6 +5,8 @@
 
 #include "platform/system/WindowHandles.h"
 
+class QWidget;
+
 // Show, hide and raise routines over our window handles. Callable from any thread: off the UI
 // thread an effect is queued to it and the call returns at once; a query waits for the UI thread,
 // so never ask one from inside a worker's step.
@@ -17,6 +19,10 @@ void SetWindowTopmost(WindowHandle window, bool on);
 
 // Restores a minimised window, shows, raises and activates it, and sets whether it stays on top.
 void RestoreAndRaiseWindow(WindowHandle window, bool topmost);
+
+// Raises the widget's window and activates it, unless it takes no focus (the overlays over the
+// desktop): Qt would refuse and warn on every try.
+void RaiseAndActivate(QWidget* widget);
 
 // The process owning the window (always this one), 0 for a handle that names no window.
 long long WindowProcessId(WindowHandle window);

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "platform/system/WindowRoutines.h"
 #include "platform/toolkit/CaptionButtonState.h"
 #include "platform/toolkit/ToolkitEvents.h"
 #include "platform/toolkit/ToolkitFonts.h"
@@ -449,14 +450,12 @@ void HostWindowWidget::ShowWithEffect(int effect)
     if (effect == WindowEffect::None || isVisible()) {
         setWindowOpacity(1.0);
         show();
-        raise();
-        activateWindow();
+        RaiseAndActivate(this);
         return;
     }
     setWindowOpacity(0.0);
     show();
-    raise();
-    activateWindow();
+    RaiseAndActivate(this);
     auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
     fade->setDuration(220);
     fade->setStartValue(0.0);

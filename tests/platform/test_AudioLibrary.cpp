@@ -363,3 +363,16 @@ TEST_F(AudioLibraryTest, AStreamThatClaimsATerabyteAndNeverEndsPlaysFromWhatArri
     ASSERT_TRUE(WaitUntil([&] { return Seconds(h) >= 0.3; }));
     EXPECT_EQ(ChannelIsActive(h), Playing);
 }
+
+// On a machine without a sound card SDL's ALSA driver opens no device and the library takes
+// the dummy one; alsa-lib's complaints on the way must not reach the listener's terminal.
+TEST(AudioDevice, AFailedAlsaOpeningPrintsNothing)
+{
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::testing::internal::CaptureStderr();
+    const bool opened = Init();
+    Free();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+}

@@ -1,3 +1,4 @@
+#include <string>
 #include <thread>
 
 #include <QCoreApplication>
@@ -36,6 +37,25 @@ TEST(WindowRoutines, ShowHideRaiseAndTopmost)
     EXPECT_FALSE(hiddenFromWorker);
 
     EXPECT_EQ(WindowProcessId(handle), static_cast<long long>(getpid()));
+}
+
+// An overlay that takes no focus comes to the top without being activated: Qt refuses to
+// activate such a window and warns each time it is asked.
+TEST(WindowRoutines, AWindowWithoutFocusIsRaisedWithoutAWarning)
+{
+    static std::string warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings += text.toStdString() + "\n"; });
+    QWidget band;
+    band.setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    const WindowHandle handle = RegisterWindowHandle(&band);
+    SetWindowVisible(handle, true);
+    SetWindowTopmost(handle, true);
+    RestoreAndRaiseWindow(handle, true);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(band.isVisible());
+    // (the offscreen platform warns of every raise; that one is the platform's own)
+    EXPECT_EQ(warnings.find("requestActivate"), std::string::npos) << warnings;
 }
 
 // A handle that names no window reaches none: the one window there is keeps its state.

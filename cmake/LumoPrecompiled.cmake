@@ -1,0 +1,24 @@
+# Precompiled headers: the standard library and Qt make up most of what each source
+# parses, and a two-core CI machine parses them again for every file. Each folder
+# library gets one of its own (GCC only takes a header built with the same flags, and
+# the folders differ: GB18030 literals, SDL's flags, the sanitizers). Measured per file
+# (user + system CPU): a toolkit source 9.2 s -> 7.1 s, a system source 9.6 s -> 10.0 s;
+# loading the large header costs system time, so it pays where Qt's headers are most of
+# the work. A header that does not fit is skipped by GCC (-Winvalid-pch says so), never
+# used wrongly: the build stays correct, only slower.
+option(LUMO_PCH "Precompile the standard library and Qt headers" ON)
+
+set(lumo_pch_std
+  <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <string>
+  <string_view> <thread> <utility> <vector>)
+set(lumo_pch_qt
+  <QApplication> <QByteArray> <QCoreApplication> <QImage> <QObject> <QPainter>
+  <QPointer> <QString> <QTimer> <QWidget>)
+
+# lumo_precompile(<target>)
+function(lumo_precompile target)
+  if(LUMO_PCH)
+    target_precompile_headers(${target} PRIVATE ${lumo_pch_std} ${lumo_pch_qt})
+  endif()
+endfunction()
