@@ -34,7 +34,7 @@ public:
 
     void Paint(QPainter& p, const QRect&) override
     {
-        p.setFont(m_font);
+        p.setFont(CaptionFont());
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         const QRect rect = Rect();
@@ -44,7 +44,7 @@ public:
         const bool down = IsDown();
         switch (m_kind) {
         case Button::Kind::Thunder: {
-            QColor fill = !enabled     ? Theme::Disabled()
+            QColor fill = !enabled     ? Theme::DisabledFace()
                           : down       ? Theme::AccentPressed()
                           : hover      ? Theme::AccentHover()
                                        : Theme::Accent();
@@ -81,7 +81,7 @@ public:
             QPainterPath path;
             path.addRoundedRect(b, 3, 3);
             if (checked) {
-                p.fillPath(path, enabled ? Theme::Accent() : Theme::Disabled());
+                p.fillPath(path, enabled ? Theme::Accent() : Theme::DisabledText());
                 QPen pen(Qt::white, 2);
                 pen.setCapStyle(Qt::RoundCap);
                 p.setPen(pen);
@@ -111,9 +111,27 @@ protected:
     void Clicked() override;
 
 private:
+    // The caption keeps a padding of 5 pixels a side on a push button or tab ("发送验证码" on
+    // its 70-pixel button): a long caption is drawn smaller rather than touching the edges.
+    const QFont& CaptionFont()
+    {
+        if (m_kind != Button::Kind::Thunder && m_kind != Button::Kind::Tab)
+            return m_font;
+        const int room = Rect().width() - 10;
+        if (m_fittedFor != text || m_fittedWidth != room) {
+            m_fittedFor = text;
+            m_fittedWidth = room;
+            m_fitted = FontFittingWidth(m_font, text, room);
+        }
+        return m_fitted;
+    }
+
     Button::Kind m_kind;
     std::weak_ptr<ButtonState> m_state;
     QFont m_font;
+    QFont m_fitted;
+    QString m_fittedFor;
+    int m_fittedWidth = -1;
 };
 
 class ButtonState : public ControlState

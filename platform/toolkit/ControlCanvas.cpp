@@ -1,5 +1,7 @@
 #include "platform/toolkit/ControlCanvas.h"
 
+#include <algorithm>
+
 #include <QImage>
 #include <QPainter>
 
@@ -12,10 +14,15 @@ ControlCanvas::ControlCanvas(BaseControl& control) : m_state(control.StateAs<Cus
 {
     if (!m_state || !OnToolkitThread() || !m_state->Custom())
         return;
-    const QSize size = m_state->Custom()->Geometry().size();
+    CustomView* view = m_state->Custom();
+    const QSize size = view->Geometry().size();
     if (size.isEmpty())
         return;
-    m_image = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+    // Drawn in the screen's pixels (twice the control's size on a screen scaled by 2), so the
+    // picture is as sharp as the screen; the painter still works in the control's pixels.
+    const qreal ratio = std::max<qreal>(1, view->DevicePixelRatio());
+    m_image = std::make_unique<QImage>((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_image->setDevicePixelRatio(ratio);
     m_image->fill(Qt::transparent);
     m_painter = std::make_unique<QPainter>(m_image.get());
 }
@@ -31,6 +38,6 @@ ControlCanvas::~ControlCanvas()
 
 QPainter* ControlCanvas::Painter() const { return m_painter.get(); }
 
-int ControlCanvas::Width() const { return m_image ? m_image->width() : 0; }
+int ControlCanvas::Width() const { return m_image ? qRound(m_image->deviceIndependentSize().width()) : 0; }
 
-int ControlCanvas::Height() const { return m_image ? m_image->height() : 0; }
+int ControlCanvas::Height() const { return m_image ? qRound(m_image->deviceIndependentSize().height()) : 0; }

@@ -77,9 +77,11 @@ bool CustomView::Hits(const QPoint& point) const
     }
     if (!alpha)
         return true;
-    if (m_picture.isNull() || !m_picture.rect().contains(point))
+    // The picture is in the screen's pixels.
+    const QPoint pixel = (QPointF(point) * m_picture.devicePixelRatio()).toPoint();
+    if (m_picture.isNull() || !m_picture.rect().contains(pixel))
         return false;
-    return qAlpha(m_picture.pixel(point)) != 0;
+    return qAlpha(m_picture.pixel(pixel)) != 0;
 }
 
 void CustomView::Paint(QPainter& painter, const QRect&)

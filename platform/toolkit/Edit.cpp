@@ -14,10 +14,15 @@
 
 namespace {
 
+// Padding and border of a field, and the margin a line edit keeps inside them of its own.
+constexpr int FieldInset = 1 + 3 + 2;
+
+// A password shows as small dots: the round ones of the CJK fonts are as wide as a character,
+// and eight of them did not fit the login and registration boxes.
 QString EditSheet(const QString& type, const QColor& text)
 {
-    return QStringLiteral("%1{border:1px solid %2;border-radius:5px;padding:0px 5px;background:rgba(255,255,255,235);"
-                          "color:%3;selection-background-color:%4;}"
+    return QStringLiteral("%1{border:1px solid %2;border-radius:5px;padding:0px 3px;background:rgba(255,255,255,235);"
+                          "color:%3;selection-background-color:%4;lineedit-password-character:8226;}"
                           "%1:focus{border:1px solid %4;}"
                           "%1:disabled{background:rgba(240,242,246,220);color:%5;}")
         .arg(type, Theme::Border().name(), text.name(QColor::HexArgb), Theme::Accent().name(),
@@ -78,6 +83,22 @@ public:
         return w;
     }
 
+    // A field that takes a fixed number of characters (the six digits of a verification code in
+    // a 50-pixel field) shows them all: its font is made smaller until they fit.
+    void FitLimit(QLineEdit& line)
+    {
+        std::unique_lock lock(mutex);
+        const int limit = style.LimitLen;
+        const int room = width - 2 * FieldInset;
+        const QFont font = ToolkitFont({}, style.FontSize > 0 ? style.FontSize : 13);
+        lock.unlock();
+        if (limit <= 0 || limit > 64 || room <= 0)
+            return;
+        const QFont fitted = FontFittingWidth(font, QString(limit, QLatin1Char('0')), room);
+        if (line.font() != fitted)
+            line.setFont(fitted);
+    }
+
     void Apply(unsigned dirty) override
     {
         ControlState::Apply(dirty);
@@ -93,6 +114,8 @@ public:
                 line->setText(value);
             if (dirty & Dirty::Style)
                 SetSheet(*line, EditSheet(QStringLiteral("QLineEdit"), colour));
+            if (dirty & (Dirty::Style | Dirty::Geometry))
+                FitLimit(*line);
         } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
             if ((dirty & Dirty::Text) && box->toPlainText() != value)
                 box->setPlainText(value);

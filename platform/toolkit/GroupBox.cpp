@@ -1,5 +1,7 @@
 #include "platform/toolkit/GroupBox.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -27,23 +29,29 @@ protected:
     void Draw(QPainter& p) override
     {
         p.setRenderHint(QPainter::Antialiasing);
-        const double inset = style.szBorder / 2.0;
-        QRectF r = QRectF(Rect()).adjusted(inset, inset, -inset, -inset);
+        QRectF outer = QRectF(Rect());
         QFont f = ToolkitFont({}, style.FontSize > 0 ? style.FontSize : 13, ToolkitFontStyle::Bold);
         const int titleHeight = title.isEmpty() ? 0 : QFontMetrics(f).height();
         // Without a border the title is a heading inside the box; with one it sits on the edge.
         const bool onEdge = style.szBorder > 0;
         if (titleHeight && onEdge)
-            r.setTop(r.top() + titleHeight / 2.0);
-        QPainterPath path;
-        path.addRoundedRect(r, style.rdBorder, style.rdBorder);
+            outer.setTop(outer.top() + titleHeight / 2.0);
+        // The fill reaches the box's edge and the border lies on it, inside: a translucent
+        // border over a transparent window (the bullet comments' bubbles) then darkens the
+        // fill, not the desktop through a half-covered edge.
+        QPainterPath fillPath;
+        fillPath.addRoundedRect(outer, style.rdBorder, style.rdBorder);
         QColor fill = ArgbColor(style.crBackground);
         fill.setAlpha(fill.alpha() * alpha / 255);
         if (fill.alpha() > 0)
-            p.fillPath(path, fill);
+            p.fillPath(fillPath, fill);
         if (style.szBorder > 0 && (style.crBorder >> 24) != 0) {
+            const double inset = style.szBorder / 2.0;
+            const double radius = std::max(0.0, style.rdBorder - inset);
+            QPainterPath border;
+            border.addRoundedRect(outer.adjusted(inset, inset, -inset, -inset), radius, radius);
             p.setPen(QPen(ArgbColor(style.crBorder), style.szBorder));
-            p.drawPath(path);
+            p.drawPath(border);
         }
         if (!titleHeight)
             return;

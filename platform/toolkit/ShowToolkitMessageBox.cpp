@@ -52,6 +52,8 @@ public:
     }
 
     int iconSize() const { return m_icon ? 34 : 0; }
+    // The message the icon stands beside: the icon follows it wherever the layout put it.
+    void setMessage(const QWidget* message) { m_message = message; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -70,7 +72,10 @@ protected:
         p.fillPath(band.simplified(), QColor(0xF2, 0xF6, 0xFD));
         if (!m_icon)
             return;
-        const QRectF disc(18, 50, 30, 30);
+        // Centred on a message of one line (the label is as tall as the icon's room then); beside
+        // the first lines of a longer one.
+        const double top = m_message ? m_message->y() + (iconSize() - 30) / 2.0 : 50;
+        const QRectF disc(18, top, 30, 30);
         QColor colour = Theme::Accent();
         QString glyph = QStringLiteral("i");
         if (m_icon == MessageBoxIcon::Error) {
@@ -100,6 +105,7 @@ protected:
 
 private:
     int m_icon;
+    const QWidget* m_message = nullptr;
     QPoint m_drag;
 };
 
@@ -154,6 +160,7 @@ int RunBox(WindowHandle owner, const std::string& text, int buttonSet, const std
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::Text().name()));
     body->addWidget(label, 1);
+    box.setMessage(label);
     outer->addLayout(body);
 
     auto* row = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #include "platform/toolkit/ToolkitFonts.h"
 
+#include <QFontMetrics>
+
 #include "platform/toolkit/ToolkitText.h"
 
 QStringList FontFamilies(std::string_view gbkName)
@@ -23,4 +25,13 @@ QFont ToolkitFont(std::string_view gbkName, int pixelSize, int style)
     font.setUnderline((style & ToolkitFontStyle::Underline) != 0);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
+}
+
+QFont FontFittingWidth(const QFont& font, const QString& text, int width)
+{
+    constexpr int SmallestPixels = 9;
+    QFont fitted = font;
+    while (fitted.pixelSize() > SmallestPixels && QFontMetrics(fitted).horizontalAdvance(text) > width)
+        fitted.setPixelSize(fitted.pixelSize() - 1);
+    return fitted;
 }

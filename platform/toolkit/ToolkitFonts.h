@@ -22,3 +22,7 @@ QFont ToolkitFont(std::string_view gbkName = {}, int pixelSize = 0, int style = 
 
 // The toolkit's default font size in pixels.
 constexpr int DefaultFontPixelSize = 12;
+
+// The font made smaller, a pixel at a time down to 9 pixels, until the text fits in width
+// pixels: a fixed-size button keeps its whole caption.
+QFont FontFittingWidth(const QFont& font, const QString& text, int width);

@@ -9,7 +9,7 @@ QString MenuStyleSheet()
                           "QMenu::item:selected{background:%3;color:white;}"
                           "QMenu::item:disabled{color:%4;}"
                           "QMenu::separator{height:1px;background:%1;margin:4px 10px;}")
-        .arg(Theme::Border().name(), Theme::Text().name(), Theme::Accent().name(), Theme::Disabled().name());
+        .arg(Theme::Border().name(), Theme::Text().name(), Theme::Accent().name(), Theme::TextMuted().name());
 }
 
 QString ScrollBarStyleSheet()

@@ -1,8 +1,10 @@
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <thread>
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -113,6 +115,40 @@ TEST(ToolkitMessageBox, AHugeTextIsCutToWhatTheBoxShows)
 
 // Items keep their positions; the caption item is a heading that is never chosen;
 // a chosen item runs its handler.
+TEST(ToolkitMessageBox, AOneLineTextStandsCentredOnTheIcon)
+{
+    ToolkitHost host;
+    for (int icon : {MessageBoxIcon::Error, MessageBoxIcon::Information}) {
+        SCOPED_TRACE(icon);
+        int discCentre = -1000, textCentre = 1000;
+        ClickBoxButtonSoon(QStringLiteral("确认"), [&](QWidget* box) {
+            const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // The icon's disc: its saturated colour in the left column beside the text.
+            int top = -1, bottom = -1;
+            for (int y = 36; y < shown.height(); ++y)
+                for (int x = 0; x < 60 && x < shown.width(); ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    if (c.saturation() > 150 && c.value() > 150) {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                    }
+                }
+            discCentre = (top + bottom) / 2;
+            // The text's ink: the dark pixels right of the icon, above the buttons.
+            int inkTop = -1, inkBottom = -1;
+            for (int y = 36; y < shown.height() - 44; ++y)
+                for (int x = 64; x < shown.width(); ++x)
+                    if (qGray(shown.pixel(x, y)) < 110) {
+                        inkTop = inkTop < 0 ? y : inkTop;
+                        inkBottom = y;
+                    }
+            textCentre = (inkTop + inkBottom) / 2;
+        });
+        ShowToolkitMessageBox(host.handle, "歌曲id不正确", 0, "错误", icon);
+        EXPECT_LE(std::abs(discCentre - textCentre), 2) << "disc " << discCentre << ", text " << textCentre;
+    }
+}
+
 TEST(ToolkitMenu, ItemsAndChoice)
 {
     ToolkitHost host;
