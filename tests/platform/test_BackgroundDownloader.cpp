@@ -25,6 +25,49 @@ struct Seen
     bool ended = false;
 };
 
+const std::filesystem::path Folder() { return std::getenv("LUMO_PROGRAM_DIR"); }
+
+// Runs one task until it ends or the time is up, under the options, its events into seen.
+DownloadTaskHandle RunTask(Seen& seen, const std::string& url, const std::filesystem::path& target,
+                           const DownloaderOptions& options, int timeoutMs = 15000)
+{
+    DownloadTaskRecord record;
+    record.url = url;
+    record.target = target;
+    record.connectTimeoutMs = record.firstByteTimeoutMs = record.stallTimeoutMs = 2000;
+    record.onEvent = [&seen](int event, const DownloadTaskHandle& task, long long value) {
+        std::lock_guard guard(seen.lock);
+        seen.events.push_back(event);
+        if (event == DownloaderEvent::Begun)
+            seen.localAtBegin = task->LocalPath();
+        if (event == DownloaderEvent::Ended) {
+            seen.endedWith = value;
+            seen.ended = true;
+        }
+        return 0;
+    };
+    SetDownloaderOptions(options);
+    DownloadTaskHandle task = AddDownloadTask(record);
+    WaitUntil(
+        [&] {
+            std::lock_guard guard(seen.lock);
+            return seen.ended;
+        },
+        timeoutMs);
+    return task;
+}
+
+// The bytes the task's end reported, -1 when it did not end in time.
+long long RunTask(const std::string& url, const std::filesystem::path& target, const DownloaderOptions& options)
+{
+    Seen seen;
+    const DownloadTaskHandle task = RunTask(seen, url, target, options);
+    std::lock_guard guard(seen.lock);
+    if (!seen.ended)
+        task->Stop(true);
+    return seen.ended ? seen.endedWith : -1;
+}
+
 } // namespace
 
 // The reply's first bytes and a moving transfer each have their time-out; a server that keeps
@@ -48,84 +91,29 @@ TEST(BackgroundDownloader, TimesOutAWaitForTheReplyAndAStalledTransfer)
         {"reply held back 6 s", FakeFailure::Slow, {DownloaderEvent::Ended}, 0},
         {"stalled 6 s", FakeFailure::Stall, {DownloaderEvent::Begun, DownloaderEvent::Ended}, 20000},
     };
-    const std::filesystem::path folder = std::getenv("LUMO_PROGRAM_DIR");
-    SetDownloaderOptions({4096, 100, 0});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fake.ClearFailures();
         fake.SetFailure("/song.mp3", c.failure, 6000, 20000);
         Seen seen;
-        DownloadTaskRecord record;
-        record.url = fake.BaseUrl() + "/song.mp3";
-        record.target = folder / (std::string(c.name) + ".mp3");
-        record.connectTimeoutMs = record.firstByteTimeoutMs = record.stallTimeoutMs = 2000;
-        record.onEvent = [&seen](int event, const DownloadTaskHandle& task, long long value) {
-            std::lock_guard guard(seen.lock);
-            seen.events.push_back(event);
-            if (event == DownloaderEvent::Begun)
-                seen.localAtBegin = task->LocalPath();
-            if (event == DownloaderEvent::Ended) {
-                seen.endedWith = value;
-                seen.ended = true;
-            }
-            return 0;
-        };
-        const DownloadTaskHandle task = AddDownloadTask(record);
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                std::lock_guard guard(seen.lock);
-                return seen.ended;
-            },
-            15000));
+        const std::filesystem::path target = Folder() / (std::string(c.name) + ".mp3");
+        const DownloadTaskHandle task = RunTask(seen, fake.BaseUrl() + "/song.mp3", target, {4096, 100, 0});
         std::lock_guard guard(seen.lock);
+        ASSERT_TRUE(seen.ended);
         EXPECT_EQ(seen.events, c.events);
         EXPECT_EQ(seen.endedWith, c.bytes);
         EXPECT_EQ(task->BytesDone(), c.bytes);
         if (c.failure != FakeFailure::Slow) {
             EXPECT_EQ(task->TotalLength(), 100000);
-            EXPECT_EQ(seen.localAtBegin.string(), record.target.string() + ";");
+            EXPECT_EQ(seen.localAtBegin.string(), target.string() + ";");
             EXPECT_EQ(std::filesystem::file_size(seen.localAtBegin), static_cast<std::uintmax_t>(c.bytes));
         }
         task->Stop(true);
-        EXPECT_FALSE(std::filesystem::exists(record.target.string() + ";"));
+        EXPECT_FALSE(std::filesystem::exists(target.string() + ";"));
     }
 }
 
 namespace {
-
-const std::filesystem::path Folder() { return std::getenv("LUMO_PROGRAM_DIR"); }
-
-// Runs one task to its end under the options; the bytes its end reported, -1 when it did not
-// end in time.
-long long RunTask(const std::string& url, const std::filesystem::path& target, const DownloaderOptions& options,
-                  int timeoutMs = 15000)
-{
-    Seen seen;
-    DownloadTaskRecord record;
-    record.url = url;
-    record.target = target;
-    record.connectTimeoutMs = record.firstByteTimeoutMs = record.stallTimeoutMs = 2000;
-    record.onEvent = [&seen](int event, const DownloadTaskHandle&, long long value) {
-        std::lock_guard guard(seen.lock);
-        if (event == DownloaderEvent::Ended) {
-            seen.endedWith = value;
-            seen.ended = true;
-        }
-        return 0;
-    };
-    SetDownloaderOptions(options);
-    const DownloadTaskHandle task = AddDownloadTask(record);
-    const bool ended = WaitUntil(
-        [&] {
-            std::lock_guard guard(seen.lock);
-            return seen.ended;
-        },
-        timeoutMs);
-    if (!ended)
-        task->Stop(true);
-    std::lock_guard guard(seen.lock);
-    return ended ? seen.endedWith : -1;
-}
 
 std::string ReadFile(const std::filesystem::path& path)
 {
