@@ -11,6 +11,7 @@
 
 #include "common/ReplyCookies.h"
 #include "common/TextUtils.h"
+#include "platform/system/CurlTransferSetUp.h"
 
 namespace {
 
@@ -222,20 +223,16 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
     transfer.deadline = transfer.started + std::chrono::milliseconds(limits.replyDeadlineMs);
     transfer.pictureDeadlineMs = limits.pictureDeadlineMs;
     CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    CurlTransferSetUp setUp;
+    if (!setUp.Apply(h, target, {!noRedirect, limits.connectTimeoutMs, sendsBody}))
+        return {};
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, lines.get());
     // An empty proxy also keeps curl from taking one from the environment.
     curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits.stallMs / 1000));
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -264,6 +261,8 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
     const CURLcode result = curl_easy_perform(h);
     long requestSize = 0;
     curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &requestSize);
+    // Cookies set by a redirect's target on another host are that host's, not this session's.
+    const bool atOrigin = setUp.EndedAtOrigin();
     easy.reset();
     if (requestSize <= 0)
         return {};  // gave up before sending (resolve, connect, TLS): the caller's variables stay
@@ -276,7 +275,7 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
     transfer.headerBlock = ReplaceText(transfer.headerBlock, "Set-Cookie", "Set-Cookie", 1, -1, false);
     if (rawHeaders)
         *rawHeaders = transfer.headerBlock;
-    std::string found = ReplyCookiesOf(transfer.headerBlock);
+    std::string found = atOrigin ? ReplyCookiesOf(transfer.headerBlock) : std::string();
     {
         std::lock_guard guard(CookieLock());
         std::string& reply = replyCookies ? *replyCookies : found;

@@ -92,7 +92,7 @@ bool BeginsAsAudio(const std::filesystem::path& path)
 
 // The ended event: whole when the length was known and reached and the file is audio; the
 // file then loses the ";" of its unfinished name, without taking the place of a file that came
-// meanwhile.
+// meanwhile: it takes the next free numbered name instead.
 void FinishTransfer(DownloadStatus& s, const DownloadTaskHandle& task, long long bytes)
 {
     s.done = bytes;
@@ -101,8 +101,8 @@ void FinishTransfer(DownloadStatus& s, const DownloadTaskHandle& task, long long
     if (s.done == s.total && s.total > 0 && BeginsAsAudio(s.localPath)) {
         std::filesystem::path finished = s.localPath;
         if (EndsWithSemicolon(finished)) {
-            finished = finished.native().substr(0, finished.native().size() - 1);
-            if (!MoveFileTo(s.localPath, finished)) {
+            finished = MoveFileToFreeName(s.localPath, finished.native().substr(0, finished.native().size() - 1));
+            if (finished.empty()) {
                 s.state = 4;
                 task->Stop(true);
                 return;

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <string_view>
+
+#include <strings.h>
 
 namespace {
 
@@ -28,18 +31,29 @@ std::optional<std::int64_t> Integer(const std::string& text)
     return value;
 }
 
-// A host is a name or address with an optional port; anything that could carry
-// a path, a scheme or a user into the URL counts as not configured.
+// A host is a name or address with an optional port, after an optional "http://" or
+// "https://"; anything that could carry a path, a query or a user into the URL counts as not
+// configured. The value keeps "https://" (lower-cased) so that every URL built for the host
+// goes over TLS; a plain one is the bare host, as before.
 std::string Host(const char* variable, const char* builtIn)
 {
     std::string host = Setting(variable, builtIn);
+    std::string scheme;
+    for (const char* prefix : {"https://", "http://"}) {
+        const std::string_view p = prefix;
+        if (host.size() > p.size() && strncasecmp(host.c_str(), prefix, p.size()) == 0) {
+            scheme = p == "https://" ? prefix : "";
+            host.erase(0, p.size());
+            break;
+        }
+    }
     for (char c : host) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                         c == '.' || c == '-' || c == ':' || c == '_' || c == '[' || c == ']';
         if (!ok)
             return "";
     }
-    return host;
+    return host.empty() ? "" : scheme + host;
 }
 
 } // namespace
@@ -78,5 +92,5 @@ std::string DeploymentUrl(const std::string& host, const std::string& path)
 {
     if (host.empty())
         return "";
-    return "http://" + host + path;
+    return (host.starts_with("https://") ? host : "http://" + host) + path;
 }

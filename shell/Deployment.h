@@ -7,7 +7,8 @@
 // Where the program's remote services live. Each value has a built-in default
 // fixed at build time and can be overridden by an environment variable at run
 // time; an empty host means "not configured" and requests to it fail as if the
-// host could not be reached.
+// host could not be reached. A host is "host" or "host:port" (plain HTTP), or
+// "https://host[:port]" for a deployment that speaks TLS.
 
 // Host ("host" or "host:port") of the server script (LUMO_SCRIPT_HOST).
 std::string ServerScriptHost();
@@ -27,5 +28,5 @@ std::int64_t SongIdOffset();
 // The code that unlocks the extra status figures (LUMO_ADMIN_CODE); none when not configured.
 std::optional<std::int64_t> AdminStatisticsCode();
 
-// "http://" + host + path, or "" when the host is not configured.
+// "http://" + host + path (the host itself when it names https), or "" when the host is not configured.
 std::string DeploymentUrl(const std::string& host, const std::string& path);

@@ -9,7 +9,8 @@
 // sends one POST on the calling thread and returns the reply; "" means the
 // request failed or was not sent.
 
-// "http://" + the script host + "/lumo.php", "" when the host is not configured.
+// The script host's URL (http, or https where the host names it) + "/lumo.php", "" when the host
+// is not configured.
 std::string ServerScriptUrl();
 
 // The version the program reports to the script.

@@ -12,9 +12,11 @@
 
 #include <curl/curl.h>
 
+#include "platform/system/CurlTransferSetUp.h"
+
 namespace {
 
-constexpr long ConnectTimeoutSeconds = 10;
+constexpr long ConnectTimeoutMs = 10000;
 constexpr long StalledTransferSeconds = 15;
 constexpr int MaxResumes = 3;
 // An offset this close ahead of the running transfer arrives soon enough: no new request.
@@ -231,13 +233,11 @@ CURLcode Perform(Transfer& t)
         return CURLE_FAILED_INIT;
     t.curl = curl;
     std::string range = std::to_string(t.state->fileOffset + t.at) + "-";
-    curl_easy_setopt(curl, CURLOPT_URL, t.state->url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+    CurlTransferSetUp setUp;
+    if (!setUp.Apply(curl, t.state->url, {true, ConnectTimeoutMs, false})) {
+        curl_easy_cleanup(curl);
+        return CURLE_UNKNOWN_OPTION;
+    }
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, StalledTransferSeconds);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);

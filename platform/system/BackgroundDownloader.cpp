@@ -5,19 +5,24 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/system/CurlTransferSetUp.h"
+#include "platform/system/MoveFileTo.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// No song is this large; a server that says or sends more is refused.
-constexpr long long MaxFileBytes = 2LL << 30;
+// Numbers in replies are read up to this; anything larger is as good as endless.
+constexpr long long LargestNumber = 1LL << 60;
 
 std::mutex OptionsLock;
 DownloaderOptions Options;
@@ -37,15 +42,6 @@ bool Exists(const std::filesystem::path& path)
 {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
-// "name(n).ext" beside "name.ext".
-std::filesystem::path NumberedName(const std::filesystem::path& target, int n)
-{
-    std::filesystem::path other = target;
-    other.replace_filename(target.stem().string() + "(" + std::to_string(n) + ")" +
-                           target.extension().string());
-    return other;
 }
 
 bool StartsWithName(std::string_view line, std::string_view name)
@@ -69,8 +65,8 @@ long long Number(std::string_view text)
     for (char c : text) {
         if (c < '0' || c > '9')
             break;
-        if (value > MaxFileBytes)
-            return MaxFileBytes + 1;
+        if (value > LargestNumber)
+            return LargestNumber;
         value = value * 10 + (c - '0');
     }
     return value;
@@ -172,8 +168,8 @@ std::filesystem::path DownloaderTask::ChooseTarget()
             continue;
         }
         for (int n = 2; n <= 99; ++n) {
-            if (!Exists(NumberedName(path, n)))
-                return NumberedName(path, n);
+            if (!Exists(NumberedFileName(path, n)))
+                return NumberedFileName(path, n);
         }
         return {};
     }
@@ -191,7 +187,11 @@ void DownloaderTask::Run()
             std::lock_guard guard(m_lock);
             m_localPath = partial;
         }
-        fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        // A file left under that name by an earlier run is ours to replace, but never through
+        // it: a hard link or a symbolic link planted there would have the song written into
+        // another file. Only a file made here and now is written.
+        if (::unlink(partial.c_str()) == 0 || errno == ENOENT)
+            fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     }
     long long have = 0;
     if (fd >= 0) {
@@ -240,14 +240,27 @@ struct DownloaderTask::Attempt
     long long length = -1;     // Content-Length
     long long rangeStart = -1; // Content-Range "bytes a-b/total"
     long long rangeTotal = -1;
-    bool refused = false; // a reply that says the file is not there
+    bool refused = false; // a reply that says the file is not there, or one too large: no retry
     bool failed = false;
+    std::string etag{}, lastModified{};
 
     Clock::time_point start = Clock::now();
     bool replied = false;
     Clock::time_point lastByte = start;
     long long sampleBytes = 0;
     Clock::time_point sampleAt = start;
+    std::deque<std::pair<Clock::time_point, long long>> progress{}; // over the last slow window
+
+    // A header's value without the spaces around it and the line's end.
+    static std::string Value(std::string_view line, size_t nameLength)
+    {
+        std::string_view value = line.substr(nameLength);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+            value.remove_suffix(1);
+        return std::string(value);
+    }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* user)
     {
@@ -260,10 +273,16 @@ struct DownloaderTask::Attempt
             a.status = space == std::string_view::npos ? 0 : static_cast<int>(Number(line.substr(space + 1)));
             a.chunked = false;
             a.length = a.rangeStart = a.rangeTotal = -1;
+            a.etag.clear();
+            a.lastModified.clear();
         } else if (StartsWithName(line, "content-length:")) {
             a.length = Number(line.substr(15));
         } else if (StartsWithName(line, "transfer-encoding:")) {
             a.chunked = line.find("chunked") != std::string_view::npos;
+        } else if (StartsWithName(line, "etag:")) {
+            a.etag = Value(line, 5);
+        } else if (StartsWithName(line, "last-modified:")) {
+            a.lastModified = Value(line, 14);
         } else if (StartsWithName(line, "accept-ranges:")) {
             a.task.m_acceptsRanges = line.find("bytes") != std::string_view::npos;
         } else if (StartsWithName(line, "content-range:")) {
@@ -291,8 +310,9 @@ struct DownloaderTask::Attempt
         }
         long long total = length;
         if (status == 206) {
-            if (rangeStart != have) {
-                // Not the part asked for: the next try starts over.
+            if (rangeStart != have || (task.m_total > 0 && rangeTotal >= 0 && rangeTotal != task.m_total)) {
+                // Not the part asked for, or a part of another length of file: the next try
+                // starts over.
                 task.m_acceptsRanges = false;
                 failed = true;
                 return false;
@@ -306,9 +326,14 @@ struct DownloaderTask::Attempt
                 return false;
             }
         }
-        if (total > MaxFileBytes) {
+        if (total > task.m_options.maxFileBytes) {
             refused = failed = true;
             return false;
+        }
+        if (status != 206) {
+            // The reply the file begins with: a resumed transfer asks for the rest of this one.
+            // A weak ETag may not stand in If-Range.
+            task.m_validator = !etag.empty() && !etag.starts_with("W/") ? etag : lastModified;
         }
         if (total > 0)
             task.m_total = total;
@@ -322,14 +347,31 @@ struct DownloaderTask::Attempt
         auto& a = *static_cast<Attempt*>(user);
         const size_t n = size * count;
         a.lastByte = Clock::now();
-        if (!a.headersDone || a.have + static_cast<long long>(n) > MaxFileBytes ||
-            !WriteAt(a.fd, data, n, a.have)) {
+        if (a.have + static_cast<long long>(n) > a.task.m_options.maxFileBytes) {
+            a.refused = a.failed = true; // the same file again would be as long
+            return 0;
+        }
+        if (!a.headersDone || !WriteAt(a.fd, data, n, a.have)) {
             a.failed = true;
             return 0;
         }
         a.have += static_cast<long long>(n);
         a.task.m_done = a.have;
         return n;
+    }
+
+    // Whether the last slow window brought less than the rate asks for; the window starts
+    // with the reply.
+    bool TooSlow(Clock::time_point now)
+    {
+        const auto window = std::chrono::milliseconds(task.m_options.slowWindowMs);
+        if (progress.empty() || now - progress.back().first >= std::chrono::milliseconds(100))
+            progress.emplace_back(now, have);
+        while (progress.size() > 1 && now - progress[1].first >= window)
+            progress.pop_front();
+        const auto [since, bytes] = progress.front();
+        return now - since >= window &&
+               (have - bytes) * 1000 < task.m_options.minBytesPerSecond * task.m_options.slowWindowMs;
     }
 
     // Checked every tenth of a second while the request runs: false ends it.
@@ -339,7 +381,7 @@ struct DownloaderTask::Attempt
             return false;
         const Clock::time_point now = Clock::now();
         if (replied) {
-            if (Milliseconds(now - lastByte) > task.m_record.stallTimeoutMs)
+            if (Milliseconds(now - lastByte) > task.m_record.stallTimeoutMs || TooSlow(now))
                 return false;
         } else {
             // Waiting for the reply: counted from the moment the request went out.
@@ -409,25 +451,31 @@ DownloaderTask::Outcome DownloaderTask::Transfer(int fd, long long& have)
     Attempt attempt{*this, curl, fd, have};
     attempt.sampleBytes = have;
     const std::string range = std::to_string(have) + "-";
-    curl_easy_setopt(curl, CURLOPT_URL, m_record.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_record.connectTimeoutMs));
+    CurlTransferSetUp setUp;
+    curl_slist* lines = nullptr;
+    if (!setUp.Apply(curl, m_record.url, {true, m_record.connectTimeoutMs, false})) {
+        curl_easy_cleanup(curl);
+        return Outcome::Fail;
+    }
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(m_options.bufferBytes));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxFileBytes));
-    if (have > 0)
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_options.maxFileBytes));
+    if (have > 0) {
         curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+        // The rest of the same file, or, when it changed meanwhile, the new one whole (a 200).
+        if (!m_validator.empty()) {
+            lines = curl_slist_append(nullptr, ("If-Range: " + m_validator).c_str());
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lines);
+        }
+    }
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Attempt::OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &attempt);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Attempt::OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &attempt);
     const CURLcode result = Perform(curl, [&attempt] { return attempt.KeepGoing(); });
     curl_easy_cleanup(curl);
+    curl_slist_free_all(lines);
 
-    if (attempt.refused || m_stop)
+    if (attempt.refused || result == CURLE_FILESIZE_EXCEEDED || m_stop)
         return Outcome::Fail;
     if (result != CURLE_OK || attempt.failed || !attempt.headersDone)
         return Outcome::Retry;

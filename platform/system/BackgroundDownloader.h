@@ -11,7 +11,8 @@
 // A background HTTP file downloader: every task runs on a thread of its own and writes the
 // body straight into its file (never holding it in memory), under the target's name with a
 // ";" after it until the transfer has ended. A failed transfer is tried again after a wait,
-// resumed with a Range request where the server allows it, else started over. The task
+// resumed with a Range request where the server allows it (If-Range with the first reply's
+// ETag or Last-Modified, so that a file changed meanwhile comes whole), else started over. The task
 // reports through its event handler, called on its thread.
 
 // Event codes.
@@ -34,6 +35,12 @@ struct DownloaderOptions
     int bufferBytes = 16384;
     int retryWaitMs = 5000;
     int retries = 0;
+    // No song is this large: a server that says or sends more is refused at once, not retried.
+    long long maxFileBytes = 2LL << 30;
+    // A transfer that brings less than this over the window counts as stalled, like one that
+    // brings nothing: a host that trickles would hold the one download for ever.
+    long long minBytesPerSecond = 1024;
+    int slowWindowMs = 30000;
 };
 void SetDownloaderOptions(const DownloaderOptions& options);
 
@@ -92,6 +99,7 @@ private:
     std::atomic<bool> m_stop{false};
     bool m_deleteFile = false;                // under m_lock
     std::atomic<bool> m_acceptsRanges{false}; // a reply said so: a retry can continue
+    std::string m_validator;                  // the file's ETag or Last-Modified, for If-Range
     std::atomic<bool> m_begun{false};
     std::atomic<long long> m_total{0};
     std::atomic<long long> m_done{0};

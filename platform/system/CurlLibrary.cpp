@@ -3,11 +3,12 @@
 // half, GnuTLS through librtmp, Kerberos, LDAP, SSH, nghttp2, brotli, zstd) are some 20
 // libraries the main window would otherwise wait for at the start. Callers use curl.h as usual.
 #define CURL_DISABLE_TYPECHECK
+#include "platform/system/CurlLibrary.h"
+
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
-
-#include <curl/curl.h>
 
 #include "platform/system/SharedLibrary.h"
 
@@ -62,6 +63,8 @@ const CurlRoutines* Load()
     return &curl;
 }
 
+std::atomic<int> RefusedOption{CURLOPT_LASTENTRY};
+
 // The routines, loaded once; nullptr when libcurl cannot be used.
 const CurlRoutines* Curl()
 {
@@ -72,6 +75,11 @@ const CurlRoutines* Curl()
 }
 
 } // namespace
+
+void RefuseCurlOption(CURLoption option)
+{
+    RefusedOption = option;
+}
 
 extern "C" {
 
@@ -92,6 +100,8 @@ CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...)
     const CurlRoutines* curl = Curl();
     if (!curl)
         return CURLE_FAILED_INIT;
+    if (option == RefusedOption)
+        return CURLE_UNKNOWN_OPTION;
     // Every option takes one argument, of the kind its number's range says.
     va_list arguments;
     va_start(arguments, option);

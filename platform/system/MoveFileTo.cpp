@@ -18,3 +18,24 @@ bool MoveFileTo(const std::filesystem::path& source, const std::filesystem::path
     ::unlink(source.c_str());
     return true;
 }
+
+std::filesystem::path NumberedFileName(const std::filesystem::path& target, int n)
+{
+    std::filesystem::path other = target;
+    other.replace_filename(target.stem().string() + "(" + std::to_string(n) + ")" + target.extension().string());
+    return other;
+}
+
+std::filesystem::path MoveFileToFreeName(const std::filesystem::path& source,
+                                         const std::filesystem::path& destination)
+{
+    // Each try is one no-replace move, so a name taken meanwhile is skipped, never overwritten.
+    for (int n = 1; n <= 99; ++n) {
+        const std::filesystem::path name = n == 1 ? destination : NumberedFileName(destination, n);
+        if (MoveFileTo(source, name))
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}

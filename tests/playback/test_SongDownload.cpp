@@ -321,6 +321,28 @@ TEST_F(SongDownload, ATakenNameIsNumberedOrAskedFor)
     }
 }
 
+// A file that takes the song's name while the transfer runs is kept, and the finished song
+// takes the next free numbered name rather than being thrown away.
+TEST_F(SongDownload, ANameTakenDuringTheTransferIsNumbered)
+{
+    std::error_code error;
+    fs::remove_all(MusicFolder(), error);
+    ClickDownload("晴天", Url("/dl/plain.mp3?throttle=80000"));
+    const fs::path taken = MusicFolder() / DownloadFileName("晴天");
+    ASSERT_TRUE(WaitUntil([] { return Downloader.GetStatus().state == 2; }, 5000));
+    std::ofstream(taken) << "mine";
+    ASSERT_TRUE(WaitUntil([] { return Downloader.GetStatus().state >= 3; }, 20000));
+    ASSERT_EQ(Downloader.GetStatus().state, 3) << "the finished song was thrown away";
+    ASSERT_TRUE(WaitUntil(PollEnded, 10000));
+    const fs::path numbered = MusicFolder() / GbkToUtf8("晴天(2).mp3");
+    EXPECT_EQ(Downloader.GetStatus().localPath, numbered);
+    EXPECT_EQ(ReadBytes(taken), "mine");
+    std::vector<fs::path> files = MusicFiles();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<fs::path>{numbered, taken}));
+    ExpectTaggedSong(numbered, ReadMediaFile(FakeMediaFile::Tone10s));
+}
+
 TEST(SongDownloadSound, IsOnePointEightSecondsOfCdAudio)
 {
     const std::string wav = FinishedSound();
