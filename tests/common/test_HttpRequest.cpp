@@ -279,12 +279,15 @@ TEST_F(HttpRequestTest, AStalledOrSilentServerEndsInATimeOut)
         FakeFailure failure;
         long afterBytes;
     };
+    // The server holds back this long: a request that ends sooner ended at its own time-out,
+    // however busy the machine.
+    constexpr std::chrono::milliseconds held(8000);
     for (Case c : {Case{FakeFailure::Stall, 100}, Case{FakeFailure::Slow, 0}}) {
-        service.SetFailure("/big", c.failure, 8000, c.afterBytes);
+        service.SetFailure("/big", c.failure, static_cast<int>(held.count()), c.afterBytes);
         std::string cookie = "a=1";
         auto begin = std::chrono::steady_clock::now();
         EXPECT_EQ(HttpRequest(Url("/big"), 0, "", &cookie), "");
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(4));
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, held) << "the request waited for the server";
         EXPECT_EQ(cookie, "a=1");
     }
 }

@@ -57,6 +57,8 @@ struct EndlessChunks {
     int port = 0;
     std::atomic<long long> sent{0};
     std::atomic<bool> ended{false};
+    std::atomic<int> connection{-1};
+    std::atomic<bool> stopping{false};
     std::thread thread;
 
     explicit EndlessChunks(long long limit)
@@ -72,10 +74,11 @@ struct EndlessChunks {
         port = ntohs(address.sin_port);
         thread = std::thread([this, limit] {
             const int fd = ::accept(listener, nullptr, nullptr);
+            connection = fd;
             char request[4096];
-            ::recv(fd, request, sizeof request, 0);
+            bool open = !stopping && ::recv(fd, request, sizeof request, 0) > 0;
             const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
-            bool open = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+            open = open && ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
             const std::string chunk = "100000\r\n" + std::string(1 << 20, '[') + "\r\n";
             while (open && sent < limit) {
                 open = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(chunk.size());
@@ -84,14 +87,20 @@ struct EndlessChunks {
             }
             if (open)
                 ::send(fd, "0\r\n\r\n", 5, MSG_NOSIGNAL);
-            ::close(fd);
+            ::shutdown(fd, SHUT_WR); // closed after the join, so that no other socket gets its number meanwhile
             ended = true;
         });
     }
+    // The sockets first, then the join: a client that stopped reading leaves the send blocked.
     ~EndlessChunks()
     {
+        stopping = true;
         ::shutdown(listener, SHUT_RDWR);
+        if (const int fd = connection; fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
         thread.join();
+        if (const int fd = connection; fd >= 0)
+            ::close(fd);
         ::close(listener);
     }
 };

@@ -1,6 +1,8 @@
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ios>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,14 +16,18 @@
 
 namespace {
 
-// A loopback server whose one route answers only after a while.
+// A loopback server whose one route answers only once the test lets it (or after 20 s): what
+// a stop does not wait for shows on any machine, however slowly the test goes on.
 class SlowServer
 {
 public:
     SlowServer()
     {
         m_server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            {
+                std::unique_lock lock(m_lock);
+                m_released.wait_for(lock, std::chrono::seconds(20), [this] { return m_release; });
+            }
             res.set_content("late", "text/plain");
             m_replied = true;
         });
@@ -32,17 +38,30 @@ public:
     }
     ~SlowServer()
     {
+        Release();
         m_server.stop();
         m_thread.join();
     }
     int Port() const { return m_port; }
     bool Replied() const { return m_replied; }
+    // Lets the route answer.
+    void Release()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_release = true;
+        }
+        m_released.notify_all();
+    }
 
 private:
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
     std::atomic<bool> m_replied{false};
+    std::mutex m_lock;
+    std::condition_variable m_released;
+    bool m_release = false;
 };
 
 } // namespace
@@ -67,6 +86,7 @@ TEST(Threads, StopOfWorkerBlockedInRequestReturnsAtOnceAndDropsItsEffect)
     KillThread(worker);
     EXPECT_FALSE(server.Replied()) << "the stop waited for the blocked request";
 
+    server.Release();
     ASSERT_TRUE(WaitUntil([&] { return worker->Ended(); }));
     EXPECT_TRUE(server.Replied());
     EXPECT_EQ(shared, 0);

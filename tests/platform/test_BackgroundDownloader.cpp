@@ -74,9 +74,9 @@ long long RunTask(const std::string& url, const std::filesystem::path& target, c
 // either waiting longer ends the try (one try here), where it would have brought the file.
 TEST(BackgroundDownloader, TimesOutAWaitForTheReplyAndAStalledTransfer)
 {
+    const std::string body(100000, 'm'); // before the fake, whose route reads it till its stop
     FakeService fake;
     fake.Start();
-    const std::string body(100000, 'm');
     fake.Route("GET", "/song.mp3", [&](const FakeRequest& request, FakeReply& reply) {
         ServeBytes(request, reply, body, "audio/mpeg");
     });

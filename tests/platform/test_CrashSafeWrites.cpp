@@ -134,8 +134,10 @@ TEST(CrashSafeWrites, DesktopEntry)
 // A download is a new file: killed at any moment it is absent or the whole song.
 TEST(CrashSafeWrites, Download)
 {
-    FakeService fake;
+    // Before the fake: the route reads it until the fake's stop has joined the last connection,
+    // which a writer killed in the middle of its download leaves open.
     const std::string song = ReadMediaFile(FakeMediaFile::Tone10s) + Version('m');
+    FakeService fake;
     fake.Route("GET", "/dl/song.mp3",
                [&](const FakeRequest& request, FakeReply& reply) { ServeBytes(request, reply, song, "audio/mpeg"); });
     ASSERT_NE(fake.Start(), 0);

@@ -127,7 +127,7 @@ TEST_F(StreamResume, AHostGoneMidSongEndsTheStreamAfterItsResumes)
     const std::string path = MediaPath(FakeMediaFile::Tone10s);
     fake.SetFailure(path, FakeFailure::Drop, 0, 48000, 1);
     // From the first resume on, no request gets a reply.
-    fake.SetRequestObserver([&](const FakeRequest& request) {
+    fake.SetRequestObserver([this, path](const FakeRequest& request) {
         if (request.path == path && request.HasHeader("Range"))
             fake.SetFailure(path, FakeFailure::Drop, 0, 0, -1);
     });

@@ -15,10 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include <QElapsedTimer>
-#include <QTimer>
-
 #include "common/HttpRequest.h"
+#include "tests/support/EventGapWatch.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/LoopbackSocket.h"
 #include "tests/support/Sanitizers.h"
@@ -214,25 +212,3 @@ inline void UseShortHttpLimits()
     limits.stallMs = 1500;
     SetHttpLimits(limits);
 }
-
-// The window's thread handles its events throughout: the longest gap between two ticks of a
-// 20 ms timer on it, from construction on.
-class EventGapWatch
-{
-public:
-    EventGapWatch()
-    {
-        m_sinceTick.start();
-        QObject::connect(&m_tick, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
-        m_tick.start(20);
-    }
-    qint64 LongestGapMs() const { return std::max(m_longest, m_sinceTick.elapsed()); }
-
-    // The longest gap a case may show while the window keeps working.
-    static constexpr qint64 BoundMs = 1500;
-
-private:
-    QElapsedTimer m_sinceTick;
-    QTimer m_tick;
-    qint64 m_longest = 0;
-};

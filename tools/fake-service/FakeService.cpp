@@ -245,6 +245,8 @@ void FakeService::Stop()
         if (listenFd < 0)
             return;
         m_stopping = true;
+        // The sockets first: a connection blocked in a read or a write of a stalled client
+        // returns at once, so the joins below do not wait on the client.
         ::shutdown(listenFd, SHUT_RDWR);
         for (int fd : m_openFds)
             ::shutdown(fd, SHUT_RDWR);
@@ -252,8 +254,16 @@ void FakeService::Stop()
     m_changed.notify_all();
     if (m_acceptThread.joinable())
         m_acceptThread.join();
-    std::unique_lock guard(m_lock);
-    m_changed.wait(guard, [this] { return m_activeConnections == 0; });
+    // No connection starts any more: join every one, so that no route runs once Stop has
+    // returned (routes capture what their test owns).
+    std::map<int, Connection> connections;
+    {
+        std::lock_guard guard(m_lock);
+        connections.swap(m_connections);
+    }
+    for (auto& [number, connection] : connections)
+        connection.thread.join();
+    std::lock_guard guard(m_lock);
     ::close(listenFd);
     m_listenFd = -1;
     m_port = 0;
@@ -360,18 +370,37 @@ void FakeService::AcceptLoop(int listenFd)
                 continue;
             break;  // the listening socket was shut down
         }
+        JoinEndedConnections();
         std::lock_guard guard(m_lock);
         if (m_stopping) {
             ::close(fd);
             break;
         }
         m_openFds.push_back(fd);
-        ++m_activeConnections;
-        std::thread([this, fd] { ServeConnection(fd); }).detach();
+        const int number = m_nextConnection++;
+        m_connections[number].thread = std::thread([this, fd, number] { ServeConnection(fd, number); });
     }
 }
 
-void FakeService::ServeConnection(int fd)
+void FakeService::JoinEndedConnections()
+{
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard guard(m_lock);
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            if (it->second.ended) {
+                ended.push_back(std::move(it->second.thread));
+                it = m_connections.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (std::thread& thread : ended)
+        thread.join();
+}
+
+void FakeService::ServeConnection(int fd, int connection)
 {
     timeval timeout{10, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -426,8 +455,9 @@ void FakeService::ServeConnection(int fd)
     std::lock_guard guard(m_lock);
     std::erase(m_openFds, fd);
     ::close(fd);
-    --m_activeConnections;
-    m_changed.notify_all();
+    // Stop may have taken the thread already; then it joins it.
+    if (auto it = m_connections.find(connection); it != m_connections.end())
+        it->second.ended = true;
 }
 
 FakeReply FakeService::Answer(const FakeRequest& request)

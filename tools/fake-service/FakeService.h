@@ -152,7 +152,8 @@ private:
     };
 
     void AcceptLoop(int listenFd);
-    void ServeConnection(int fd);
+    void ServeConnection(int fd, int connection);
+    void JoinEndedConnections();
     FakeReply Answer(const FakeRequest& request);
     void ApplyFailure(const FakeRequest& request, FakeReply& reply);
     bool WriteReply(int fd, const FakeRequest& request, const FakeReply& reply);
@@ -173,5 +174,12 @@ private:
     int m_port = 0;
     std::thread m_acceptThread;
     std::vector<int> m_openFds;
-    int m_activeConnections = 0;
+    // Every connection's thread, joined by Stop; one that has ended is joined at the next accept,
+    // so that a long-running service does not collect them.
+    struct Connection {
+        std::thread thread;
+        bool ended = false;
+    };
+    std::map<int, Connection> m_connections; // by a number of their own: fds are reused
+    int m_nextConnection = 0;
 };
