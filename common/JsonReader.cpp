@@ -125,9 +125,19 @@ std::string NumberText(double v)
 // parser builds it (a reply nested 100,000 levels took half a gigabyte).
 constexpr int MaxNesting = 256;
 
-bool NestsTooDeep(std::string_view text)
+// Every value and member of the parsed document costs about a hundred bytes, whatever its text
+// (an empty object, "{}," is three bytes): the largest list page holds a few thousand; a reply
+// with more is refused before it is built, so that no reply can cost more than about 50 MB
+// beside its text ("[{},{},...]" of 32 MiB took 951 MB).
+constexpr long MaxValues = 500000;
+
+// Whether the document would nest deeper, or hold more values, than any reply needs. Each
+// value after the first in an array, each member of an object and each array or object is
+// counted: the commas, colons and opening brackets outside strings.
+bool CostsTooMuch(std::string_view text)
 {
     int depth = 0;
+    long values = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -139,10 +149,13 @@ bool NestsTooDeep(std::string_view text)
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > MaxNesting)
+            if (++depth > MaxNesting || ++values > MaxValues)
                 return true;
         } else if (c == ']' || c == '}') {
             --depth;
+        } else if (c == ',' || c == ':') {
+            if (++values > MaxValues)
+                return true;
         }
     }
     return false;
@@ -212,7 +225,7 @@ bool JsonReader::Parse(std::string_view text)
 {
     m_document.reset();
     std::string utf8 = ReplyToUtf8(BytesToText(text));
-    if (NestsTooDeep(utf8))
+    if (CostsTooMuch(utf8))
         return false;
     ReplaceLoneSurrogates(utf8);
     json value = json::parse(utf8, nullptr, false);

@@ -19,7 +19,8 @@ public:
     // The document becomes an empty object.
     void Init();
     // Parses the GBK text as one JSON value; false (and nothing to read) when it is not
-    // JSON or is null.
+    // JSON, is null, or nests deeper or holds more values than any reply of the service
+    // (a few hundred levels, half a million values), which would cost gigabytes to build.
     bool Parse(std::string_view text);
     // The value at the path as text: strings as they are, numbers in their shortest form
     // (15 significant digits), true "-1", false "0"; "" for null, objects, arrays and

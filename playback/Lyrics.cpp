@@ -25,6 +25,11 @@ SharedValue<ThreadHandle> LyricsThread;
 
 namespace {
 
+std::string LyricsServiceReply(const std::string& url)
+{
+    return HttpRequest(url, 0, "", nullptr, nullptr, nullptr, nullptr, false, nullptr, "", TextReplyCap);
+}
+
 constexpr std::uint32_t LyricTopColor = 0x00FEE3;
 constexpr std::uint32_t LyricBottomColor = 0x00B133;
 
@@ -86,7 +91,7 @@ std::string LookUpLyrics(const std::string& title, const std::string& songName)
         return {};
     JsonReader reply;
     InitJsonReader(reply);
-    const std::string found = HttpRequest(searchUrl);
+    const std::string found = LyricsServiceReply(searchUrl);
     if (WorkerStopped() || !reply.Parse(Utf8ToGbkText(found)) || reply.GetText("status") != "200")
         return {};
     const std::optional<int> chosen = ChooseCandidate(reply, songName);
@@ -97,7 +102,7 @@ std::string LookUpLyrics(const std::string& title, const std::string& songName)
     const std::string downloadUrl = LyricsServiceUrl(
         "/download?ver=1&client=pc&id=" + UrlEncode(reply.GetText(element + "id"), true, true) +
         "&accesskey=" + UrlEncode(reply.GetText(element + "accesskey"), true, true) + "&fmt=lrc&charset=utf8");
-    const std::string downloaded = HttpRequest(downloadUrl);
+    const std::string downloaded = LyricsServiceReply(downloadUrl);
     if (WorkerStopped() || !reply.Parse(Utf8ToGbkText(downloaded)) || reply.GetText("status") != "200")
         return {};
     std::string lyricText = Utf8ToGbkText(Base64Decode(reply.GetText("content")));

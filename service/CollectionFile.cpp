@@ -1,5 +1,6 @@
 #include "service/CollectionFile.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,9 @@ std::mutex fileLock;
 constexpr std::uintmax_t MaxCollectionBytes = 64 * 1024 * 1024;
 // Whether the file has been read since the start; guarded by fileLock.
 bool fileRead = false;
+// Whether the file held more rows than the list takes; guarded by fileLock. A save would then
+// write back only the rows taken and lose the others, so the file is left as it is.
+bool fileCut = false;
 
 void ReadFileIntoList()
 {
@@ -28,9 +32,21 @@ void ReadFileIntoList()
         RemoveStaleTemporaries(CollectionFilePath()); // left by a save that a crash cut short
     fileRead = true;
     const std::optional<std::string> bytes = ReadFileBytes(CollectionFilePath(), MaxCollectionBytes);
-    if (!bytes)
+    if (!bytes) {
+        // A file that is there but cannot be read whole is not replaced by the rows listed.
+        std::error_code ec;
+        fileCut = std::filesystem::exists(CollectionFilePath(), ec);
+        if (fileCut)
+            std::fprintf(stderr, "%s cannot be read whole: it is not changed while the program runs\n",
+                         CollectionFilePath().c_str());
         return;
-    ReplaceCollectionRows(ParseCollectionFile(*bytes));
+    }
+    bool refusedRows = false;
+    ReplaceCollectionRows(ParseCollectionFile(*bytes, &refusedRows));
+    if (refusedRows)
+        std::fprintf(stderr, "%s holds more than %zu songs: only the first are listed, and the file is not "
+                             "changed while the program runs\n", CollectionFilePath().c_str(), MostCollectionRows);
+    fileCut = refusedRows;
 }
 
 } // namespace
@@ -51,6 +67,8 @@ void SaveCollectionFile()
     std::lock_guard guard(fileLock);
     if (!fileRead)
         ReadFileIntoList();
+    if (fileCut)
+        return;
     const std::vector<SongRow> rows = CollectionRowsNow();
     bool saved = false;
     if (rows.empty()) {

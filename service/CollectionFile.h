@@ -9,7 +9,8 @@ std::string CollectionFilePath();
 
 // Reads the file into CollectionList: the file's rows numbered 1 to n, unmarked, followed by
 // rows added since the last save that the file does not hold yet. A missing file changes
-// nothing. Any thread.
+// nothing. A file of more than MostCollectionRows rows brings only the first, says so on
+// standard error, and is not saved over while the program runs. Any thread.
 void LoadCollectionFile();
 
 // Writes CollectionList to the file in one atomic replace, or deletes the file when the list is

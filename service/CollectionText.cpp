@@ -44,12 +44,24 @@ std::string CollectionFileText(const std::vector<SongRow>& rows)
     return text;
 }
 
-std::vector<SongRow> ParseCollectionFile(std::string_view bytes)
+std::vector<SongRow> ParseCollectionFile(std::string_view bytes, bool* refusedRows)
 {
     std::vector<SongRow> rows;
-    for (const std::string& line : SplitText(BytesToText(bytes), LineEnd)) {
+    if (refusedRows)
+        *refusedRows = false;
+    // Line by line: the lines are never all held at once.
+    std::string_view rest = BytesToText(bytes);
+    while (!rest.empty()) {
+        const size_t end = rest.find(LineEnd);
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + LineEnd.size());
         if (line.empty())
             continue;
+        if (rows.size() == MostCollectionRows) {
+            if (refusedRows)
+                *refusedRows = true;
+            break;
+        }
         std::vector<std::string> fields = SplitText(line, CollectionSeparator, 4);
         fields.resize(4);
         SongRow row;

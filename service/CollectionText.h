@@ -17,7 +17,13 @@ extern const char* const CollectionSeparator;
 // a separator inside a field is broken up, so that every line reads back as the same four fields.
 std::string CollectionFileText(const std::vector<SongRow>& rows);
 
+// The most rows a collection file brings into the list: far above any listener's collection,
+// and what the list and the memory hold without trouble (a file of a million rows took
+// 1.4 GB, one of 63 MiB of one-letter lines over 5 GB).
+constexpr std::size_t MostCollectionRows = 100000;
+
 // The rows of a file's text, in its order, numbers and marks left empty: empty lines are
 // skipped, a line with fewer than four fields keeps empty cells, fields after the fourth are
-// dropped. The text ends at its first zero byte.
-std::vector<SongRow> ParseCollectionFile(std::string_view bytes);
+// dropped. The text ends at its first zero byte. At most MostCollectionRows rows; refusedRows
+// (when given) tells whether the text held more.
+std::vector<SongRow> ParseCollectionFile(std::string_view bytes, bool* refusedRows = nullptr);

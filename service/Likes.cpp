@@ -21,15 +21,42 @@ namespace {
 std::mutex chainLock;
 // The newest reload's number; guarded by chainLock.
 unsigned currentChain = 0;
+// The song ids of the chain's last page; guarded by chainLock. A service that answers every
+// page with the same songs would otherwise never end the chain.
+std::vector<std::string> lastPageIds;
 
-void AppendLikesPage(const JsonReader& reply)
+std::vector<ApiSong> ReadLikesPage(const JsonReader& reply)
 {
+    std::vector<ApiSong> songs;
     const int count = reply.Count(LikedSongsPath);
-    for (int i = 0; i < count; ++i) {
-        const ApiSong song = ReadApiSong(reply, LikedSongsPath, i);
+    for (int i = 0; i < count; ++i)
+        songs.push_back(ReadApiSong(reply, LikedSongsPath, i));
+    return songs;
+}
+
+std::vector<std::string> IdsOf(const std::vector<ApiSong>& songs)
+{
+    std::vector<std::string> ids;
+    for (const ApiSong& song : songs)
+        ids.push_back(song.id);
+    return ids;
+}
+
+// Appends the page's songs while the list has room. False when the chain ends with this page:
+// it was empty, repeated the last page, or filled the list.
+bool AppendLikesPage(const std::vector<ApiSong>& songs)
+{
+    std::vector<std::string> ids = IdsOf(songs);
+    if (songs.empty() || ids == lastPageIds)
+        return false;
+    lastPageIds = std::move(ids);
+    for (const ApiSong& song : songs) {
+        if (LikesList.RowCount() >= MostServiceRows)
+            break;
         AppendNumberedSongRow(LikesList, {song.source, "", song.name, song.userName, song.id, 0});
         LikesList.Redraw();
     }
+    return LikesList.RowCount() < MostServiceRows;
 }
 
 } // namespace
@@ -41,6 +68,7 @@ void ReloadLikes()
         std::lock_guard guard(chainLock);
         chain = ++currentChain;
         LikesPage = 1;
+        lastPageIds.clear();
         LikesList.ClearRows();
     }
     StartThread([chain] { FetchLikesPage(chain); });
@@ -67,13 +95,14 @@ void FetchLikesPage(unsigned chain)
     JsonReader reply;
     if (!reply.Parse(RequestLikesPage(page)) || StateAsText(reply) != ApiState::Accepted)
         return;
+    const std::vector<ApiSong> songs = ReadLikesPage(reply);
     {
         std::lock_guard guard(chainLock);
         if (chain != currentChain)
             return;
-        AppendLikesPage(reply);
+        const bool more = AppendLikesPage(songs);
         MoreResultsButton.Disable(true);
-        if (reply.Count(LikedSongsPath) < 1)
+        if (!more)
             return;
         LikesPage += 1;
     }

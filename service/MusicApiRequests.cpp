@@ -46,7 +46,8 @@ std::string Send(const ApiCall& call)
     std::string headers = MobileUserAgentLine;
     std::string* headerText = call.host == Host::Api ? &headers : nullptr;
     const Cookies cookies = CookiesOf(call.cookie);
-    const std::string reply = HttpRequest(url, call.method, call.body, cookies.sent, cookies.replaced, headerText);
+    const std::string reply = HttpRequest(url, call.method, call.body, cookies.sent, cookies.replaced, headerText,
+                                          nullptr, false, nullptr, "", TextReplyCap);
     return Utf8ToGbkText(reply);
 }
 

@@ -1,5 +1,6 @@
 #include "service/Search.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "common/JsonReader.h"
@@ -43,7 +44,7 @@ void ShowResults(const JsonReader& reply)
     EndLikesChain();
     LikesListShowsSearch = 1;
     LikesList.ClearRows();
-    const int n = reply.Count(SongsPath);
+    const int n = std::min(reply.Count(SongsPath), MostServiceRows);
     MoreResultsButton.Disable(n < FullPage);
     for (int i = 0; i < n; ++i) {
         const ApiSong song = ReadApiSong(reply, SongsPath, i);

@@ -19,6 +19,11 @@ struct SongRow
     std::int64_t data = 0;
 };
 
+// The most rows a list that the service fills (an uploader's songs, the likes, a search page)
+// holds: a service that never sends an empty page, or sends one page of 50,000 songs, must not
+// grow it without end.
+constexpr int MostServiceRows = 5000;
+
 // The column numbers of a SongRow in its list.
 namespace SongColumn {
 constexpr int Source = 1;    // "" title, 0 wide

@@ -29,9 +29,6 @@ namespace {
 constexpr int RefreshItem = 2;
 constexpr int ViewItem = 3;
 
-// A service that never sends an empty page must not grow the list without end.
-constexpr int MostUploaderRows = 5000;
-
 // The view a page belongs to; pages of a view that has been closed are dropped.
 struct UploaderViewPage
 {
@@ -83,14 +80,14 @@ bool AddPage(const UploaderViewPage& page, const JsonReader& reply)
     const int count = reply.Count(SongsPath);
     int n = SongList.RowCount();
     const std::int64_t uploader = WholeNumber(page.uploaderId);
-    for (int i = 0; i < count && n < MostUploaderRows; ++i) {
+    for (int i = 0; i < count && n < MostServiceRows; ++i) {
         const ApiSong song = ReadApiSong(reply, SongsPath, i);
         ++n;
         AppendSongRow(SongList, SongRow{song.source, std::to_string(n), song.name, page.uploaderName, song.id, uploader});
         SongList.Redraw();
     }
     // An empty page is the end of the uploader's songs.
-    if (count < 1 || n >= MostUploaderRows) {
+    if (count < 1 || n >= MostServiceRows) {
         SetFetchItemsDisabled(false);
         return false;
     }

@@ -34,10 +34,11 @@ std::string Post(const ScriptPost& post)
     std::string headers = post.headers;
     std::string reply;
     if (post.cookie.empty()) {
-        reply = HttpRequest(url, 1, post.body, nullptr, nullptr, headers.empty() ? nullptr : &headers);
+        reply = HttpRequest(url, 1, post.body, nullptr, nullptr, headers.empty() ? nullptr : &headers, nullptr, false,
+                            nullptr, "", TextReplyCap);
     } else {
         std::string cookie = post.cookie;
-        reply = HttpRequest(url, 1, post.body, &cookie, nullptr, &headers);
+        reply = HttpRequest(url, 1, post.body, &cookie, nullptr, &headers, nullptr, false, nullptr, "", TextReplyCap);
     }
     return post.form == ReplyForm::Utf8Text ? Utf8ToGbkText(reply) : reply;
 }

@@ -27,31 +27,41 @@ struct Column
     int width = 0;
 };
 
-// What the view shows: a copy of the rows taken on the UI thread, converted once.
+class ListState;
+
+// What the view shows: the rows are read from the list's state when the view asks for a cell,
+// so a change costs the rows it touches rather than a copy of every row. The row count is the
+// one the view was last told of; rows deleted since then read as empty until it is told.
 class ListModel : public QAbstractTableModel
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    ListModel(QObject* parent, std::weak_ptr<ListState> state) : QAbstractTableModel(parent), m_state(std::move(state)) {}
 
-    void Replace(std::vector<QStringList> rows, QStringList titles)
+    // Every row and title anew.
+    void Reset(int rows, QStringList titles)
     {
         beginResetModel();
-        m_rows = std::move(rows);
+        m_count = rows;
         m_titles = std::move(titles);
         endResetModel();
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_titles.size()); }
-
-    QVariant data(const QModelIndex& index, int role) const override
+    // Rows appended since the view was last told, and cells of earlier rows that may have changed.
+    void Grow(int rows)
     {
-        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
-            return {};
-        const auto& row = m_rows[std::size_t(index.row())];
-        const QString cell = index.column() < row.size() ? row[index.column()] : QString();
-        return role == Qt::ToolTipRole ? QVariant(PlainTooltip(cell)) : QVariant(cell);
+        const int before = m_count;
+        if (rows > before) {
+            beginInsertRows({}, before, rows - 1);
+            m_count = rows;
+            endInsertRows();
+        }
+        if (before > 0)
+            emit dataChanged(index(0, 0), index(before - 1, int(m_titles.size()) - 1));
     }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_count; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_titles.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -61,11 +71,10 @@ public:
     }
 
 private:
-    std::vector<QStringList> m_rows;
+    std::weak_ptr<ListState> m_state;
+    int m_count = 0;
     QStringList m_titles;
 };
-
-class ListState;
 
 // Right-button releases on the rows: select the row under the pointer, then report.
 class RightButtonWatch : public QObject
@@ -87,6 +96,10 @@ public:
     std::vector<Column> columns;
     std::vector<Row> rows;
     int selected = 0;
+    // Whether rows were inserted before the end, deleted, or columns added since the view was
+    // last told: then it reads every row anew; appended rows and changed cells it takes as they
+    // come.
+    bool reshaped = true;
     ListModel* model = nullptr;   // UI thread
     bool restoring = false;       // UI thread
 
@@ -99,7 +112,7 @@ public:
     QWidget* BuildWidget(QWidget* parentWidget)
     {
         auto* tree = new QTreeView(parentWidget);
-        model = new ListModel(tree);
+        model = new ListModel(tree, std::static_pointer_cast<ListState>(shared_from_this()));
         tree->setModel(model);
         tree->setRootIsDecorated(false);
         tree->setUniformRowHeights(true);
@@ -147,28 +160,30 @@ public:
         auto* tree = static_cast<QTreeView*>(view ? view->Widget() : nullptr);
         if (!tree || !(dirty & (Dirty::Content | Dirty::Redraw)))
             return;
-        std::vector<QStringList> shown;
         QStringList titles;
         std::vector<int> widths;
         int selection = 0;
+        int count = 0;
+        bool reset = false;
         {
             std::lock_guard lock(mutex);
-            shown.reserve(rows.size());
-            for (const Row& row : rows) {
-                QStringList cells;
-                for (const std::string& cell : row.cells)
-                    cells << ShownText(GbkToQString(cell));
-                shown.push_back(std::move(cells));
-            }
-            for (const Column& column : columns) {
-                titles << GbkToQString(column.title);
-                widths.push_back(column.width);
+            count = int(rows.size());
+            reset = reshaped;
+            reshaped = false;
+            if (reset) {
+                for (const Column& column : columns) {
+                    titles << GbkToQString(column.title);
+                    widths.push_back(column.width);
+                }
             }
             selection = selected;
         }
         const int scroll = tree->verticalScrollBar()->value();
         restoring = true;
-        model->Replace(std::move(shown), std::move(titles));
+        if (reset)
+            model->Reset(count, std::move(titles));
+        else
+            model->Grow(count);
         for (std::size_t c = 0; c < widths.size(); ++c) {
             tree->setColumnHidden(int(c), widths[c] <= 0);
             if (widths[c] > 0)
@@ -176,15 +191,34 @@ public:
         }
         if (selection > 0 && selection <= model->rowCount()) {
             const QModelIndex index = model->index(selection - 1, 0);
-            tree->selectionModel()->setCurrentIndex(
-                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            if (tree->selectionModel()->currentIndex().row() != index.row() ||
+                !tree->selectionModel()->isRowSelected(index.row()))
+                tree->selectionModel()->setCurrentIndex(
+                    index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        } else if (tree->selectionModel()->hasSelection()) {
+            tree->selectionModel()->clear();
         }
-        tree->verticalScrollBar()->setValue(scroll);
+        if (reset)
+            tree->verticalScrollBar()->setValue(scroll);
         restoring = false;
     }
 
     Row* RowAt(int row) { return row >= 1 && row <= int(rows.size()) ? &rows[std::size_t(row - 1)] : nullptr; }
 };
+
+QVariant ListModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    QString cell;
+    if (const auto s = m_state.lock()) {
+        std::lock_guard lock(s->mutex);
+        const Row* row = s->RowAt(index.row() + 1);
+        if (row && index.column() < int(row->cells.size()))
+            cell = ShownText(GbkToQString(row->cells[std::size_t(index.column())]));
+    }
+    return role == Qt::ToolTipRole ? QVariant(PlainTooltip(cell)) : QVariant(cell);
+}
 
 RightButtonWatch::RightButtonWatch(QTreeView* view, std::weak_ptr<ListState> state)
     : QObject(view), m_view(view), m_state(std::move(state))
@@ -247,6 +281,7 @@ int ListBox::InsertColumn(const std::string& title, int width)
 {
     return Change(StateAs<ListState>(), [&](ListState& s) {
         s.columns.push_back({title, width});
+        s.reshaped = true;
         return int(s.columns.size());
     });
 }
@@ -264,6 +299,7 @@ int ListBox::InsertRow(const std::vector<std::string>& cells, int at)
         const int count = int(s.rows.size());
         const int position = at >= 1 && at <= count ? at : count + 1;
         s.rows.insert(s.rows.begin() + (position - 1), Row{cells, 0});
+        s.reshaped = s.reshaped || position <= count;
         if (s.selected >= position)
             ++s.selected;
         return position;
@@ -276,6 +312,7 @@ bool ListBox::DeleteRow(int row)
         if (!s.RowAt(row))
             return false;
         s.rows.erase(s.rows.begin() + (row - 1));
+        s.reshaped = true;
         if (s.selected == row)
             s.selected = 0;
         else if (s.selected > row)
@@ -287,6 +324,7 @@ bool ListBox::DeleteRow(int row)
 void ListBox::ClearRows()
 {
     Change(StateAs<ListState>(), [](ListState& s) {
+        s.reshaped = s.reshaped || !s.rows.empty();
         s.rows.clear();
         s.selected = 0;
         return true;

@@ -326,6 +326,14 @@ TEST_F(HttpRequestTest, BodiesAreCappedAt32MiB)
     });
     EXPECT_EQ(HttpRequest(Url("/sized?n=" + std::to_string(cap))).size(), static_cast<size_t>(cap));
     EXPECT_EQ(HttpRequest(Url("/sized?n=" + std::to_string(cap + 1))), "");
+    // A caller's cap for its kind of reply holds below the limit, and never raises it.
+    const auto sized = [&](long long n, long long callerCap) {
+        return HttpRequest(Url("/sized?n=" + std::to_string(n)), 0, "", nullptr, nullptr, nullptr, nullptr, false,
+                           nullptr, "", callerCap).size();
+    };
+    EXPECT_EQ(sized(TextReplyCap, TextReplyCap), static_cast<size_t>(TextReplyCap));
+    EXPECT_EQ(sized(TextReplyCap + 1, TextReplyCap), 0u);
+    EXPECT_EQ(sized(cap + 1, 2 * cap), 0u);
 }
 
 TEST_F(HttpRequestTest, ConcurrentMergesIntoASharedCookieLoseNothing)

@@ -1,9 +1,17 @@
 #include "common/JsonReader.h"
 
+#include <malloc.h>
+
+#include <functional>
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "common/HttpRequest.h"
+#include "tests/support/PeakMemory.h"
+#include "tests/support/Sanitizers.h"
 
 namespace {
 
@@ -159,4 +167,52 @@ TEST(JsonReader, NestingDeeperThanAnyReplyNeedsIsAParseFailure)
         EXPECT_FALSE(reader.Parse(nested(depth, "1")));
         EXPECT_EQ(reader.Count(""), 0);
     }
+}
+
+// A reply as long as a text reply may be, made of one piece repeated inside brackets.
+std::string RepliedList(const char* open, const std::function<std::string(long)>& piece, const char* close)
+{
+    std::string text = open;
+    for (long i = 0; text.size() < static_cast<size_t>(TextReplyCap) - 64; ++i)
+        text += (i ? "," : "") + piece(i);
+    return text + close;
+}
+
+TEST(JsonReader, NoReplyUnderTheCapCostsMoreThan150MbToParse)
+{
+    struct Shape {
+        const char* name;
+        std::string reply;
+    };
+    const std::vector<Shape> shapes = {
+        {"empty objects", RepliedList("[", [](long) { return "{}"; }, "]")},
+        {"empty arrays", RepliedList("[", [](long) { return "[]"; }, "]")},
+        {"digits", RepliedList("[", [](long) { return "0"; }, "]")},
+        {"short texts", RepliedList("[", [](long i) { return "\"" + std::to_string(i) + "\""; }, "]")},
+        {"long texts", RepliedList("[", [](long i) { return "\"" + std::string(16, 'x') + std::to_string(i) + "\""; }, "]")},
+        {"members", RepliedList("{", [](long i) { return "\"" + std::to_string(i) + "\":{}"; }, "}")},
+        {"one text", "[\"" + std::string(TextReplyCap - 8, 'x') + "\"]"},
+    };
+    const long boundMb = UnderAddressSanitizer ? 400 : 150;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        JsonReader reader;
+        malloc_trim(0); // what the last shape freed would hide this one's growth
+        const long growth = PeakGrowthMb([&] { reader.Parse(shape.reply); });
+        EXPECT_LT(growth, boundMb);
+    }
+}
+
+TEST(JsonReader, AListPageFarLargerThanAnyRealOneStillParses)
+{
+    const std::string song = R"({"id":"12345678","name":"evening","user":{"id":"42","name":"someone","avatar":)"
+                             R"("http://127.0.0.1/a.jpg"},"source":"http://127.0.0.1/s.mp3","like":0,"pic":"p"})";
+    std::string reply = R"({"state":"success","result":{"data":[)";
+    for (int i = 0; i < 5000; ++i)
+        reply += (i ? "," : "") + song;
+    reply += "]}}";
+    JsonReader reader;
+    ASSERT_TRUE(reader.Parse(reply));
+    EXPECT_EQ(reader.Count("result.data"), 5000);
+    EXPECT_EQ(reader.GetText("result.data[4999].user.name"), "someone");
 }

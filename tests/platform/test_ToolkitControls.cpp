@@ -23,6 +23,7 @@
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"
+#include "tests/support/UiPauseWatch.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -164,14 +165,24 @@ TEST(ToolkitControls, EditTakesDigitsUpToItsLimitAndReportsFocus)
     EXPECT_FALSE(edit.HasFocus());
 }
 
+namespace {
+
+// A list with the song lists' five columns, the first hidden.
+void CreateSongList(ToolkitHost& host, ListBox& list)
+{
+    list.Create(host.window, 1, 40, 370, 200);
+    for (auto [title, width] : {std::pair{"", 0}, {"编号", 45}, {"歌曲名称", 180}, {"上传用户", 80}, {"歌曲id", 60}})
+        list.InsertColumn(title, width);
+}
+
+} // namespace
+
 // Rows live in the control: numbers, cells, integers and the selection, from any thread.
 TEST(ToolkitControls, ListBoxKeepsRowsAndCells)
 {
     ToolkitHost host;
     ListBox list;
-    list.Create(host.window, 1, 40, 370, 200);
-    for (auto [title, width] : {std::pair{"", 0}, {"编号", 45}, {"歌曲名称", 180}, {"上传用户", 80}, {"歌曲id", 60}})
-        list.InsertColumn(title, width);
+    CreateSongList(host, list);
     std::thread([&] {
         for (int k = 1; k <= 3; ++k) {
             const int row = list.InsertRow();
@@ -213,6 +224,50 @@ TEST(ToolkitControls, ListBoxKeepsRowsAndCells)
     list.ClearRows();
     EXPECT_EQ(list.RowCount(), 0);
     EXPECT_EQ(list.SelectedRow(), 0);
+}
+
+// A list of 100,000 rows fills from a worker and changes without the window's thread pausing:
+// the view reads the rows it shows, never a copy of them all.
+TEST(ToolkitControls, AHundredThousandRowsFillAndChangeWithoutAPause)
+{
+    ToolkitHost host;
+    ListBox list;
+    CreateSongList(host, list);
+    auto* view = qobject_cast<QTreeView*>(list.Widget());
+    ASSERT_NE(view, nullptr);
+    constexpr int Rows = 100000;
+    const auto row = [](int n) {
+        const std::string number = std::to_string(n);
+        return std::vector<std::string>{"http://127.0.0.1/" + number + ".mp3", number, "歌" + number, "someone", number};
+    };
+    // As the program's workers fill a list: row by row, each one drawn.
+    const auto fill = [&] {
+        std::thread filler([&] {
+            for (int n = 1; n <= Rows; ++n) {
+                list.InsertRow(row(n));
+                list.Redraw();
+            }
+        });
+        EXPECT_TRUE(WaitUntil([&] { return view->model()->rowCount() == Rows; }, 60000));
+        filler.join();
+    };
+    const UiPauseWatch watch;
+    fill();
+    EXPECT_EQ(view->model()->data(view->model()->index(Rows - 1, 2)).toString(), QStringLiteral("歌100000"));
+
+    // Changes in the middle, at the end, a selection and the whole list emptied and filled again.
+    list.SelectedRow(Rows / 2);
+    list.SetCellText(Rows / 2, 3, "改");
+    EXPECT_TRUE(list.DeleteRow(1));
+    EXPECT_EQ(list.InsertRow(row(0), 1), 1);
+    EXPECT_TRUE(WaitUntil([&] { return view->currentIndex().row() == Rows / 2 - 1; }, 10000));
+    EXPECT_EQ(view->model()->data(view->model()->index(Rows / 2 - 1, 2)).toString(), QStringLiteral("改"));
+    EXPECT_EQ(view->model()->data(view->model()->index(0, 1)).toString(), QStringLiteral("0"));
+    list.ClearRows();
+    EXPECT_TRUE(WaitUntil([&] { return view->model()->rowCount() == 0; }, 10000));
+    fill();
+    PumpFor(100);
+    EXPECT_LT(watch.LongestPauseMs(), 200.0) << "the window's thread paused";
 }
 
 // The volume bar: position within its range, released value readable in the handler.

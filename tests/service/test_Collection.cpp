@@ -27,6 +27,8 @@
 #include "tests/support/ClickButton.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
+#include "tests/support/PeakMemory.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
 
@@ -147,6 +149,44 @@ TEST_F(CollectionTest, LoadTable)
         LoadCollectionFile();
         EXPECT_EQ(RowsOf(CollectionList), c.rows);
     }
+}
+
+// A file of more rows than the list takes (a hostile one of one-letter lines, or a huge real
+// one) brings the first rows, says so, and is never saved over.
+TEST_F(CollectionTest, AFileOfMoreRowsThanTheListTakesIsListedInPartAndLeftAsItIs)
+{
+    std::string valid;
+    for (std::size_t i = 0; i <= MostCollectionRows; ++i)
+        valid += Line("http://h/" + std::to_string(i), "n", "u", std::to_string(i));
+    std::string letters;
+    while (letters.size() < (63u << 20))
+        letters += "x\r\n";
+    const struct
+    {
+        const char* what;
+        const std::string& file;
+    } cases[] = {{"one row too many", valid}, {"63 MiB of one-letter lines", letters}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CollectionList.ClearRows();
+        WriteCollection(c.file);
+        testing::internal::CaptureStderr();
+        const long growth = PeakGrowthMb([] { LoadCollectionFile(); });
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_LT(growth, UnderAddressSanitizer ? 1500 : 500);
+        EXPECT_EQ(CollectionList.RowCount(), static_cast<int>(MostCollectionRows));
+        EXPECT_NE(said.find(CollectionFilePath()), std::string::npos) << said;
+        EXPECT_TRUE(CollectRow({"http://h/new", "", "new", "u", "777777", 0}));
+        SaveCollectionFile();
+        EXPECT_TRUE(FileBytes() == c.file) << "the file was changed";
+    }
+    // A file within the bound is saved as before.
+    fs::remove(CollectionFilePath());
+    LoadCollectionFile();
+    CollectionList.ClearRows();
+    EXPECT_TRUE(CollectRow({"http://h/new", "", "new", "u", "777777", 0}));
+    SaveCollectionFile();
+    EXPECT_EQ(FileBytes(), Line("http://h/new", "new", "u", "777777"));
 }
 
 TEST_F(CollectionTest, CollectsFromTheThreePlacesOnceEach)

@@ -127,6 +127,35 @@ TEST_F(LikesTest, PagesOfTwentyUntilAnEmptyPage)
     EXPECT_TRUE(MoreResultsButton.Disable());
 }
 
+// A service that never sends an empty page: the chain ends where a page repeats the last one,
+// and where the list holds the most rows a service may bring.
+TEST_F(LikesTest, AChainWithoutAnEmptyPageEndsAtARepeatOrTheRowLimit)
+{
+    const struct
+    {
+        const char* name;
+        bool repeating;
+        int rows;
+        int requests;
+    } cases[] = {{"the same page again and again", true, 20, 2}, {"new songs on every page", false, 5000, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_fake.ClearLog();
+        m_fake.Route("POST", "/player/likes", [repeating = c.repeating](const FakeRequest& request, FakeReply& reply) {
+            const auto& all = FakeCatalogue::Shared().Songs();
+            const std::size_t page = repeating ? 1 : std::stoul(request.Param("page"));
+            const std::size_t size = repeating ? 20 : 1200;
+            std::vector<const FakeSong*> songs;
+            for (std::size_t i = 0; i < size; ++i)
+                songs.push_back(&all[(page * 7 + i) % all.size()]);
+            ReplyJson(reply, {{"state", "1"}, {"result", {{"sounds", FakeSongArray(request, songs)}}}});
+        });
+        ReloadLikes();
+        EXPECT_TRUE(LikesSettle(c.rows, c.requests))
+            << LikesList.RowCount() << " rows, " << m_fake.CountRequests("/player/likes") << " requests";
+    }
+}
+
 TEST_F(LikesTest, AReloadDuringARunningChainGivesEachSongOnce)
 {
     const std::vector<std::int64_t> likes = LikeFirstSongs(45);

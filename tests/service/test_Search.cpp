@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "common/Cookies.h"
@@ -52,7 +54,7 @@ struct SearchTest : ::testing::Test
         const int before = fake.CountRequests("/sound/search");
         Press(button);
         ASSERT_TRUE(WaitUntil([&] { return fake.CountRequests("/sound/search") == before + 1 && SearchButtonBack(); },
-                              8000));
+                              20000));
     }
 
     // A click on the button once its host draws it in its enabled state.
@@ -175,17 +177,19 @@ TEST_F(SearchTest, NextPageIsOfferedFromTenResults)
     {
         int results;
         bool nextOffered;
-    } cases[] = {{10, true}, {9, false}, {0, false}};
+    } cases[] = {{10, true}, {9, false}, {0, false}, {6000, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.results);
         fake.Route("GET", "/sound/search", [n = c.results](const FakeRequest& request, FakeReply& reply) {
             std::vector<const FakeSong*> songs;
+            const auto& all = FakeCatalogue::Shared().Songs();
             for (int i = 0; i < n; ++i)
-                songs.push_back(&FakeCatalogue::Shared().Songs()[static_cast<std::size_t>(i)]);
+                songs.push_back(&all[static_cast<std::size_t>(i) % all.size()]);
             ReplyJson(reply, {{"state", "1"}, {"result", {{"data", FakeSongArray(request, songs)}}}});
         });
         Search("a");
-        EXPECT_EQ(LikesList.RowCount(), c.results);
+        // A page may bring no more rows than any list the service fills.
+        EXPECT_EQ(LikesList.RowCount(), std::min(c.results, MostServiceRows));
         EXPECT_EQ(!MoreResultsButton.Disable(), c.nextOffered);
     }
 }

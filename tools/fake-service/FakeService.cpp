@@ -281,7 +281,7 @@ void FakeService::Route(const std::string& method, const std::string& path, Hand
 {
     std::lock_guard guard(m_lock);
     std::erase_if(m_routes, [&](const RouteEntry& r) { return r.method == method && r.path == path && r.host == host; });
-    m_routes.push_back({method, path, host, std::move(handler)});
+    m_routes.push_back({method, path, host, std::make_shared<const Handler>(std::move(handler))});
 }
 
 void FakeService::SetFailure(const std::string& path, FakeFailure failure, int ms, long afterBytes, int times)
@@ -462,7 +462,7 @@ void FakeService::ServeConnection(int fd, int connection)
 
 FakeReply FakeService::Answer(const FakeRequest& request)
 {
-    Handler handler;
+    std::shared_ptr<const Handler> handler;
     {
         std::lock_guard guard(m_lock);
         const std::string host = request.Host();
@@ -483,8 +483,8 @@ FakeReply FakeService::Answer(const FakeRequest& request)
         }
     }
     FakeReply reply;
-    if (handler) {
-        handler(request, reply);
+    if (handler && *handler) {
+        (*handler)(request, reply);
     } else {
         reply.status = 404;
         reply.Content(std::string(NotFoundPage), "text/html");

@@ -142,7 +142,9 @@ public:
 private:
     struct RouteEntry {
         std::string method, path, host;
-        Handler handler;
+        // Shared, so that a request takes its handler without copying what the handler holds
+        // (a route may hold a body of many megabytes) while the lock is held.
+        std::shared_ptr<const Handler> handler;
     };
     struct FailureRule {
         FakeFailure failure = FakeFailure::None;
