@@ -46,7 +46,7 @@ void LoadCollectionFile()
     ReadFileIntoList();
 }
 
-void SaveCollectionFile()
+bool SaveCollectionFile()
 {
     std::lock_guard guard(fileLock);
     if (!fileRead)
@@ -62,4 +62,5 @@ void SaveCollectionFile()
     }
     if (saved)
         MarkCollectionSaved(rows);
+    return saved;
 }
