@@ -56,7 +56,12 @@ void DeleteFromCollection()
 {
     DeleteCollectionRow(CollectionList.SelectedRow());
     DelayPumping(20);
-    SaveCollectionFile();
+    const bool saved = SaveCollectionFile();
     DelayPumping(20);
-    LoadCollectionFile();
+    // A file that kept the old rows (a full or read-only disk) would bring the deleted song
+    // back: the list stays as the listener left it, and the next save that works writes it.
+    if (saved)
+        LoadCollectionFile();
+    else
+        RenumberCollectionRows();
 }

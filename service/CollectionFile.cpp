@@ -62,7 +62,7 @@ void LoadCollectionFile()
     ReadFileIntoList();
 }
 
-void SaveCollectionFile()
+bool SaveCollectionFile()
 {
     std::lock_guard guard(fileLock);
     if (!fileRead)
@@ -80,4 +80,5 @@ void SaveCollectionFile()
     }
     if (saved)
         MarkCollectionSaved(rows);
+    return saved;
 }

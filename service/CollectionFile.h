@@ -16,5 +16,5 @@ void LoadCollectionFile();
 // Writes CollectionList to the file in one atomic replace, or deletes the file when the list is
 // empty. One save at a time, each writing the rows the list holds when it takes its turn; a
 // save before the file was ever read reads it first, so the file's songs are never lost to a
-// song collected during the start-up. Any thread.
-void SaveCollectionFile();
+// song collected during the start-up. Any thread. Whether the file now holds the rows.
+bool SaveCollectionFile();

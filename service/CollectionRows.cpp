@@ -71,6 +71,15 @@ bool DeleteCollectionRow(int row)
     return deleted;
 }
 
+void RenumberCollectionRows()
+{
+    std::lock_guard guard(rowsLock);
+    const int count = CollectionList.RowCount();
+    for (int row = 1; row <= count; ++row)
+        CollectionList.SetCellText(row, SongColumn::Number, std::to_string(row));
+    CollectionList.Redraw();
+}
+
 std::vector<SongRow> CollectionRowsNow()
 {
     std::lock_guard guard(rowsLock);

@@ -22,6 +22,9 @@ void ClearLikedMarks(const std::string& songId);
 // Deletes a row; whether it existed.
 bool DeleteCollectionRow(int row);
 
+// Numbers the rows 1 to n again, as a load from the file would.
+void RenumberCollectionRows();
+
 // The rows as they are now.
 std::vector<SongRow> CollectionRowsNow();
 

@@ -126,6 +126,7 @@ void LoadHotRankingOf(ChartPeriod period, unsigned generation, int retriesLeft)
     DelayPumping(100);
     NextSongButton.Text("我要换歌");
     const std::string listJson = ChartAsPlaylist(RequestHotChart(period), period);
+    bool filled = false;
     {
         std::lock_guard guard(chartFillLock);
         if (!IsCurrentGeneration(generation)) {
@@ -140,12 +141,18 @@ void LoadHotRankingOf(ChartPeriod period, unsigned generation, int retriesLeft)
             for (int i = 0; i < n; ++i)
                 order.push_back(std::to_string(i));
             MakeChartTheSource(listJson, std::move(order));
-            PlayFirstChartSong(listJson, "0", generation);
-            button.Disable(false);
-            return;
+            filled = true;
+        } else {
+            SetListJson(listJson);
+            ListReady = 0;
         }
-        SetListJson(listJson);
-        ListReady = 0;
+    }
+    if (filled) {
+        // The cover comes outside the fill lock: a slow picture host must not hold another
+        // chart's list back. The generation still lets only the newest chart's song play.
+        PlayFirstChartSong(listJson, "0", generation);
+        button.Disable(false);
+        return;
     }
     // An unreachable chart gives up after its last retry instead of keeping the button
     // disabled for ever; the listener can click it again.

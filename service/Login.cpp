@@ -5,7 +5,7 @@
 #include "common/Cookies.h"
 #include "common/JsonReader.h"
 #include "common/UiThread.h"
-#include "common/WorkerWait.h"
+#include "common/WhenDone.h"
 #include "platform/toolkit/ShowToolkitMessageBox.h"
 #include "service/AccountCookies.h"
 #include "service/AccountState.h"
@@ -25,16 +25,28 @@ void ShowLoginBox(const std::string& text)
     ShowToolkitMessageBox(MainHwnd.load(), text, 0, "提示", MessageBoxIcon::Information, {{0, "确认"}}, 200);
 }
 
-// Whether the service accepted the login; a refusal shows its message, an unreadable reply nothing.
-bool LoginAccepted(const std::string& reply)
+// What a login reply says; an unreadable one says neither.
+struct LoginAnswer
+{
+    ApiState state = ApiState::Neither;
+    std::string message;
+};
+
+// Read where the request ran: a large reply must not be parsed on the UI thread.
+LoginAnswer ReadLoginReply(const std::string& reply)
 {
     JsonReader reader;
     if (!reader.Parse(reply))
-        return false;
-    const ApiState state = StateAsText(reader);
-    if (state == ApiState::Refused)
-        ShowLoginBox(ServiceMessage(reader));
-    return state == ApiState::Accepted;
+        return {};
+    return {StateAsText(reader), ServiceMessage(reader)};
+}
+
+// Whether the service accepted the login; a refusal shows its message, an unreadable reply nothing.
+bool LoginAccepted(const LoginAnswer& answer)
+{
+    if (answer.state == ApiState::Refused)
+        ShowLoginBox(answer.message);
+    return answer.state == ApiState::Accepted;
 }
 
 // The likes tab shows what the account state calls for. On another tab the account's controls
@@ -92,14 +104,17 @@ void Login()
         return;
     }
     LoginButton.Disable(true);
-    const std::string reply =
-        WaitForWorkerPumping([typed] { return RequestLogin(typed.account, typed.password); });
-    if (LoginAccepted(reply)) {
-        if (AutoLoginCheck.Checked())
-            SaveLogin(typed);
-        EnterLoggedIn();
-    }
-    LoginButton.Disable(false);
+    // The handler returns at once and the answer is taken when it comes, whatever window's loop
+    // runs then (the registration window opened meanwhile must not hold the login back).
+    WhenWorkerDone<LoginAnswer>([typed] { return ReadLoginReply(RequestLogin(typed.account, typed.password)); },
+                                [typed](LoginAnswer answer) {
+                                    if (LoginAccepted(answer)) {
+                                        if (AutoLoginCheck.Checked())
+                                            SaveLogin(typed);
+                                        EnterLoggedIn();
+                                    }
+                                    LoginButton.Disable(false);
+                                });
 }
 
 void AutoLogin()
@@ -126,7 +141,7 @@ void AutoLogin()
     const std::string reply = RequestLogin(saved->account, saved->password);
     // The cookies of this reply, whatever it says, are the session the next start tries.
     WriteSavedLogin(CookieKey, ReadCookieText(LoginCookie));
-    if (LoginAccepted(reply))
+    if (LoginAccepted(ReadLoginReply(reply)))
         EnterLoggedIn();
 }
 

@@ -130,12 +130,15 @@ void SubmitRegistration(const RegistrationForm& form)
         UpdateRegisterWindow(opening, [] {
             for (Edit* edit : {&PhoneEdit, &CodeEdit, &PasswordEdit})
                 edit->Text("");
+            // Not left to the click: a second code reply during a slow registration enabled it again.
+            SubmitRegisterButton.Disable(true);
         });
         return;
     }
     // After a refusal a new code is needed before "提交注册" works again.
     if (state == ApiState::Refused) {
         ShowRegisterBox("错误", ServiceErrorMessage(reply), DefaultBoxWidth);
+        UpdateRegisterWindow(opening, [] { SubmitRegisterButton.Disable(true); });
         return;
     }
     EnableButton(opening, SubmitRegisterButton);

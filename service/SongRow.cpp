@@ -34,14 +34,16 @@ int AppendNumberedSongRow(ListBox& list, SongRow row)
 SongRow ReadSongRow(const ListBox& list, int row)
 {
     SongRow song;
-    if (row < 1 || row > list.RowCount())
+    // In one read: a loader may be refilling the list, and a row must not mix two songs' cells.
+    std::vector<std::string> cells;
+    if (!list.GetRow(row, cells, song.data))
         return song;
-    song.sourceUrl = list.GetCellText(row, SongColumn::Source);
-    song.number = list.GetCellText(row, SongColumn::Number);
-    song.name = list.GetCellText(row, SongColumn::Name);
-    song.uploader = list.GetCellText(row, SongColumn::Uploader);
-    song.songId = list.GetCellText(row, SongColumn::SongId);
-    song.data = list.GetRowData(row);
+    cells.resize(SongColumn::SongId);
+    song.sourceUrl = cells[SongColumn::Source - 1];
+    song.number = cells[SongColumn::Number - 1];
+    song.name = cells[SongColumn::Name - 1];
+    song.uploader = cells[SongColumn::Uploader - 1];
+    song.songId = cells[SongColumn::SongId - 1];
     return song;
 }
 

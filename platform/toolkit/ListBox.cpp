@@ -376,6 +376,18 @@ std::int64_t ListBox::GetRowData(int row) const
     });
 }
 
+bool ListBox::GetRow(int row, std::vector<std::string>& cells, std::int64_t& data) const
+{
+    return Look(StateAs<ListState>(), [&](ListState& s) {
+        const Row* r = s.RowAt(row);
+        if (r) {
+            cells = r->cells;
+            data = r->data;
+        }
+        return r != nullptr;
+    });
+}
+
 int ListBox::SelectedRow() const
 {
     return Look(StateAs<ListState>(), [](ListState& s) { return s.selected; });

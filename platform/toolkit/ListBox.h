@@ -36,6 +36,9 @@ public:
     bool SetRowData(int row, std::int64_t value);
     // A row's integer; 0 for a row that does not exist.
     std::int64_t GetRowData(int row) const;
+    // A row's cells and integer taken in one step, so that a row refilled meanwhile is read
+    // whole before or after, never half of each. False (nothing set) for a row that does not exist.
+    bool GetRow(int row, std::vector<std::string>& cells, std::int64_t& data) const;
     // The selected row, 0 for none.
     int SelectedRow() const;
     // Selects a row (0 or a row that does not exist clears the selection).

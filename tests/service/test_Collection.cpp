@@ -1,6 +1,7 @@
 #include "service/Collection.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <QProcess>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 #include "common/Files.h"
@@ -246,6 +248,35 @@ TEST_F(CollectionTest, DeleteSavesAndRenumbersWithoutMarks)
     }
     EXPECT_EQ(CollectionList.RowCount(), 0);
     EXPECT_FALSE(fs::exists(CollectionFilePath()));
+}
+
+// A disk that takes no more bytes: the save keeps the old file, and the deleted song must not
+// come back from it into the list.
+TEST_F(CollectionTest, ADeleteThatCannotBeSavedLeavesTheListAsTheListenerLeftIt)
+{
+    const std::string three = Line("http://h/1", "一", "甲", "11") + Line("http://h/2", "二", "乙", "12") +
+                              Line("http://h/3", "三", "丙", "13");
+    WriteCollection(three);
+    LoadCollectionFile();
+    CollectionList.SelectedRow(1);
+    {
+        // A full disk, as far as this process writes: every write past 16 bytes fails.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit full = old;
+        full.rlim_cur = 16;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        DeleteFromCollection();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    EXPECT_EQ(RowsOf(CollectionList), (std::vector<Cells>{{"1", "http://h/2", "二", "乙", "12", "0"},
+                                                           {"2", "http://h/3", "三", "丙", "13", "0"}}));
+    EXPECT_EQ(FileBytes(), three);
+    // The next save that works writes the list as it is.
+    SaveCollectionFile();
+    EXPECT_EQ(FileBytes(), Line("http://h/2", "二", "乙", "12") + Line("http://h/3", "三", "丙", "13"));
 }
 
 TEST_F(CollectionTest, RacingSavesKeepEveryRow)

@@ -3,6 +3,7 @@
 #include "playback/Player.h"
 #include "service/PlayById.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/PlayerHost.h"
 #include "tools/fake-service/FakeCatalogueJson.h"
+#include "tools/fake-service/FakeMedia.h"
 
 namespace {
 
@@ -73,6 +75,11 @@ void EndTheSong(const PlayerHost& host)
     StreamHandle = host.EndedStream();
 }
 
+bool IsCover(const FakeRequest& request)
+{
+    return request.path == MediaPath(FakeMediaFile::CoverJpg) || request.path == MediaPath(FakeMediaFile::CoverPng);
+}
+
 bool ChartPlays(const std::vector<const FakeSong*>& chart)
 {
     return SongList.RowCount() == static_cast<int>(chart.size())
@@ -113,6 +120,38 @@ TEST(HotChartsTest, DailyChartFillsTheListInOrderAndPlaysItsFirstSong)
     EXPECT_FALSE(DownloadButton.Disable());
     EXPECT_EQ(host.fake.RequestsTo("/api/rank/sound-hot").front().target,
               "/api/rank/sound-hot?periods=daily&limit=30");
+    // The first song's cover is its 100-pixel one, asked for between the chart and the song
+    // details (which ask for theirs once the song opens; the channel tiles' come without a size).
+    const std::vector<FakeRequest> requests = host.fake.Requests();
+    auto at = std::find_if(requests.begin(), requests.end(),
+                           [](const FakeRequest& r) { return r.path == "/api/rank/sound-hot"; });
+    bool smallCover = false;
+    for (; at != requests.end() && at->body.rfind("do=info", 0) != 0; ++at)
+        smallCover = smallCover || (IsCover(*at) && at->query == "size=100");
+    EXPECT_TRUE(smallCover);
+}
+
+// A cover that is slow to come holds back only its own song: another chart fills the list meanwhile.
+TEST(HotChartsTest, ASlowCoverDoesNotHoldAnotherChartsList)
+{
+    ChartHost host;
+    for (std::string_view file : {FakeMediaFile::CoverJpg, FakeMediaFile::CoverPng})
+        host.fake.SetFailure(MediaPath(file), FakeFailure::Slow, 60000);
+    Click(DailyHotButton);
+    // The chart's own cover (the tiles' come without a size).
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<FakeRequest> requests = host.fake.Requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [](const FakeRequest& r) { return IsCover(r) && r.query == "size=100"; });
+    }, 8000));
+    const auto weekly = FakeCatalogue::Shared().Chart("weekly", 50);
+    Click(WeeklyHotButton);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return SongList.RowCount() == static_cast<int>(weekly.size())
+                && ReadSongRow(SongList, 1).songId == IdOf(weekly.front());
+        },
+        8000)) << SongList.RowCount() << " rows, the first " << ReadSongRow(SongList, 1).songId;
 }
 
 // Only the reply's keys are renamed: titles and stream URLs holding the words stay as sent.

@@ -1,7 +1,9 @@
 #include "service/ListPage.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAction>
@@ -247,4 +249,33 @@ TEST_F(ListPageTest, SongListDoubleClickKeepsPlayModeAndPicksTheUploaderSource)
     EXPECT_EQ(QueuePos, 3);
     const SongRow row = ReadSongRow(SongList, 3);
     EXPECT_TRUE(WaitUntil([&] { return CurrentSourceUrl.Get() == row.sourceUrl; }));
+}
+
+// A loader refilling a list while a menu item reads the selected row: the row read is one
+// song whole, never cells of two.
+TEST_F(ListPageTest, ARowIsReadWholeWhileALoaderRefillsTheList)
+{
+    const SongRow songs[] = {CatalogueRow(0, 1), CatalogueRow(1, 1)};
+    AppendSongRow(SongList, songs[0]);
+    std::atomic<bool> reading{true};
+    std::thread loader([&] {
+        for (int k = 0; k < 200000 && reading; ++k) {
+            SongList.ClearRows();
+            AppendSongRow(SongList, songs[k % 2]);
+        }
+    });
+    int mixed = 0;
+    int read = 0;
+    for (int k = 0; k < 50000; ++k) {
+        const SongRow row = ReadSongRow(SongList, 1);
+        if (row.songId.empty())
+            continue; // between the clearing and the new row
+        ++read;
+        const SongRow& song = row.songId == songs[0].songId ? songs[0] : songs[1];
+        mixed += row.sourceUrl != song.sourceUrl || row.name != song.name || row.uploader != song.uploader;
+    }
+    reading = false;
+    loader.join();
+    EXPECT_GT(read, 0);
+    EXPECT_EQ(mixed, 0) << "of " << read << " rows read";
 }

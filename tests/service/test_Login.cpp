@@ -28,6 +28,7 @@
 #include "tests/support/LikesViewTest.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/MessageBoxAnswer.h"
+#include "tests/support/RegisterWindowHost.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeCatalogue.h"
 
@@ -207,12 +208,22 @@ namespace {
 class LoginTest : public LikesViewTest
 {
 protected:
-    static void ClickLogin(const std::string& account, const std::string& password, bool autoLogin)
+    void ClickLogin(const std::string& account, const std::string& password, bool autoLogin)
     {
         LoginEdits[1].Text(account);
         LoginEdits[2].Text(password);
         AutoLoginCheck.Checked(autoLogin);
+        fake.ClearLog();
         ClickButton(LoginButton);
+        // The answer is handled when it comes; "登陆" is enabled again once it has been.
+        EXPECT_TRUE(WaitUntil([] { return !LoginButton.Disable(); }, 8000));
+        // The likes chain a login starts merges its cookies into the session: let it end.
+        const auto known = FakeCatalogue::Shared().AccountByLogin(account, GbkToUtf8(password));
+        if (LoggedIn == 1 && known) {
+            const int pages = static_cast<int>(known->likes.size()) / 20 + 1;
+            EXPECT_TRUE(fake.WaitForReplies("/player/likes", pages, 8000));
+            PumpFor(50);
+        }
     }
 };
 
@@ -287,7 +298,8 @@ TEST_F(LoginTest, ACheckedLoginSavesProtectedDataAndAnUncheckedOneNothing)
         EXPECT_TRUE(IsProtectedText(ReadSetting(key, "")));
     }
     EXPECT_EQ(ReadSavedLogin(UserDataKey), OldFormUserData(account));
-    EXPECT_EQ(ReadSavedLogin(CookieKey), session);
+    // The login reply's session; the likes pages may have merged their cookies in since.
+    EXPECT_NE(ReadSavedLogin(CookieKey).find("PHPSESSID=sess-13800000002"), std::string::npos);
     const std::string file = SettingsBytes();
     for (const std::string& clear : {std::string("13800000002"), std::string("13800000001"), std::string("a&b"),
                                      std::string("sess-"), OldFormUserData(account),
@@ -348,4 +360,31 @@ TEST_F(LoginTest, AutomaticLoginShowsTheLikesOnlyOnTheLikesTab)
         EXPECT_EQ(AccountPanel.Visible(), onLikesTab);
         EXPECT_EQ(SongList.Visible(), !onLikesTab);
     }
+}
+
+// The login's answer is taken when it comes, also while a window opened meanwhile runs its own
+// loop; and a manual login fills the likes list.
+TEST_F(LoginTest, ASlowLoginEndsWhileTheRegistrationWindowIsOpenAndFillsTheLikes)
+{
+    const auto account = FakeCatalogue::Shared().AccountByLogin(FakeTestPhone, FakeTestPassword);
+    ASSERT_TRUE(account);
+    ASSERT_FALSE(account->likes.empty());
+    fake.SetFailure("/index/login", FakeFailure::Slow, 600);
+    bool loggedInMeanwhile = false;
+    bool closed = false;
+    QTimer::singleShot(100, [&] {
+        InRegisterWindow([&] {
+            loggedInMeanwhile = WaitUntil([] { return LoggedIn == 1 && !LoginButton.Disable(); }, 8000);
+        });
+        closed = true;
+    });
+    LoginEdits[1].Text(FakeTestPhone);
+    LoginEdits[2].Text(FakeTestPassword);
+    AutoLoginCheck.Checked(false);
+    ClickButton(LoginButton);
+    EXPECT_TRUE(WaitUntil([&] { return closed; }, 12000));
+    EXPECT_TRUE(loggedInMeanwhile) << "the login waited for the registration window to close";
+    EXPECT_TRUE(WaitUntil([&] { return LikesList.RowCount() == static_cast<int>(account->likes.size()); }, 8000))
+        << LikesList.RowCount() << " rows";
+    EXPECT_EQ(LikesList.GetCellText(1, 5), std::to_string(account->likes.front()));
 }

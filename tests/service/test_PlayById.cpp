@@ -3,6 +3,7 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -206,4 +207,18 @@ TEST_F(PlayByIdTest, TheWindowAnswersWhileTheCoverComes)
     EXPECT_EQ(CurrentSoundId.Get(), id);
     EXPECT_FALSE(CoverImage.Image().empty());
     ExpectHintAndButtonBack();
+}
+
+// The reply is handled a second after the click at the soonest, however fast it came: the
+// hint comes back first thing then.
+TEST_F(PlayByIdTest, TheReplyIsHandledNoSoonerThanASecondAfterTheClick)
+{
+    const std::string id = std::to_string(ShortSong().id);
+    SongIdEdit.Text(id);
+    QElapsedTimer clock;
+    clock.start();
+    ClickControl(FetchByIdButton);
+    ASSERT_TRUE(WaitUntil([] { return SongIdEdit.Text() == "音乐ID"; }, 8000));
+    EXPECT_GE(clock.elapsed(), 990);
+    EXPECT_TRUE(WaitUntil([&] { return CurrentSoundId.Get() == id; }, 8000));
 }

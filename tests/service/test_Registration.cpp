@@ -166,7 +166,7 @@ TEST_F(RegistrationTest, RepliesSetTheButtonsAsTheirStateSays)
         const char* name;
         const char* path;
         const char* reply;
-        const char* box;      // text of the "错误" box; nullptr: none
+        const char* box;      // text of the box ("提示" after a success, else "错误"); nullptr: none
         bool enabledAfter;    // the clicked button
     };
     const Case cases[] = {
@@ -174,6 +174,7 @@ TEST_F(RegistrationTest, RepliesSetTheButtonsAsTheirStateSays)
         {"code without a state", "/index/code", R"({"result":{}})", "", true},
         {"code with another state", "/index/code", R"({"state":2})", nullptr, true},
         {"code not JSON", "/index/code", "<html>busy</html>", nullptr, true},
+        {"registration accepted", "/index/register", R"({"state":1})", "注册成功", false},
         {"registration refused", "/index/register", R"({"state":"0","error":{"message":"验证码错误"}})",
          "验证码错误", false},
         {"registration with another state", "/index/register", R"({"state":3})", nullptr, true},
@@ -192,10 +193,15 @@ TEST_F(RegistrationTest, RepliesSetTheButtonsAsTheirStateSays)
             SubmitRegisterButton.Disable(code);
             const bool submitBefore = SubmitRegisterButton.Disable();
             fake.ClearLog();
-            MessageBoxAnswer answer(QStringLiteral("错误"), QStringLiteral("确认"));
+            const bool accepted = std::string(c.name) == "registration accepted";
+            MessageBoxAnswer answer(accepted ? QStringLiteral("提示") : QStringLiteral("错误"), QStringLiteral("确认"));
             ClickButton(button);
             // Disabled at once: the reply's change reaches it only through the UI thread, later.
             EXPECT_TRUE(button.Disable()) << "a second click could send a second request";
+            // A second code reply while the registration runs enables "提交注册" again; the
+            // registration's answer decides all the same.
+            if (!code)
+                SubmitRegisterButton.Disable(false);
             EXPECT_TRUE(WaitUntil([&] {
                 return fake.CountRequests(c.path) == 1 && (c.box ? answer.Answered() == 1 : !button.Disable());
             }));

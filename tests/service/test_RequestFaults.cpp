@@ -161,6 +161,7 @@ Row LoginRow()
                 LoginEdits[2].Text(FakeTestPassword);
                 AutoLoginCheck.Checked(true);
                 ClickButton(LoginButton);
+                EXPECT_TRUE(WaitUntil([] { return !LoginButton.Disable(); }, 8000));
                 EXPECT_EQ(t.boxes.Boxes(), Boxes{});
                 EXPECT_EQ(LoggedIn, 0);
                 EXPECT_TRUE(LoginPanel.Visible());

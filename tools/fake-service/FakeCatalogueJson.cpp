@@ -59,7 +59,9 @@ nlohmann::json FakeSongJson(const FakeRequest& request, const FakeSong& song)
     value["name"] = song.name;
     value["source"] = FakeSongSourceUrl(request, song);
     value["pic"] = FakePictureUrl(request, song.cover);
-    value["pic_100"] = FakePictureUrl(request, song.cover);
+    // The same picture under another URL, so that a client taking "pic" where "pic_100" is
+    // meant (or the other way round) shows in the requests.
+    value["pic_100"] = FakePictureUrl(request, song.cover) + "?size=100";
     value["info"] = song.info;
     value["create_time"] = song.createTime;
     value["user_id"] = song.userId;
