@@ -203,17 +203,21 @@ TEST(Settings, AFileThatCannotBeReadOrIsTooLargeCountsAsMissing)
     EXPECT_EQ(ReadSetting("音量", "80"), "60");
 }
 
+// The temporaries of the atomic replace are hidden and carry the program's mark: the start
+// removes those and never a file of the listener's that merely looks like one.
 TEST(Settings, TemporariesOfAKilledWriterAreRemovedAtTheStart)
 {
     ASSERT_TRUE(WriteSetting("音量", "55"));
     const std::filesystem::path folder = std::filesystem::path(SettingsFilePath()).parent_path();
-    for (const char* name : {"lumo.ini.a1B2c3", "lumo.ini.ZZZZZZ", "lumo.ini.keep", "lumo.ini.a1B2c3d", "notes.a1B2c3"})
+    for (const char* name : {".lumo.ini.lumo-tmp-a1B2c3", ".lumo.ini.lumo-tmp-ZZZZZZ", "lumo.ini.a1B2c3",
+                             "lumo.ini.keep", ".lumo.ini.lumo-tmp-a1B2c", "lumo.ini.lumo-tmp-a1B2c3"})
         PutFile((folder / name).string(), "x");
     RemoveStaleSettingsTemporaries();
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"lumo.ini", "lumo.ini.a1B2c3d", "lumo.ini.keep", "notes.a1B2c3"}));
+    EXPECT_EQ(left, (std::vector<std::string>{".lumo.ini.lumo-tmp-a1B2c", "lumo.ini", "lumo.ini.a1B2c3",
+                                              "lumo.ini.keep", "lumo.ini.lumo-tmp-a1B2c3"}));
     EXPECT_EQ(ReadSetting("音量", "80"), "55");
 }
