@@ -1,15 +1,12 @@
 #include "common/Files.h"
 
-#include <cerrno>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 #include "common/Encodings.h"
 #include "common/TextUtils.h"
 #include "platform/system/Iconv.h"
+#include "platform/system/KnownFile.h"
 
 std::filesystem::path PathFromText(std::string_view path)
 {
@@ -75,28 +72,8 @@ void CutUtf8(std::string& text, std::size_t limit)
 
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::uintmax_t maxBytes)
 {
-    // POSIX calls, not a stream: a stream buffer throws when a read fails (a folder, say).
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    KnownFileBytes file = ReadKnownFile(path, maxBytes);
+    if (file.outcome != KnownFileOutcome::Read)
         return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
-        bytes.emplace();
-        char piece[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, piece, sizeof piece);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 || bytes->size() + static_cast<std::size_t>(n) > maxBytes) {
-                bytes.reset(); // unreadable, or it grew past the limit meanwhile
-                break;
-            }
-            if (n == 0)
-                break;
-            bytes->append(piece, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return bytes;
+    return std::move(file.bytes);
 }

@@ -32,5 +32,6 @@ std::string Utf8FileName(std::string_view gbkName, std::string_view dropped = {}
 void CutUtf8(std::string& text, std::size_t limit);
 
 // The bytes of a regular file of at most maxBytes; nothing when the path names no file that
-// can be read (missing, a folder, a device, a read error) or a larger one.
+// can be read (missing, a link, a folder, a FIFO, a device, a read error) or a larger one.
+// Never waits on what stands in the file's place.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::uintmax_t maxBytes);

@@ -121,6 +121,8 @@ void AutoLogin()
 {
     if (ReadSetting(AutoLoginKey, "0") != "1")
         return;
+    // A session accepted at every start would leave the reversible old form in the file for good.
+    ProtectSavedLoginOfOldForm();
     StoreCookieText(LoginCookie, ReadSavedLogin(CookieKey));
     if (!ReadCookieText(LoginCookie).empty()) {
         const ApiState cookieState = CheckSavedCookie();

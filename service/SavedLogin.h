@@ -7,7 +7,7 @@
 // The saved login data in the settings file: "自动登陆", "userdata" (the account and
 // password) and "cookie" (the session). The two secrets are written in the protected form:
 // their old-form text protected for the user. A value of the old form (scrambled "userdata",
-// plain "cookie") is still read, and replaced by the protected form at its next save.
+// plain "cookie") is still read, and rewritten in the protected form once it has been read.
 
 // The settings keys.
 extern const char* const AutoLoginKey;
@@ -35,3 +35,8 @@ std::string ReadSavedLogin(const char* key);
 // Writes the old-form text in the protected form; "" stays "". When it cannot be protected
 // (no key can be made), "" is written: a secret never goes into the file in the clear.
 void WriteSavedLogin(const char* key, std::string_view oldForm);
+
+// Rewrites "userdata" and "cookie" that still hold the old form in the protected form, the
+// values unchanged; a value written meanwhile is left alone, and so are both when no key can
+// be read or made. The automatic login calls it once it has read the saved login.
+void ProtectSavedLoginOfOldForm();

@@ -6,7 +6,6 @@
 #include "common/DelayPumping.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
-#include "service/MusicApiWire.h"
 #include "shell/AppGlobals.h"
 #include "shell/Deployment.h"
 #include "shell/ServerScriptReplies.h"
@@ -36,7 +35,7 @@ bool AdminCodeMatches()
 // be writable, still only once per run.
 void ActOnNotice(const ScriptNotice& notice)
 {
-    if (!IsDecimalId(notice.id))
+    if (!IsNoticeId(notice.id))
         return;
     {
         std::lock_guard<std::mutex> hold(stateLock);

@@ -1,5 +1,7 @@
 #include "shell/ServerScriptReplies.h"
 
+#include <algorithm>
+
 #include "common/TextUtils.h"
 #include "shell/ServerScript.h"
 #include "shell/ServerScriptWire.h"
@@ -97,6 +99,15 @@ bool IsValidInstallId(const std::string& id)
             return false;
     }
     return true;
+}
+
+bool IsNoticeId(const std::string& id)
+{
+    // Every id goes into the settings for good: a longer one (a reply of millions of digits)
+    // would grow the file past what can be read.
+    constexpr std::size_t MaxDigits = 18;
+    return !id.empty() && id.size() <= MaxDigits &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::optional<std::string> StatusTooltipText(const std::string& reply, bool admin)

@@ -40,5 +40,8 @@ struct ScriptNotice
 // The notice in a reply, none unless it is exactly three pieces at "!@#qnmlgb".
 std::optional<ScriptNotice> ParseNoticeReply(const std::string& reply);
 
+// Whether a notice's id is one the list of shown notices can keep: a number of 1 to 18 digits.
+bool IsNoticeId(const std::string& id);
+
 // Whether the list of shown notice ids (each followed by ",") holds the id as a whole id.
 bool NoticeListHas(const std::string& list, const std::string& id);

@@ -1,6 +1,7 @@
 #include "shell/StartUp.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QPixmap>
 
 #include "common/ModalLoop.h"
+#include "platform/system/ProgramFolder.h"
+#include "platform/system/ReplaceFileAtomically.h"
 #include "platform/toolkit/HostWindow.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/OverlayWindows.h"
@@ -27,6 +30,17 @@ namespace {
 // Window icon, title, Close, Min, Skn, Report and Setting; no Max, no Menu.
 constexpr int MainCaptionButtons = 471;
 
+// A tag rewrite or a lyrics save cut off by the end of the last run left its temporary file
+// beside the song or the lyrics; no writer of this run has started yet.
+void RemoveStaleProgramTemporaries()
+{
+    const std::filesystem::path folder = ProgramFolder();
+    if (folder.empty())
+        return;
+    for (const char* files : {"music", "lrc"})
+        RemoveStaleTemporariesIn(folder / files);
+}
+
 } // namespace
 
 int StartUp()
@@ -35,6 +49,7 @@ int StartUp()
     if (!ActivateRunningInstance())
         return 0;
     RemoveStaleSettingsTemporaries();
+    RemoveStaleProgramTemporaries();
     StartWarmUp();
 
     // 2. The toolkit is a library of ours: there is no engine to load.

@@ -63,5 +63,7 @@ std::optional<std::string> DesktopEntryText(std::string_view name, std::string_v
 
 bool WriteDesktopEntry(const std::string& filePath, std::string_view text)
 {
+    // One writer a run, and a temporary left by the last one would lie on the desktop for good.
+    RemoveStaleTemporaries(filePath);
     return ReplaceFileAtomically(filePath, text, 0755);
 }

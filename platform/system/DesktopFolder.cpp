@@ -1,28 +1,17 @@
 #include "platform/system/DesktopFolder.h"
 
-#include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string_view>
+
+#include "platform/system/DataHome.h"
+#include "platform/system/KnownFile.h"
 
 namespace {
 
-std::string Home()
-{
-    const char* home = std::getenv("HOME");
-    std::string path = home ? home : "";
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-std::string ConfigHome(const std::string& home)
-{
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/')
-        return config;
-    return home + "/.config";
-}
+// Far above the dozen lines xdg-user-dirs writes.
+constexpr std::uintmax_t MaxUserDirsBytes = 64 * 1024;
 
 // A value of the file: "$HOME/Path" or "/Path" in double quotes, with backslash escapes.
 std::optional<std::string> UserDirValue(std::string_view value, const std::string& home)
@@ -56,9 +45,13 @@ std::optional<std::string> UserDirValue(std::string_view value, const std::strin
 
 std::string DesktopFolder()
 {
-    const std::string home = Home();
+    const std::string home = UserHomeFolder().string();
     std::optional<std::string> desktop;
-    std::ifstream file(ConfigHome(home) + "/user-dirs.dirs");
+    const std::filesystem::path config = ConfigHomeFolder();
+    // Kept in a dotfiles folder, the file is often a link: it is followed, but a FIFO in its
+    // place is refused rather than waited on.
+    std::istringstream file(
+        config.empty() ? std::string() : ReadKnownFile(FollowLinks(config / "user-dirs.dirs"), MaxUserDirsBytes).bytes);
     constexpr std::string_view key = "XDG_DESKTOP_DIR=";
     for (std::string line; std::getline(file, line);) {
         std::string_view text(line);

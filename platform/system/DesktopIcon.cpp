@@ -1,26 +1,13 @@
 #include "platform/system/DesktopIcon.h"
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "platform/system/DataHome.h"
 #include "platform/system/ReplaceFileAtomically.h"
-
-namespace {
-
-std::string DataHome()
-{
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/')
-        return data;
-    const char* home = std::getenv("HOME");
-    return home && home[0] == '/' ? std::string(home) + "/.local/share" : std::string();
-}
-
-} // namespace
 
 std::string DesktopIconFolder(int size)
 {
-    const std::string data = DataHome();
+    const std::string data = DataHomeFolder().string();
     if (data.empty())
         return {};
     const std::string n = std::to_string(size);

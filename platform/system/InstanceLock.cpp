@@ -15,6 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/system/DataHome.h"
+#include "platform/system/KnownFile.h"
+
 namespace {
 
 constexpr char ActivateMessage[] = "activate\n";
@@ -24,8 +27,8 @@ constexpr qint64 MaxMessageBytes = 64;
 bool IsPrivateFolder(const std::string& dir)
 {
     struct stat info {};
-    return ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
-           (info.st_mode & 077) == 0 && ::access(dir.c_str(), W_OK) == 0;
+    return ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && OwnedByUserWithout(info, 077) &&
+           ::access(dir.c_str(), W_OK) == 0;
 }
 
 // Without a runtime folder: a folder of our own under the user's cache folder, made 0700. Never a
@@ -33,12 +36,12 @@ bool IsPrivateFolder(const std::string& dir)
 std::string OwnRuntimeFolder()
 {
     const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
+    const std::string home = UserHomeFolder().string();
     std::string base;
     if (cache && cache[0] == '/')
         base = cache;
-    else if (home && home[0] == '/')
-        base = std::string(home) + "/.cache";
+    else if (!home.empty())
+        base = home + "/.cache";
     else
         return {};
     std::error_code ec;
@@ -47,7 +50,7 @@ std::string OwnRuntimeFolder()
     ::mkdir(dir.c_str(), 0700);
     struct stat info {};
     // Ours but too open (made by hand, say): closed, never taken over from someone else.
-    if (::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+    if (::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && OwnedByUserWithout(info, 0) &&
         (info.st_mode & 077) != 0)
         ::chmod(dir.c_str(), 0700);
     return IsPrivateFolder(dir) ? dir : std::string();

@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include "platform/system/DataHome.h"
+#include "platform/system/KnownFile.h"
 
 namespace {
 
@@ -35,13 +36,21 @@ std::string ExecutableFolder()
     return WithoutTrailingSlash(exe.parent_path().string());
 }
 
+bool IsPortableFolder(const std::string& folder)
+{
+    struct stat info {};
+    return !folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           OwnedByUserWithout(info, S_IWGRP | S_IWOTH) && UserMayWrite(info);
+}
+
 std::string ProgramFolder()
 {
     const char* configured = std::getenv("LUMO_PROGRAM_DIR");
     if (configured && *configured)
         return MadeFolder(configured);
     const std::string exeFolder = ExecutableFolder();
-    if (!exeFolder.empty() && ::access(exeFolder.c_str(), W_OK) == 0)
+    if (IsPortableFolder(exeFolder))
         return exeFolder;
-    return MadeFolder(DataHomeFolder() / "lumo");
+    const std::filesystem::path data = DataHomeFolder();
+    return data.empty() ? std::string() : MadeFolder(data / "lumo");
 }

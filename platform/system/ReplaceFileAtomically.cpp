@@ -43,25 +43,40 @@ bool WriteAll(int fd, std::string_view bytes, long long& budget)
     return true;
 }
 
-// The start of the target's temporary names: the target's name cut so that even beside a name
-// of the longest length a folder allows the temporary name still fits, and a dot.
-constexpr std::size_t MaxName = 255, Suffix = 7;
+// A temporary name: ".", the target's name, Mark and mkstemp's six characters. The target's
+// name is cut so that even beside a name of the longest length a folder allows it still fits.
+constexpr std::size_t MaxName = 255, RandomPart = 6;
+constexpr std::string_view Mark = ".lumo-tmp-";
+static_assert(TemporaryNameExtraBytes == 1 + Mark.size() + RandomPart);
 
 std::string TemporaryStem(const std::filesystem::path& target)
 {
     std::string name = target.filename().string();
-    if (name.size() > MaxName - Suffix)
-        name.resize(MaxName - Suffix);
-    return name + ".";
+    if (name.size() > MaxName - TemporaryNameExtraBytes)
+        name.resize(MaxName - TemporaryNameExtraBytes);
+    return "." + name + std::string(Mark);
 }
 
-// mkstemp's six characters after the stem.
+bool EndsInRandomPart(std::string_view name)
+{
+    return name.size() >= RandomPart &&
+           std::all_of(name.end() - RandomPart, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
 bool IsTemporaryOf(const std::string& name, const std::string& stem)
 {
-    if (name.size() != stem.size() + Suffix - 1 || !name.starts_with(stem))
-        return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    return name.size() == stem.size() + RandomPart && name.starts_with(stem) && EndsInRandomPart(name);
+}
+
+void RemoveInFolder(const std::filesystem::path& folder, const std::function<bool(const std::string&)>& isStale)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        std::error_code entryError;
+        if (isStale(entry.path().filename().string()) && entry.is_regular_file(entryError))
+            std::filesystem::remove(entry.path(), entryError);
+    }
 }
 
 } // namespace
@@ -94,18 +109,25 @@ bool ReplaceFileAtomically(const std::filesystem::path& target,
     return true;
 }
 
+bool IsReplaceTemporaryName(std::string_view name)
+{
+    const std::size_t tail = Mark.size() + RandomPart;
+    return name.size() > tail + 1 && name.front() == '.' && name.substr(name.size() - tail, Mark.size()) == Mark &&
+           EndsInRandomPart(name);
+}
+
 void RemoveStaleTemporaries(const std::filesystem::path& target)
 {
     if (target.empty() || !target.has_filename())
         return;
     const std::string stem = TemporaryStem(target);
-    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::error_code entryError;
-        if (IsTemporaryOf(entry.path().filename().string(), stem) && entry.is_regular_file(entryError))
-            std::filesystem::remove(entry.path(), entryError);
-    }
+    RemoveInFolder(target.parent_path(), [&stem](const std::string& name) { return IsTemporaryOf(name, stem); });
+}
+
+void RemoveStaleTemporariesIn(const std::filesystem::path& folder)
+{
+    if (!folder.empty())
+        RemoveInFolder(folder, [](const std::string& name) { return IsReplaceTemporaryName(name); });
 }
 
 void InjectReplaceFileFault(const ReplaceFileFault& fault)

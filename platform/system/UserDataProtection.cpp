@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/system/DataHome.h"
+#include "platform/system/KnownFile.h"
 
 const char* const ProtectedTextPrefix = "{lumo-dp1}";
 
@@ -48,14 +49,40 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t size)
     return true;
 }
 
-// Reads the key; false when the file is missing, is not a plain file of exactly 32 bytes, or cannot be read.
+// The key's folder, opened: a folder (not a link to one) of the user's own that no one else
+// may enter. Anything else could hold a key that another user planted or can read. -1 when not.
+int OpenKeyFolder()
+{
+    const std::filesystem::path folder = UserKeyFilePath().parent_path();
+    if (folder.empty())
+        return -1;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !OwnedByUserWithout(info, 077))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string KeyFileName()
+{
+    return UserKeyFilePath().filename().string();
+}
+
+// Reads the key; false when the folder or the file is not the user's alone, the file is not a
+// plain file of exactly 32 bytes, or it cannot be read. Such a key counts as none.
 bool ReadKey(UserKey& key)
 {
-    const int fd = ::open(UserKeyFilePath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    const int folder = OpenKeyFolder();
+    if (folder < 0)
         return false;
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == KeyBytes;
+    const int fd = OpenKnownFile(folder, KeyFileName().c_str(), info);
+    ::close(folder);
+    if (fd < 0)
+        return false;
+    bool ok = OwnedByUserWithout(info, 077) && info.st_size == KeyBytes;
     int got = 0;
     while (ok && got < KeyBytes) {
         const ssize_t n = ::read(fd, key.bytes + got, static_cast<std::size_t>(KeyBytes - got));
@@ -74,27 +101,38 @@ bool ReadKey(UserKey& key)
 bool MakeKey()
 {
     const std::filesystem::path file = UserKeyFilePath();
-    const std::filesystem::path folder = file.parent_path();
+    if (file.empty())
+        return false;
     std::error_code ec;
-    std::filesystem::create_directories(folder.parent_path(), ec);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    std::filesystem::create_directories(file.parent_path().parent_path(), ec);
+    if (::mkdir(file.parent_path().c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    const int folder = OpenKeyFolder();
+    if (folder < 0)
         return false;
     UserKey fresh;
     unsigned char salt[8] = {};
-    if (RAND_bytes(fresh.bytes, KeyBytes) != 1 || RAND_bytes(salt, sizeof salt) != 1)
-        return false;
-    std::string temporary = file.string() + ".new-" + std::to_string(::getpid()) + "-";
+    bool made = RAND_bytes(fresh.bytes, KeyBytes) == 1 && RAND_bytes(salt, sizeof salt) == 1;
+    std::string temporary = KeyFileName() + ".new-" + std::to_string(::getpid()) + "-";
     for (unsigned char c : salt)
         temporary += static_cast<char>('a' + c % 26);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, fresh.bytes, KeyBytes) && ::fsync(fd) == 0;
-    ::close(fd);
-    const int linked = written ? ::link(temporary.c_str(), file.c_str()) : -1;
-    const int linkError = errno;
-    ::unlink(temporary.c_str());
-    return written && (linked == 0 || linkError == EEXIST);
+    const int fd =
+        made ? ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+    if (fd >= 0) {
+        const bool written = WriteAll(fd, fresh.bytes, KeyBytes) && ::fsync(fd) == 0;
+        ::close(fd);
+        const int linked = written ? ::linkat(folder, temporary.c_str(), folder, KeyFileName().c_str(), 0) : -1;
+        const int linkError = errno;
+        made = written && (linked == 0 || linkError == EEXIST);
+        ::unlinkat(folder, temporary.c_str(), 0);
+        // The link reaches the disk before any value sealed under the key can: after a power
+        // loss the settings must not keep values whose key is gone.
+        made = made && ::fsync(folder) == 0;
+    } else {
+        made = false;
+    }
+    ::close(folder);
+    return made;
 }
 
 bool KeyForProtecting(UserKey& key)
@@ -192,7 +230,14 @@ std::optional<std::string> Open(const UserKey& key, const std::string& sealed, s
 
 std::filesystem::path UserKeyFilePath()
 {
-    return DataHomeFolder() / "lumo-keys" / "key";
+    const std::filesystem::path data = DataHomeFolder();
+    return data.empty() ? data : data / "lumo-keys" / "key";
+}
+
+std::size_t ProtectedTextLength(std::size_t plainBytes)
+{
+    const std::size_t sealed = NonceBytes + plainBytes + TagBytes;
+    return std::char_traits<char>::length(ProtectedTextPrefix) + 4 * ((sealed + 2) / 3);
 }
 
 bool IsProtectedText(std::string_view text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,7 +8,9 @@
 
 // Per-user data protection, the stand-in for the platform's own: AES-256-GCM under a random
 // 32-byte key in $XDG_DATA_HOME/lumo-keys/key (folder 0700, file 0600), made on the first
-// protection. A protected value is a text: ProtectedTextPrefix, then the base64 of the nonce,
+// protection. A key, or a key folder, that is not the user's alone (another owner, open to
+// group or others, a link) counts as no key: it may be one that someone else planted or reads.
+// A protected value is a text: ProtectedTextPrefix, then the base64 of the nonce,
 // the ciphertext and the tag. The purpose is authenticated with it, so a value protected for
 // one purpose does not open for another. Thread-safe; any thread.
 
@@ -25,5 +28,8 @@ std::optional<std::string> ProtectForUser(std::string_view plain, std::string_vi
 // damaged, was made for another purpose or under another key, or the key file is missing.
 std::optional<std::string> UnprotectForUser(std::string_view text, std::string_view purpose);
 
-// Where the key lives.
+// The length of the protected text of a value of plainBytes bytes.
+std::size_t ProtectedTextLength(std::size_t plainBytes);
+
+// Where the key lives; empty when the user has no home folder.
 std::filesystem::path UserKeyFilePath();

@@ -1,5 +1,6 @@
 #include "platform/system/ReplaceFileAtomically.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,4 +73,53 @@ TEST(ReplaceFileAtomically, AFailedWriteLeavesTheOldFileAndNoTemporary)
             EXPECT_EQ(FilesIn(folder).size(), existed || c.replaced ? 1u : 0u);
         }
     }
+}
+
+// The temporary is hidden and carries the program's mark, beside a name of any length; the
+// clean-ups remove such files only, never a listener's file that merely looks like one.
+TEST(ReplaceFileAtomically, TemporariesAreHiddenMarkedAndOnlyTheyAreRemoved)
+{
+    const fs::path folder = fs::path(std::getenv("LUMO_PROGRAM_DIR")) / "temporaries";
+    fs::create_directories(folder);
+    for (const std::string name : {std::string("Collection"), std::string(255, 'n')}) {
+        SCOPED_TRACE(name.size());
+        std::vector<fs::path> during;
+        ASSERT_TRUE(ReplaceFileAtomically(
+            folder / name,
+            [&](const FilePieceWriter& write) {
+                during = FilesIn(folder);
+                return write("x");
+            },
+            0644));
+        ASSERT_EQ(during.size(), 1u);
+        const std::string temporary = during.front().filename().string();
+        EXPECT_TRUE(IsReplaceTemporaryName(temporary)) << temporary;
+        EXPECT_TRUE(temporary.starts_with("." + name.substr(0, 200))) << temporary;
+        EXPECT_LE(temporary.size(), 255u);
+        fs::remove(folder / name);
+    }
+
+    const std::vector<std::string> listeners = {"Collection.backup", "Collection.old123", "Collection.a1B2c3",
+                                                "Collection.lumo-tmp-a1B2c3", ".Collection.lumo-tmp-a1B2c"};
+    for (const std::string& name : listeners)
+        std::ofstream(folder / name) << "mine";
+    for (const char* name : {".Collection.lumo-tmp-a1B2c3", ".歌曲1.mp3.lumo-tmp-Zz09aa"})
+        std::ofstream(folder / name) << "left";
+    fs::create_directory(folder / ".Collection.lumo-tmp-folder");
+    const auto left = [&] {
+        std::vector<std::string> names;
+        for (const fs::path& path : FilesIn(folder))
+            names.push_back(path.filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto expected = listeners;
+    expected.push_back(".Collection.lumo-tmp-folder");
+    expected.push_back(".歌曲1.mp3.lumo-tmp-Zz09aa");
+    std::sort(expected.begin(), expected.end());
+    RemoveStaleTemporaries(folder / "Collection");
+    EXPECT_EQ(left(), expected);
+    RemoveStaleTemporariesIn(folder);
+    expected.erase(std::find(expected.begin(), expected.end(), ".歌曲1.mp3.lumo-tmp-Zz09aa"));
+    EXPECT_EQ(left(), expected);
 }

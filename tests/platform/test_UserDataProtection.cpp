@@ -2,10 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/FifoInPlace.h"
 
 namespace {
 
@@ -86,4 +91,96 @@ TEST(UserDataProtection, DamagedTextsOtherPurposesAndKeysOpenToNothing)
     EXPECT_EQ(FileBytes(key), "short");
     fs::remove(key);
     EXPECT_FALSE(UnprotectForUser(sealed, "userdata"));
+}
+
+// A key of another length than 32 bytes is refused, a longer one too (its first 32 bytes are the
+// real key): it is a damaged key, and nothing is protected under it.
+TEST(UserDataProtection, AKeyOfAnotherLengthIsRefused)
+{
+    const std::string sealed = ProtectForUser("PHPSESSID=s", "cookie").value_or("");
+    ASSERT_FALSE(sealed.empty());
+    const fs::path key = UserKeyFilePath();
+    const std::string good = FileBytes(key);
+    ASSERT_EQ(good.size(), 32u);
+    for (const std::string& other : {good + "x", good + good, good.substr(0, 31)}) {
+        SCOPED_TRACE(other.size());
+        std::ofstream(key, std::ios::binary | std::ios::trunc) << other;
+        EXPECT_FALSE(UnprotectForUser(sealed, "cookie"));
+        EXPECT_FALSE(ProtectForUser("x", "cookie"));
+    }
+    std::ofstream(key, std::ios::binary | std::ios::trunc) << good;
+    EXPECT_EQ(UnprotectForUser(sealed, "cookie"), "PHPSESSID=s");
+}
+
+// A key or key folder that is not the user's alone may be one another user planted or reads:
+// it counts as no key (nothing opens, nothing new is sealed, it is not replaced), and a FIFO in
+// the key's place is refused without waiting. Ownership is tested by its check: root may use
+// anything, so another user is a file chown'ed to another uid.
+TEST(UserDataProtection, AKeyNotTheUsersAloneCountsAsNone)
+{
+    const std::string sealed = ProtectForUser("PHPSESSID=s", "cookie").value_or("");
+    ASSERT_FALSE(sealed.empty());
+    const fs::path key = UserKeyFilePath();
+    const fs::path folder = key.parent_path();
+    const fs::path moved = folder.string() + "-elsewhere";
+    constexpr uid_t otherUser = 4242;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+    };
+    const Case cases[] = {
+        {"key of another user", [&] { ASSERT_EQ(::chown(key.c_str(), otherUser, -1), 0); },
+         [&] { ASSERT_EQ(::chown(key.c_str(), ::geteuid(), -1), 0); }},
+        {"key readable by the group", [&] { fs::permissions(key, fs::perms(0640)); },
+         [&] { fs::permissions(key, fs::perms(0600)); }},
+        {"key readable by others", [&] { fs::permissions(key, fs::perms(0604)); },
+         [&] { fs::permissions(key, fs::perms(0600)); }},
+        {"folder of another user", [&] { ASSERT_EQ(::chown(folder.c_str(), otherUser, -1), 0); },
+         [&] { ASSERT_EQ(::chown(folder.c_str(), ::geteuid(), -1), 0); }},
+        {"folder open to the group", [&] { fs::permissions(folder, fs::perms(0750)); },
+         [&] { fs::permissions(folder, fs::perms(0700)); }},
+        {"folder open to others", [&] { fs::permissions(folder, fs::perms(0701)); },
+         [&] { fs::permissions(folder, fs::perms(0700)); }},
+        {"folder a link to a private folder",
+         [&] {
+             fs::rename(folder, moved);
+             fs::create_symlink(moved, folder);
+         },
+         [&] {
+             fs::remove(folder);
+             fs::rename(moved, folder);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string keyBytes = FileBytes(key);
+        c.spoil();
+        EXPECT_FALSE(UnprotectForUser(sealed, "cookie"));
+        EXPECT_FALSE(ProtectForUser("x", "cookie"));
+        c.mend();
+        EXPECT_EQ(FileBytes(key), keyBytes) << "the key was replaced";
+        EXPECT_EQ(UnprotectForUser(sealed, "cookie"), "PHPSESSID=s");
+    }
+
+    // A FIFO in the key's place, as at a login with "自动登陆" on the UI thread.
+    fs::remove(key);
+    ASSERT_TRUE(MakeFifo(key));
+    EXPECT_TRUE(EndsWithoutWaitingOn(key, [&] {
+        EXPECT_FALSE(UnprotectForUser(sealed, "cookie"));
+        EXPECT_FALSE(ProtectForUser("x", "cookie"));
+    }));
+    EXPECT_TRUE(fs::is_fifo(key));
+}
+
+// Without HOME (and XDG_DATA_HOME) the key lives below the home the password database gives
+// the user, never below a shared folder.
+TEST(UserDataProtection, WithoutHomeTheKeyStaysInTheUsersHome)
+{
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    const struct passwd* user = ::getpwuid(::getuid());
+    ASSERT_TRUE(user && user->pw_dir);
+    EXPECT_EQ(UserKeyFilePath(), fs::path(user->pw_dir) / ".local/share/lumo-keys/key");
 }

@@ -1,5 +1,6 @@
 #include "service/Collection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -361,8 +362,15 @@ TEST(CollectionKill, AWriterKilledMidSaveLeavesTheOldOrTheNewFile)
         ASSERT_TRUE(bytes == oldText || bytes == newText)
             << "round " << round << ": " << (bytes ? std::to_string(bytes->size()) + " bytes" : "no file");
     }
-    // The first load of a run clears away the temporary files the killed saves left.
+    // The first load of a run clears away the temporary files the killed saves left, and only
+    // those: the listener's own files of similar names stay.
+    const fs::path folder = fs::path(CollectionFilePath()).parent_path();
+    for (const char* name : {"Collection.backup", "Collection.old123"})
+        std::ofstream(folder / name) << "mine";
     LoadCollectionFile();
-    for (const auto& entry : fs::directory_iterator(fs::path(CollectionFilePath()).parent_path()))
-        EXPECT_EQ(entry.path().filename(), "Collection");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Collection", "Collection.backup", "Collection.old123"}));
 }

@@ -193,7 +193,18 @@ TEST(AutoLoginTest, BranchesOverTheSavedDataAndTheReplies)
             EXPECT_EQ(answer.Text(), Shown(row.box));
         }
         const std::string cookieAfter = ReadSetting(CookieKey, "");
-        EXPECT_EQ(cookieAfter != cookieBefore, row.cookieRewritten) << cookieAfter;
+        if (row.cookieForm == Form::Old && !row.cookieRewritten) {
+            // Only its stored form changes, once read: the old form is the session in the clear.
+            EXPECT_TRUE(IsProtectedText(cookieAfter)) << cookieAfter;
+            EXPECT_EQ(ReadSavedLogin(CookieKey), row.cookie);
+        } else {
+            EXPECT_EQ(cookieAfter != cookieBefore, row.cookieRewritten) << cookieAfter;
+        }
+        if (row.userForm == Form::Old) {
+            // The reversible scramble does not outlive the automatic login, whichever way it went.
+            EXPECT_TRUE(IsProtectedText(ReadSetting(UserDataKey, "")));
+            EXPECT_EQ(ReadSavedLogin(UserDataKey), row.userData);
+        }
         if (row.cookieRewritten) {
             // The session of the login reply, in the protected form ("" for none).
             const std::string session = ReadCookieText(LoginCookie);
@@ -201,6 +212,45 @@ TEST(AutoLoginTest, BranchesOverTheSavedDataAndTheReplies)
             EXPECT_EQ(IsProtectedText(cookieAfter), !session.empty());
         }
     }
+}
+
+// A session cookie as long as the old form kept (10,239 bytes) survives a save in the longer
+// protected form; a longer one reads back cut where the old form cut it.
+TEST(SavedLoginTest, LongValuesSurviveTheProtectedForm)
+{
+    for (const std::size_t length : {std::size_t(7800), std::size_t(10239), std::size_t(12000)}) {
+        SCOPED_TRACE(length);
+        std::string cookie = "PHPSESSID=";
+        while (cookie.size() < length)
+            cookie += "c" + std::to_string(cookie.size() % 10);
+        cookie.resize(length);
+        WriteSavedLogin(CookieKey, cookie);
+        EXPECT_TRUE(IsProtectedText(ReadSetting(CookieKey, "")));
+        EXPECT_EQ(ReadSavedLogin(CookieKey), cookie.substr(0, 10239));
+    }
+}
+
+// When no key can be read or made, the secrets never reach the file: neither in the clear nor
+// in the old scrambled form. The old form already there stays (the login it holds is kept).
+TEST(SavedLoginTest, WithoutAKeyNoSecretReachesTheFile)
+{
+    const std::filesystem::path keys = UserKeyFilePath().parent_path();
+    std::filesystem::create_directories(keys.parent_path());
+    std::ofstream(keys) << "a file where the key folder would be";
+    const std::string oldForm = OldFormUserData(TestAccount());
+    WriteSavedLogin(UserDataKey, oldForm);
+    WriteSavedLogin(CookieKey, Session);
+    EXPECT_EQ(ReadSetting(UserDataKey, "none"), "");
+    EXPECT_EQ(ReadSetting(CookieKey, "none"), "");
+    const std::string file = SettingsBytes();
+    for (const std::string& secret : {oldForm, std::string(Session), std::string(FakeTestPhone),
+                                      std::string(FakeTestPassword), oldForm.substr(0, 20)}) {
+        SCOPED_TRACE(secret);
+        EXPECT_EQ(file.find(secret), std::string::npos);
+    }
+    WriteSetting(UserDataKey, oldForm);
+    ProtectSavedLoginOfOldForm();
+    EXPECT_EQ(ReadSetting(UserDataKey, ""), oldForm);
 }
 
 namespace {

@@ -315,11 +315,15 @@ TEST_F(ServerScriptShellTest, ANoticeIsShownOnceAndWholeIdsAreCompared)
     ASSERT_TRUE(RunOnWorker(RefreshServerStatus));
     EXPECT_EQ(answer.Answered(), 1);
 
-    // An id that is not digits is no notice.
-    SetReplies("1", Utf8(u8"2!@#qnmlgbx1!@#qnmlgb别的"), "1,2,3,4,5,6");
-    ASSERT_TRUE(RunOnWorker(RefreshServerStatus));
-    EXPECT_EQ(answer.Answered(), 1);
-    EXPECT_EQ(ReadSetting("信息编号", ""), "17,7,");
+    // An id that is not digits is no notice, and neither is one longer than the list can keep
+    // (one of 4.3 million digits once pushed the settings past what can be read).
+    for (const std::string& id : {std::string("x1"), std::string(19, '9'), std::string(4300000, '8')}) {
+        SCOPED_TRACE(id.size());
+        SetReplies("1", "2!@#qnmlgb" + id + Utf8(u8"!@#qnmlgb别的"), "1,2,3,4,5,6");
+        ASSERT_TRUE(RunOnWorker(RefreshServerStatus));
+        EXPECT_EQ(answer.Answered(), 1);
+        EXPECT_EQ(ReadSetting("信息编号", ""), "17,7,");
+    }
 }
 
 TEST_F(ServerScriptShellTest, ANoticeShownOnAnEarlierRunStaysHidden)

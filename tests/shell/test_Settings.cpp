@@ -2,6 +2,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -10,12 +11,18 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "platform/system/ReplaceFileAtomically.h"
 #include "shell/AppGlobals.h"
 #include "shell/Backgrounds.h"
 #include "shell/Settings.h"
+#include "tests/support/FifoInPlace.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string FileBytes(const std::string& path)
 {
@@ -182,38 +189,124 @@ TEST(Settings, BackgroundSettingChoosesBuiltInPicture)
     }
 }
 
-TEST(Settings, AFileThatCannotBeReadOrIsTooLargeCountsAsMissing)
+// A file that cannot be read whole counts as missing and is never replaced by one holding only
+// this run's values (a volume click once left a file of 4.3 MB as "音量=26" alone): what the
+// run writes holds in memory, and the file stays as it was.
+TEST(Settings, AFileThatCannotBeReadWholeIsKept)
 {
-    const std::string path = SettingsFilePath();
-    std::filesystem::create_directories(path);
-    EXPECT_EQ(ReadSetting("音量", "80"), "80");
-    EXPECT_FALSE(WriteSetting("音量", "55"));
-    std::filesystem::remove(path);
-
-    // A file far larger than the program writes is not read, and says so once.
-    PutFile(path, "[配置文件]\r\n音量=55\r\n" + std::string(5 * 1024 * 1024, ';'));
+    const fs::path path = SettingsFilePath();
+    const std::string tooLarge = "[配置文件]\r\n背景=3\r\nuid=u1\r\n" + std::string(5 * 1024 * 1024, ';');
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+    };
+    const Case cases[] = {
+        {"over 4 MB", [&] { PutFile(path, tooLarge); }, [&] { return FileBytes(path) == tooLarge; }},
+        {"a folder", [&] { fs::create_directories(path); }, [&] { return fs::is_directory(path) && fs::is_empty(path); }},
+        {"a FIFO", [&] { ASSERT_TRUE(MakeFifo(path)); }, [&] { return fs::is_fifo(path); }},
+        {"a loop of links",
+         [&] {
+             fs::create_symlink("lumo.ini", path);
+         },
+         [&] { return fs::is_symlink(path) && fs::read_symlink(path) == "lumo.ini"; }},
+    };
+    fs::create_directories(path.parent_path());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadSetting("音量", "80"), "80");
-    EXPECT_EQ(ReadSettingInt("音量", "80"), 80);
+    int volume = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        c.make();
+        const std::string value = std::to_string(++volume);
+        EXPECT_TRUE(EndsWithoutWaitingOn(path, [&] {
+            EXPECT_EQ(ReadSetting("背景", "0"), "0");
+            EXPECT_FALSE(WriteSetting("音量", value));
+            EXPECT_EQ(ReadSetting("音量", "100"), value);
+        }));
+        EXPECT_TRUE(c.unchanged());
+        EXPECT_EQ(fs::directory_iterator(path.parent_path())->path(), path) << "no temporary left";
+    }
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("lumo: the settings file"), std::string::npos) << said;
-    EXPECT_EQ(said.find("lumo:"), said.rfind("lumo:")) << said;
-    // A write starts a file the program can read again.
-    ASSERT_TRUE(WriteSetting("音量", "60"));
-    EXPECT_EQ(ReadSetting("音量", "80"), "60");
+    // Said once for the large file and once for the ones that are no file to read.
+    EXPECT_NE(said.find("lumo: the settings file " + path.string() + " is larger than"), std::string::npos) << said;
+    EXPECT_NE(said.find("lumo: the settings file " + path.string() + " cannot be read"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+
+    // Once a file can be written again it gets every value the run held, not only the last.
+    fs::remove_all(path);
+    ASSERT_TRUE(WriteSetting("歌词", "1"));
+    EXPECT_EQ(FileBytes(path), "[配置文件]\n音量=" + std::to_string(volume) + "\n歌词=1\n");
 }
 
+// A file the listener made read-only is read but never written, as root too (who passes every
+// permission check); a link to a file kept elsewhere stays a link, the file it names written in
+// place of it, and the file's own mode is kept.
+TEST(Settings, AReadOnlyFileStaysAndALinkLeadsToTheFile)
+{
+    const fs::path path = SettingsFilePath();
+    PutFile(path, "[配置文件]\r\nuid=u1\r\n");
+    fs::permissions(path, fs::perms(0444));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WriteSetting("音量", "26"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("is read-only"), std::string::npos) << said;
+    EXPECT_EQ(FileBytes(path), "[配置文件]\r\nuid=u1\r\n");
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0444));
+    EXPECT_EQ(ReadSetting("音量", "100"), "26"); // for this run
+    EXPECT_EQ(ReadSetting("uid", ""), "u1");
+
+    // Writable again, in a file kept in a dotfiles folder: the link stays, the file's mode too.
+    const fs::path dotfiles = fs::path(std::getenv("HOME")) / "dotfiles";
+    PutFile(dotfiles / "lumo.ini", FileBytes(path));
+    fs::permissions(dotfiles / "lumo.ini", fs::perms(0640));
+    fs::remove(path);
+    const fs::path link = fs::relative(dotfiles / "lumo.ini", path.parent_path());
+    fs::create_symlink(link, path);
+    ASSERT_TRUE(WriteSetting("歌词", "1"));
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fs::read_symlink(path), link);
+    EXPECT_EQ(FileBytes(dotfiles / "lumo.ini"), "[配置文件]\r\nuid=u1\r\n音量=26\r\n歌词=1\r\n");
+    EXPECT_EQ(fs::status(dotfiles / "lumo.ini").permissions(), fs::perms(0640));
+    EXPECT_EQ(ReadSetting("音量", "100"), "26");
+    for (const fs::path& folder : {dotfiles, path.parent_path()})
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << folder;
+
+    // A folder the listener made read-only takes no new file either.
+    fs::remove(path);
+    fs::permissions(path.parent_path(), fs::perms(0555));
+    EXPECT_FALSE(WriteSetting("背景", "2"));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(ReadSetting("背景", "0"), "2");
+    fs::permissions(path.parent_path(), fs::perms(0755));
+}
+
+// The temporaries of the atomic replace are hidden and carry the program's mark: the start
+// removes those and never a file of the listener's that merely looks like one.
 TEST(Settings, TemporariesOfAKilledWriterAreRemovedAtTheStart)
 {
     ASSERT_TRUE(WriteSetting("音量", "55"));
     const std::filesystem::path folder = std::filesystem::path(SettingsFilePath()).parent_path();
-    for (const char* name : {"lumo.ini.a1B2c3", "lumo.ini.ZZZZZZ", "lumo.ini.keep", "lumo.ini.a1B2c3d", "notes.a1B2c3"})
+    for (const char* name : {".lumo.ini.lumo-tmp-a1B2c3", ".lumo.ini.lumo-tmp-ZZZZZZ", "lumo.ini.a1B2c3",
+                             "lumo.ini.keep", ".lumo.ini.lumo-tmp-a1B2c", "lumo.ini.lumo-tmp-a1B2c3"})
         PutFile((folder / name).string(), "x");
     RemoveStaleSettingsTemporaries();
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"lumo.ini", "lumo.ini.a1B2c3d", "lumo.ini.keep", "notes.a1B2c3"}));
+    EXPECT_EQ(left, (std::vector<std::string>{".lumo.ini.lumo-tmp-a1B2c", "lumo.ini", "lumo.ini.a1B2c3",
+                                              "lumo.ini.keep", "lumo.ini.lumo-tmp-a1B2c3"}));
     EXPECT_EQ(ReadSetting("音量", "80"), "55");
+}
+
+// Without HOME the settings go below the home the password database gives, never a shared folder.
+TEST(Settings, WithoutHomeTheUsersOwnHome)
+{
+    unsetenv("HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    const struct passwd* user = ::getpwuid(::getuid());
+    ASSERT_TRUE(user && user->pw_dir);
+    EXPECT_EQ(SettingsFilePath(), (fs::path(user->pw_dir) / ".config/lumo/lumo.ini").string());
 }

@@ -1,6 +1,10 @@
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -35,6 +39,19 @@ TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
     });
     ASSERT_TRUE(WriteSetting("背景", "3"));
     ASSERT_TRUE(WriteSetting("歌词字号", "abc"));
+    // A tag rewrite and a lyrics save that the end of the last run cut off left their
+    // temporaries; the listener's own files of similar names stay.
+    const std::filesystem::path program = std::getenv("LUMO_PROGRAM_DIR");
+    const std::vector<std::filesystem::path> stale = {program / "music" / ".歌曲1.mp3.lumo-tmp-a1B2c3",
+                                                      program / "lrc" / ".星河.lrc.lumo-tmp-ZZZZZZ"};
+    const std::vector<std::filesystem::path> kept = {program / "music" / "歌曲1.mp3.a1B2c3",
+                                                     program / "music" / "歌曲1.mp3"};
+    for (const auto& file : stale) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "cut off";
+    }
+    for (const auto& file : kept)
+        std::ofstream(file) << "mine";
     bool checked = false;
     // Checked once the overlay loop runs: the building before it pumps events, and on a busy
     // machine it can take longer than any fixed delay.
@@ -64,6 +81,10 @@ TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
         EXPECT_EQ(BackgroundIndex, 3);
         EXPECT_FALSE(BackgroundImage.Get().empty());
         EXPECT_EQ(LyricsFontSize, 0);
+        for (const auto& file : stale)
+            EXPECT_FALSE(std::filesystem::exists(file)) << file;
+        for (const auto& file : kept)
+            EXPECT_TRUE(std::filesystem::exists(file)) << file;
         // Every window of the program, also one that sets none, shows its icon to the taskbar.
         EXPECT_TRUE(IsProgramIcon(QApplication::windowIcon()));
         checksDone = true;
