@@ -29,6 +29,8 @@ struct Id3Tag
 bool ReadId3Tag(std::string_view path, Id3Tag& tag);
 
 // Puts a new version 2.3 tag made from the record at the start of the file, in place of the old
-// tag (whose frames of other kinds are kept). True when written; false, with the file unchanged,
-// when it is missing, cannot be opened for reading and writing, or its old tag is broken.
+// tag. The old frames stay as they were where the record holds their field as it reads from
+// them, and so do frames of kinds the record has no field for (a version 2.4 tag's converted).
+// True when written; false, with the file unchanged, when it is missing, cannot be opened for
+// reading and writing, or its old tag is broken.
 bool WriteId3Tag(std::string_view path, const Id3Tag& tag);
