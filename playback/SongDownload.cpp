@@ -16,7 +16,6 @@
 #include "common/TextUtils.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
-#include "platform/system/Iconv.h"
 #include "platform/system/MoveFileTo.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/toolkit/ShowInputBox.h"
@@ -182,11 +181,6 @@ void MonitorDownload(unsigned long long generation)
     }
 }
 
-std::string GbkPathText(const std::filesystem::path& path)
-{
-    return ConvertEncoding(path.string(), Encoding::Utf8, Encoding::Gbk);
-}
-
 void PlayFinishedSound()
 {
     static const std::string sound = FinishedSound();
@@ -200,15 +194,14 @@ void PlayFinishedSound()
 // The song's details into the file's tag; a file without a tag gets one.
 void WriteSongTag(const std::filesystem::path& file, const SongSnapshot& song)
 {
-    const std::string path = GbkPathText(file);
     Id3Tag tag;
-    ReadId3Tag(path, tag);
+    ReadId3Tag(file, tag);
     tag.picture = song.cover;
     tag.title = song.title;
     tag.artist = song.uploader;
     tag.url = song.pageUrl;
     tag.comment = "LUMO 歌曲id:" + song.id;
-    WriteId3Tag(path, tag);
+    WriteId3Tag(file, tag);
 }
 
 // The finished transfer counts as handled: a later tick leaves it alone.

@@ -372,19 +372,19 @@ TEST(Id3Tag, FilesOnDisk)
     EXPECT_FALSE(ReadId3Tag(std::string(std::getenv("LUMO_PROGRAM_DIR")) + "/missing.mp3", tag));
     EXPECT_FALSE(WriteId3Tag(std::getenv("LUMO_PROGRAM_DIR"), tag)); // a folder
 
-    // A GBK path text names a UTF-8 file; a file without a tag gets one in front of its audio.
-    const std::filesystem::path plain = PutFile(Utf8(u8"晚风.mp3"), Audio);
+    // A file without a tag gets one in front of its audio; its name is any file-system name,
+    // also one that GBK cannot spell.
+    const std::filesystem::path plain = PutFile(Utf8(u8"晚风 프로그램.mp3"), Audio);
     std::filesystem::permissions(plain, std::filesystem::perms(0640), std::filesystem::perm_options::replace);
-    const std::string plainText = std::string(std::getenv("LUMO_PROGRAM_DIR")) + "/晚风.mp3";
     Id3Tag untouched;
     untouched.album = "keep";
-    EXPECT_FALSE(ReadId3Tag(plainText, untouched));
+    EXPECT_FALSE(ReadId3Tag(plain, untouched));
     EXPECT_EQ(untouched.album, "keep");
-    ASSERT_TRUE(WriteId3Tag(plainText, tag));
+    ASSERT_TRUE(WriteId3Tag(plain, tag));
     EXPECT_EQ(ReadFileBytes(plain), *RewriteId3Tag(Audio, tag));
     EXPECT_EQ(std::filesystem::status(plain).permissions(), std::filesystem::perms(0640));
     Id3Tag read;
-    ASSERT_TRUE(ReadId3Tag(plainText, read));
+    ASSERT_TRUE(ReadId3Tag(plain, read));
     EXPECT_EQ(read.title, "Hello");
 
     // The download's round: read, change some fields, write back; the rest stays.
@@ -580,7 +580,7 @@ TEST(Id3Tag, FramesOfFieldsLeftAsTheyReadStayByteForByte)
 
     // Another reader sees the texts the old tag had.
     const std::filesystem::path path = PutFile("latin.mp3", file);
-    ASSERT_TRUE(WriteId3Tag(path.string(), round));
+    ASSERT_TRUE(WriteId3Tag(path, round));
     const nlohmann::json tag = ReadTagIndependently(path);
     ASSERT_TRUE(tag.is_object());
     EXPECT_EQ(tag["frames"]["TALB"]["text"], nlohmann::json::array({Utf8(u8"Café del Mar")}));
@@ -659,10 +659,10 @@ TEST(Id3Tag, AVersion24SourceKeepsItsYearAndUserTexts)
                                Frame24("APIC", std::string("\0image/png\0\x03\0", 13) + "\x89PNG" + std::string(300, 'p'));
     const std::filesystem::path path = PutFile("v24.mp3", Tag(4, frames, 40) + Audio);
     Id3Tag read;
-    ASSERT_TRUE(ReadId3Tag(path.string(), read));
+    ASSERT_TRUE(ReadId3Tag(path, read));
     EXPECT_EQ(read.year, "2015");
     EXPECT_EQ(read.album, ConvertEncoding(Utf8(u8"Café del Mar"), Encoding::Utf8, Encoding::Gbk));
-    ASSERT_TRUE(WriteId3Tag(path.string(), DownloadRound(read)));
+    ASSERT_TRUE(WriteId3Tag(path, DownloadRound(read)));
     const nlohmann::json tag = ReadTagIndependently(path);
     ASSERT_TRUE(tag.is_object());
     EXPECT_EQ(tag["version"], nlohmann::json::array({2, 3, 0}));

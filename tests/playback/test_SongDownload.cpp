@@ -118,7 +118,7 @@ TEST_F(SongDownload, SavesTheWholeFileWithTheSongsTagAndPlaysTheSound)
     const fs::path file = MusicFolder() / DownloadFileName("晴天");
     ASSERT_EQ(MusicFiles(), std::vector<fs::path>{file});
     Id3Tag tag;
-    ASSERT_TRUE(ReadId3Tag(ConvertEncoding(file.string(), Encoding::Utf8, Encoding::Gbk), tag));
+    ASSERT_TRUE(ReadId3Tag(file, tag));
     EXPECT_EQ(tag.title, "晴天");
     EXPECT_EQ(tag.artist, "小明");
     EXPECT_EQ(tag.url, "http://music.example/sound/4242");
@@ -212,6 +212,23 @@ TEST_F(SongDownload, BodiesWithAndWithoutALengthAndSourcesWithoutATag)
         ASSERT_EQ(MusicFiles(), std::vector<fs::path>{file});
         ExpectTaggedSong(file, tone);
     }
+}
+
+// The program folder is a file-system path like any other, also one that GBK cannot spell:
+// the songs saved there are tagged as well.
+TEST_F(SongDownload, AProgramFolderOutsideGbkKeepsTaggedSongs)
+{
+    const std::string sandbox = std::getenv("LUMO_PROGRAM_DIR");
+    struct Restore
+    {
+        std::string folder;
+        ~Restore() { setenv("LUMO_PROGRAM_DIR", folder.c_str(), 1); }
+    } restore{sandbox};
+    setenv("LUMO_PROGRAM_DIR", (sandbox + "/" + reinterpret_cast<const char*>(u8"프로그램")).c_str(), 1);
+    Download("晴天", Url("/dl/plain.mp3"));
+    const fs::path file = MusicFolder() / DownloadFileName("晴天");
+    ASSERT_EQ(MusicFiles(), std::vector<fs::path>{file});
+    ExpectTaggedSong(file, ReadMediaFile(FakeMediaFile::Tone10s));
 }
 
 // A cut or stalled transfer is tried again after 5 s: continued from where it stopped when the
