@@ -1,11 +1,13 @@
 #include "playback/SongDownload.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -59,6 +61,10 @@ struct SongSnapshot
     std::string id;
     std::string cover;
 };
+
+// How long a download started before the song's details have arrived waits for them; the
+// transfer runs meanwhile.
+constexpr auto DetailsWait = std::chrono::seconds(10);
 
 SharedValue<SongSnapshot> DownloadSong;
 std::atomic<int> DownloadHandled{1};
@@ -204,6 +210,26 @@ void WriteSongTag(const std::filesystem::path& file, const SongSnapshot& song)
     WriteId3Tag(file, tag);
 }
 
+// The tag of the song of that id: its details, waited for while they are on their way (a
+// download clicked just after a song change would otherwise take the previous song's); when
+// they do not come, what the player bar knows of the song. Never another song's.
+SongSnapshot SnapshotOf(const std::string& id, const std::string& title)
+{
+    const auto deadline = std::chrono::steady_clock::now() + DetailsWait;
+    for (;;) {
+        if (const std::optional<SongDetails> details = CurrentSongDetailsOf(id)) {
+            SongSnapshot song{details->title, details->uploader, details->pageUrl, id, {}};
+            if (!details->coverUrl.empty())
+                song.cover = HttpRequest(details->coverUrl);
+            return song;
+        }
+        // Once another song plays, this one's details are dropped when they come.
+        if (CurrentSoundId.Get() != id || WorkerStopped() || std::chrono::steady_clock::now() >= deadline)
+            return {title, {}, SongPageUrl(id), id, {}};
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 // The finished transfer counts as handled: a later tick leaves it alone.
 void MarkHandled()
 {
@@ -284,10 +310,14 @@ void DownloadCurrentSong()
 {
     if (DownloadBusy.exchange(true))
         return;
+    // The song that plays now, as the player bar shows it.
+    const std::string id = CurrentSoundId.Get();
+    const std::string title = TitleLabel.Text();
+    const std::string url = CurrentSourceUrl.Get();
     const std::filesystem::path folder = MusicFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const std::filesystem::path target = folder / DownloadFileName(TitleLabel.Text());
+    const std::filesystem::path target = folder / DownloadFileName(title);
     if (std::filesystem::exists(target, error)) {
         DownloadBusy = false;
         ShowToolkitMessageBox(MainHwnd, "歌曲已经存在!", 0, "提示", MessageBoxIcon::None, {}, 160);
@@ -299,15 +329,8 @@ void DownloadCurrentSong()
     }
     DownloadButton.Text("下载中");
     DownloadButton.Disable(true);
-    SongSnapshot song{CurrentSong.title.Get(),
-                      CurrentSong.uploader.Get(),
-                      CurrentSong.pageUrl.Get(),
-                      CurrentSong.id.Get(),
-                      {}};
-    const std::string coverUrl = InfoCover.Flags();
-    Downloader.Start(CurrentSourceUrl.Get(), target);
-    song.cover = HttpRequest(coverUrl);
-    DownloadSong.Set(std::move(song));
+    Downloader.Start(url, target);
+    DownloadSong.Set(SnapshotOf(id, title));
     TagStep = 0;
     DownloadHandled = 0;
     SetWindowTimer(MainHwnd, "下载时钟", 500, PollDownload);

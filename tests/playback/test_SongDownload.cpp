@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "common/Encodings.h"
+#include "common/HttpRequest.h"
+#include "common/Threads.h"
 #include "common/WindowTimers.h"
 #include "playback/AudioEngine.h"
 #include "playback/Id3Tag.h"
@@ -27,6 +29,7 @@
 #include "tests/support/PlayerHost.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
+#include "tools/fake-service/FakeCatalogue.h"
 #include "tools/fake-service/FakeMedia.h"
 
 namespace fs = std::filesystem;
@@ -60,11 +63,12 @@ struct SongDownload : ::testing::Test
         host.fake.Route("GET", "/dl/plain.mp3", [](const FakeRequest& request, FakeReply& reply) {
             ServeBytes(request, reply, ReadMediaFile(FakeMediaFile::Tone10s), "audio/mpeg");
         });
+        CurrentSoundId.Set("4242");
         CurrentSong.id.Set("4242");
         CurrentSong.title.Set("晴天");
         CurrentSong.uploader.Set("小明");
         CurrentSong.pageUrl.Set("http://music.example/sound/4242");
-        InfoCover.Flags(host.MediaUrl(FakeMediaFile::CoverJpg));
+        CurrentSong.coverUrl.Set(host.MediaUrl(FakeMediaFile::CoverJpg));
         DownloadSoundOn = 0;
         // The channel page puts the player bar's texts back once it is laid out; let it finish
         // before a test writes its own title there.
@@ -275,7 +279,7 @@ TEST_F(SongDownload, TheTagIsTheSongOfTheClick)
     CurrentSong.title.Set("雨天");
     CurrentSong.uploader.Set("别人");
     CurrentSong.pageUrl.Set("http://music.example/sound/99");
-    InfoCover.Flags(host.MediaUrl(FakeMediaFile::CoverPng));
+    CurrentSong.coverUrl.Set(host.MediaUrl(FakeMediaFile::CoverPng));
     const auto length = static_cast<long long>(ReadMediaFile(FakeMediaFile::Tone10s).size());
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -289,6 +293,55 @@ TEST_F(SongDownload, TheTagIsTheSongOfTheClick)
     EXPECT_EQ(host.fake.CountRequests("/dl/plain.mp3"), 1);
     ASSERT_EQ(MusicFiles(), std::vector<fs::path>{MusicFolder() / DownloadFileName("晴天")});
     ExpectTaggedSong(MusicFiles()[0], ReadMediaFile(FakeMediaFile::Tone10s));
+}
+
+// A click just after a song change tags the song that plays, never the one before: with its
+// details when they come (they are waited for), else with what the player bar knows of it.
+TEST_F(SongDownload, AClickJustAfterASongChangeTagsTheSongThatPlays)
+{
+    // The record still holds 4242, the song before.
+    const FakeSong& song = FakeCatalogue::Shared().Songs().at(3);
+    const std::string id = std::to_string(song.id);
+    const std::string page = "http://127.0.0.1:" + std::to_string(host.fake.Port()) + "/sound/" + id;
+    const auto comment = [](const std::string& songId) {
+        return nlohmann::json::array({GbkToUtf8("LUMO 歌曲id:") + songId});
+    };
+
+    // Its details come 800 ms after the click.
+    host.fake.SetFailure("/lumo.php", FakeFailure::Slow, 800);
+    CurrentSoundId.Set(id);
+    TitleLabel.Text("星河 2");
+    const unsigned generation = PlayGeneration.load();
+    StartThread([generation] { LoadSongDetailsOf(generation); });
+    Download("星河 2", Url("/dl/plain.mp3"));
+    ASSERT_EQ(CurrentSong.id.Get(), id);
+    nlohmann::json tag = ReadTagIndependently(MusicFolder() / DownloadFileName("星河 2"));
+    ASSERT_TRUE(tag.is_object());
+    EXPECT_EQ(tag["frames"]["TIT2"]["text"], nlohmann::json::array({GbkToUtf8("星河 2")}));
+    EXPECT_EQ(tag["frames"]["TPE1"]["text"], nlohmann::json::array({FakeCatalogue::Shared().User(song.userId)->name}));
+    EXPECT_EQ(tag["frames"]["COMM"]["text"], comment(id));
+    EXPECT_EQ(tag["frames"]["WXXX"]["url"], page);
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(tag["frames"]["APIC"]["data"].get<std::string>()))
+                  .toStdString(),
+              HttpRequest(CurrentSong.coverUrl.Get()));
+
+    // The next song's details never come (another song starts first): the tag holds its title,
+    // id and page, and no uploader or cover of another song.
+    host.fake.ClearLog();
+    CurrentSoundId.Set("230002");
+    ClickDownload("夜曲 3", Url("/dl/plain.mp3"));
+    // The transfer begins before the wait for the details.
+    EXPECT_TRUE(host.fake.WaitForRequests("/dl/plain.mp3", 1, 5000));
+    CurrentSoundId.Set("230003");
+    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, "下载时钟"); }, 5000));
+    ASSERT_TRUE(WaitUntil(PollEnded, 10000));
+    tag = ReadTagIndependently(MusicFolder() / DownloadFileName("夜曲 3"));
+    ASSERT_TRUE(tag.is_object());
+    EXPECT_EQ(tag["frames"]["TIT2"]["text"], nlohmann::json::array({GbkToUtf8("夜曲 3")}));
+    EXPECT_EQ(tag["frames"]["COMM"]["text"], comment("230002"));
+    EXPECT_EQ(tag["frames"]["WXXX"]["url"], "http://127.0.0.1:" + std::to_string(host.fake.Port()) + "/sound/230002");
+    EXPECT_FALSE(tag["frames"].contains("TPE1"));
+    EXPECT_FALSE(tag["frames"].contains("APIC"));
 }
 
 // A target taken already: the downloader numbers the name, or asks the listener when told to.
