@@ -1,5 +1,6 @@
 #include "playback/SongDownload.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -79,20 +80,51 @@ bool EndsWithSemicolon(const std::filesystem::path& path)
     return !text.empty() && text.back() == ';';
 }
 
-// A song's file begins as audio does: an ID3 tag, an MPEG frame's sync, or a RIFF or Ogg
-// header. An error page, a JSON reply or a picture that a host sent in the song's place is
-// no song, whatever its length.
-bool BeginsAsAudio(const std::filesystem::path& path)
+// What a finished file holds, judged by its first bytes.
+enum class SongForm { NotAudio, Mpeg, OtherAudio };
+
+// The bytes a song's form is judged by: an MP3 may begin with a few bytes of junk before its
+// first frame.
+constexpr std::size_t SongHeadBytes = 4096;
+
+bool IsFrameSync(std::string_view bytes, std::size_t at)
+{
+    return at + 1 < bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xFF &&
+           (static_cast<unsigned char>(bytes[at + 1]) & 0xE0) == 0xE0;
+}
+
+// An error page, a JSON reply or a picture that a host sent in the song's place is no song,
+// whatever its length; nor is anything without an audio signature or an MPEG frame's sync in
+// its first few KB. FLAC, MP4 (M4A), RIFF (WAV) and Ogg files are kept as audio of another form.
+SongForm FormOf(std::string_view head)
+{
+    if (head.starts_with("\xFF\xD8\xFF") || head.starts_with("\x89PNG\r\n\x1A\n") || head.starts_with("GIF8") ||
+        (head.starts_with("RIFF") && head.substr(8, 4) == "WEBP"))
+        return SongForm::NotAudio;
+    std::string_view text = head;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && (text[first] == '<' || text[first] == '{' || text[first] == '['))
+        return SongForm::NotAudio;
+    if (head.starts_with("ID3") || IsFrameSync(head, 0))
+        return SongForm::Mpeg;
+    if (head.starts_with("RIFF") || head.starts_with("OggS") || head.starts_with("fLaC") || head.substr(4, 4) == "ftyp")
+        return SongForm::OtherAudio;
+    for (std::size_t at = 1; at < head.size(); ++at) {
+        if (IsFrameSync(head, at))
+            return SongForm::Mpeg;
+    }
+    return SongForm::NotAudio;
+}
+
+SongForm FormOf(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    char head[4] = {};
-    in.read(head, sizeof head);
-    if (in.gcount() < static_cast<std::streamsize>(sizeof head))
-        return false;
-    const std::string_view text(head, sizeof head);
-    const auto byte = [&](int i) { return static_cast<unsigned char>(head[i]); };
-    return text.starts_with("ID3") || (byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0) || text == "RIFF" ||
-           text == "OggS";
+    std::string head(SongHeadBytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return FormOf(std::string_view(head));
 }
 
 // The ended event: whole when the length was known and reached and the file is audio; the
@@ -103,7 +135,7 @@ void FinishTransfer(DownloadStatus& s, const DownloadTaskHandle& task, long long
     s.done = bytes;
     if (task->TotalLength() > 0)
         s.total = task->TotalLength();
-    if (s.done == s.total && s.total > 0 && BeginsAsAudio(s.localPath)) {
+    if (s.done == s.total && s.total > 0 && FormOf(s.localPath) != SongForm::NotAudio) {
         std::filesystem::path finished = s.localPath;
         if (EndsWithSemicolon(finished)) {
             finished = finished.native().substr(0, finished.native().size() - 1);
@@ -197,9 +229,12 @@ void PlayFinishedSound()
     Audio.Play(last);
 }
 
-// The song's details into the file's tag; a file without a tag gets one.
+// The song's details into the file's tag; an MP3 without a tag gets one. A file of another
+// form is left as it came: an ID3 tag in front of it would break it for its own readers.
 void WriteSongTag(const std::filesystem::path& file, const SongSnapshot& song)
 {
+    if (FormOf(file) != SongForm::Mpeg)
+        return;
     Id3Tag tag;
     ReadId3Tag(file, tag);
     tag.picture = song.cover;

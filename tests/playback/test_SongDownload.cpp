@@ -235,6 +235,49 @@ TEST_F(SongDownload, AProgramFolderOutsideGbkKeepsTaggedSongs)
     ExpectTaggedSong(file, ReadMediaFile(FakeMediaFile::Tone10s));
 }
 
+// A finished file is kept unless it is plainly no audio: an MP3 after a few junk bytes is
+// tagged, a FLAC or M4A file kept as it came; markup, JSON, pictures and text are refused.
+TEST_F(SongDownload, WhatAFinishedFileMustBeginWith)
+{
+    const std::string tone = ReadMediaFile(FakeMediaFile::Tone10s);
+    const std::string zeros(3000, '\0');
+    enum Kept { Refused, Tagged, AsItCame };
+    const struct
+    {
+        const char* name;
+        std::string body;
+        Kept kept;
+    } cases[] = {
+        {"an MP3 after junk", std::string("\0\x01junk", 6) + tone, Tagged},
+        {"FLAC", "fLaC" + zeros, AsItCame},
+        {"M4A", std::string("\0\0\0\x20" "ftypM4A ", 12) + zeros, AsItCame},
+        {"a JPEG picture", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10) + zeros, Refused},
+        {"markup after a byte-order mark", "\xEF\xBB\xBF\n <html><body>\xFF\xFE</body></html>", Refused},
+        {"plain text", "Service Unavailable" + std::string(3000, '.'), Refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        fs::remove_all(MusicFolder(), error);
+        host.fake.Route("GET", "/dl/form.mp3", [body = c.body](const FakeRequest& request, FakeReply& reply) {
+            ServeBytes(request, reply, body, "audio/mpeg");
+        });
+        MessageBoxAnswer failed(QStringLiteral("提示"), QStringLiteral("确认"));
+        Download("晴天", Url("/dl/form.mp3"));
+        const fs::path file = MusicFolder() / DownloadFileName("晴天");
+        if (c.kept == Refused) {
+            EXPECT_TRUE(WaitUntil([&] { return failed.Answered() == 1; }, 5000));
+            EXPECT_TRUE(MusicFiles().empty());
+            continue;
+        }
+        ASSERT_EQ(MusicFiles(), std::vector<fs::path>{file});
+        if (c.kept == Tagged)
+            ExpectTaggedSong(file, c.body);
+        else
+            EXPECT_TRUE(ReadBytes(file) == c.body) << "a file of another form changed";
+    }
+}
+
 // A cut or stalled transfer is tried again after 5 s: continued from where it stopped when the
 // server takes ranges, else started over.
 TEST_F(SongDownload, ACutOrStalledTransferIsTriedAgain)
