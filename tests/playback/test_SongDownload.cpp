@@ -1,11 +1,14 @@
 #include "playback/SongDownload.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QByteArray>
@@ -15,6 +18,7 @@
 #include "common/HttpRequest.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
+#include "platform/audio/AudioLibrary.h"
 #include "playback/AudioEngine.h"
 #include "playback/Id3Tag.h"
 #include "playback/PlayState.h"
@@ -385,6 +389,72 @@ TEST_F(SongDownload, AClickJustAfterASongChangeTagsTheSongThatPlays)
     EXPECT_EQ(tag["frames"]["WXXX"]["url"], "http://127.0.0.1:" + std::to_string(host.fake.Port()) + "/sound/230002");
     EXPECT_FALSE(tag["frames"].contains("TPE1"));
     EXPECT_FALSE(tag["frames"].contains("APIC"));
+}
+
+// While the transfer runs the button shows "%" and then the whole per cent done, cut, not
+// rounded: a transfer held at 37.9 per cent shows %37.
+TEST_F(SongDownload, TheButtonShowsTheWholePerCentDone)
+{
+    const auto total = static_cast<long>(ReadMediaFile(FakeMediaFile::Tone10s).size());
+    const long held = total * 379 / 1000;
+    ASSERT_EQ(held * 100 / total, 37);
+    ASSERT_GE(held * 1000 / total % 10, 5) << "the share must round up, or rounding would pass";
+    // Held for less than the downloader's stall time-out: the transfer then goes on.
+    host.fake.SetFailure("/dl/plain.mp3", FakeFailure::Stall, 3000, held, 1);
+    ClickDownload("晴天", Url("/dl/plain.mp3"));
+    EXPECT_TRUE(WaitUntil([] { return DownloadButton.Text() == "%37"; }, 8000)) << DownloadButton.Text();
+    ASSERT_TRUE(WaitUntil(PollEnded, 20000));
+    EXPECT_EQ(MusicFiles(), std::vector<fs::path>{MusicFolder() / DownloadFileName("晴天")});
+}
+
+// With the finished sound on, the music is silent while the sound plays and comes back at the
+// volume bar's level; with it off, the music is never muted.
+TEST_F(SongDownload, TheFinishedSoundMutesTheMusicMeanwhile)
+{
+    const std::string music = ReadMediaFile(FakeMediaFile::Tone10s);
+    for (const int soundOn : {1, 0}) {
+        SCOPED_TRACE(soundOn);
+        std::error_code error;
+        fs::remove_all(MusicFolder(), error);
+        DownloadSoundOn = soundOn;
+        VolumeBar.Pos(60);
+        StreamHandle = Audio.CreateStream({}, music);
+        ASSERT_NE(StreamHandle.load(), 0u);
+        Audio.SetVolume(StreamHandle, 0.6f);
+        Audio.Play(StreamHandle);
+
+        // The muted stretch as another thread sees it: the poll pumps events while it waits.
+        std::atomic<bool> watching{true};
+        std::atomic<long long> mutedMs{0};
+        std::thread watch([&] {
+            std::optional<std::chrono::steady_clock::time_point> first;
+            std::chrono::steady_clock::time_point last;
+            for (int i = 0; watching && i < 3000; ++i) {
+                float volume = 1;
+                AudioLibrary::ChannelGetAttribute(StreamHandle, AudioLibrary::AttribVolume, volume);
+                if (volume == 0) {
+                    last = std::chrono::steady_clock::now();
+                    if (!first)
+                        first = last;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (first)
+                mutedMs = std::chrono::duration_cast<std::chrono::milliseconds>(last - *first).count() + 1;
+        });
+        Download("晴天", Url("/dl/plain.mp3"));
+        watching = false;
+        watch.join();
+        float volume = 0;
+        ASSERT_TRUE(AudioLibrary::ChannelGetAttribute(StreamHandle, AudioLibrary::AttribVolume, volume));
+        EXPECT_FLOAT_EQ(volume, 0.6f);
+        if (soundOn == 1)
+            EXPECT_GE(mutedMs.load(), 1000) << "the music was not silent through the sound";
+        else
+            EXPECT_EQ(mutedMs.load(), 0);
+        Audio.FreeStream(StreamHandle);
+        StreamHandle = 0;
+    }
 }
 
 // A target taken already: the downloader numbers the name, or asks the listener when told to.
