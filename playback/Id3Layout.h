@@ -36,12 +36,16 @@ private:
 using Id3Sink = std::function<bool(std::string_view)>;
 
 // Reads the frames of the tag at the start of the source into tag; false, tag unchanged, when
-// the source does not begin with "ID3". Every length is bounded by its frame and the source.
+// the source does not begin with "ID3". Every length is bounded by its frame and the source,
+// and the frames read by a few thousand; a version 2.4 tag's frames are read as the version 2.3
+// frames they become in a rewrite.
 bool ParseId3Tag(const Id3Source& source, Id3Tag& tag);
 bool ParseId3Tag(std::string_view fileBytes, Id3Tag& tag);
 
-// The file with a new version 2.3 tag from the record in front of the audio: the new frames,
-// the old version 2.3 tag's frames of kinds the writer does not write, 50 bytes of padding.
+// The file with a new version 2.3 tag from the record in front of the audio: frames for the
+// record's fields that differ from what the old tag gives, then the old frames that stay (those
+// of kinds the writer does not write and those of fields left as they read, byte for byte from
+// a version 2.3 tag, converted from a version 2.4 tag), then 50 bytes of padding.
 // False (the sink may have had part of it) when the old tag's size runs past the end of the
 // source, the new tag would be too large, a read failed or the sink refused.
 bool StreamRewrittenId3Tag(const Id3Source& source, const Id3Tag& tag, const Id3Sink& sink);

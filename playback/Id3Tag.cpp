@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/Files.h"
 #include "platform/system/ReplaceFileAtomically.h"
 #include "playback/Id3Layout.h"
 
@@ -70,23 +69,21 @@ private:
 
 } // namespace
 
-bool ReadId3Tag(std::string_view path, Id3Tag& tag)
+bool ReadId3Tag(const std::filesystem::path& file, Id3Tag& tag)
 {
-    const std::filesystem::path file = PathFromText(path);
     if (file.empty())
         return false;
     const FileSource source(file);
     return source.IsOpen() && ParseId3Tag(source, tag);
 }
 
-bool WriteId3Tag(std::string_view path, const Id3Tag& tag)
+bool WriteId3Tag(const std::filesystem::path& path, const Id3Tag& tag)
 {
     std::error_code ec;
-    std::filesystem::path file = PathFromText(path);
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec))
         return false;
     // A link keeps pointing at the file: the new bytes replace what it points to.
-    file = std::filesystem::canonical(file, ec);
+    const std::filesystem::path file = std::filesystem::canonical(path, ec);
     if (ec || ::access(file.c_str(), R_OK | W_OK) != 0)
         return false;
     const FileSource source(file);

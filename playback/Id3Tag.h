@@ -1,7 +1,7 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
-#include <string_view>
 
 // The fields of an MP3 file's ID3 tag that the program reads and writes: GBK texts, empty
 // when absent, and the cover picture's bytes.
@@ -24,11 +24,13 @@ struct Id3Tag
     bool operator==(const Id3Tag&) const = default;
 };
 
-// Reads the tag of the file at the GBK path text into tag: true when the file opens and begins
-// with "ID3" (its frames have been read); false, with tag unchanged, otherwise.
-bool ReadId3Tag(std::string_view path, Id3Tag& tag);
+// Reads the tag of the file into tag: true when the file opens and begins with "ID3" (its
+// frames have been read); false, with tag unchanged, otherwise.
+bool ReadId3Tag(const std::filesystem::path& file, Id3Tag& tag);
 
 // Puts a new version 2.3 tag made from the record at the start of the file, in place of the old
-// tag (whose frames of other kinds are kept). True when written; false, with the file unchanged,
-// when it is missing, cannot be opened for reading and writing, or its old tag is broken.
-bool WriteId3Tag(std::string_view path, const Id3Tag& tag);
+// tag. The old frames stay as they were where the record holds their field as it reads from
+// them, and so do frames of kinds the record has no field for (a version 2.4 tag's converted).
+// True when written; false, with the file unchanged, when it is missing, cannot be opened for
+// reading and writing, or its old tag is broken.
+bool WriteId3Tag(const std::filesystem::path& file, const Id3Tag& tag);

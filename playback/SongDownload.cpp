@@ -1,11 +1,14 @@
 #include "playback/SongDownload.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -16,7 +19,6 @@
 #include "common/TextUtils.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
-#include "platform/system/Iconv.h"
 #include "platform/system/MoveFileTo.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/toolkit/ShowInputBox.h"
@@ -61,6 +63,10 @@ struct SongSnapshot
     std::string cover;
 };
 
+// How long a download started before the song's details have arrived waits for them; the
+// transfer runs meanwhile.
+constexpr auto DetailsWait = std::chrono::seconds(10);
+
 SharedValue<SongSnapshot> DownloadSong;
 std::atomic<int> DownloadHandled{1};
 // From a click that starts a download until its finish has been handled: one at a time.
@@ -74,20 +80,51 @@ bool EndsWithSemicolon(const std::filesystem::path& path)
     return !text.empty() && text.back() == ';';
 }
 
-// A song's file begins as audio does: an ID3 tag, an MPEG frame's sync, or a RIFF or Ogg
-// header. An error page, a JSON reply or a picture that a host sent in the song's place is
-// no song, whatever its length.
-bool BeginsAsAudio(const std::filesystem::path& path)
+// What a finished file holds, judged by its first bytes.
+enum class SongForm { NotAudio, Mpeg, OtherAudio };
+
+// The bytes a song's form is judged by: an MP3 may begin with a few bytes of junk before its
+// first frame.
+constexpr std::size_t SongHeadBytes = 4096;
+
+bool IsFrameSync(std::string_view bytes, std::size_t at)
+{
+    return at + 1 < bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xFF &&
+           (static_cast<unsigned char>(bytes[at + 1]) & 0xE0) == 0xE0;
+}
+
+// An error page, a JSON reply or a picture that a host sent in the song's place is no song,
+// whatever its length; nor is anything without an audio signature or an MPEG frame's sync in
+// its first few KB. FLAC, MP4 (M4A), RIFF (WAV) and Ogg files are kept as audio of another form.
+SongForm FormOf(std::string_view head)
+{
+    if (head.starts_with("\xFF\xD8\xFF") || head.starts_with("\x89PNG\r\n\x1A\n") || head.starts_with("GIF8") ||
+        (head.starts_with("RIFF") && head.substr(8, 4) == "WEBP"))
+        return SongForm::NotAudio;
+    std::string_view text = head;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && (text[first] == '<' || text[first] == '{' || text[first] == '['))
+        return SongForm::NotAudio;
+    if (head.starts_with("ID3") || IsFrameSync(head, 0))
+        return SongForm::Mpeg;
+    if (head.starts_with("RIFF") || head.starts_with("OggS") || head.starts_with("fLaC") || head.substr(4, 4) == "ftyp")
+        return SongForm::OtherAudio;
+    for (std::size_t at = 1; at < head.size(); ++at) {
+        if (IsFrameSync(head, at))
+            return SongForm::Mpeg;
+    }
+    return SongForm::NotAudio;
+}
+
+SongForm FormOf(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    char head[4] = {};
-    in.read(head, sizeof head);
-    if (in.gcount() < static_cast<std::streamsize>(sizeof head))
-        return false;
-    const std::string_view text(head, sizeof head);
-    const auto byte = [&](int i) { return static_cast<unsigned char>(head[i]); };
-    return text.starts_with("ID3") || (byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0) || text == "RIFF" ||
-           text == "OggS";
+    std::string head(SongHeadBytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return FormOf(std::string_view(head));
 }
 
 // The ended event: whole when the length was known and reached and the file is audio; the
@@ -98,7 +135,7 @@ void FinishTransfer(DownloadStatus& s, const DownloadTaskHandle& task, long long
     s.done = bytes;
     if (task->TotalLength() > 0)
         s.total = task->TotalLength();
-    if (s.done == s.total && s.total > 0 && BeginsAsAudio(s.localPath)) {
+    if (s.done == s.total && s.total > 0 && FormOf(s.localPath) != SongForm::NotAudio) {
         std::filesystem::path finished = s.localPath;
         if (EndsWithSemicolon(finished)) {
             finished = MoveFileToFreeName(s.localPath, finished.native().substr(0, finished.native().size() - 1));
@@ -182,11 +219,6 @@ void MonitorDownload(unsigned long long generation)
     }
 }
 
-std::string GbkPathText(const std::filesystem::path& path)
-{
-    return ConvertEncoding(path.string(), Encoding::Utf8, Encoding::Gbk);
-}
-
 void PlayFinishedSound()
 {
     static const std::string sound = FinishedSound();
@@ -197,18 +229,40 @@ void PlayFinishedSound()
     Audio.Play(last);
 }
 
-// The song's details into the file's tag; a file without a tag gets one.
+// The song's details into the file's tag; an MP3 without a tag gets one. A file of another
+// form is left as it came: an ID3 tag in front of it would break it for its own readers.
 void WriteSongTag(const std::filesystem::path& file, const SongSnapshot& song)
 {
-    const std::string path = GbkPathText(file);
+    if (FormOf(file) != SongForm::Mpeg)
+        return;
     Id3Tag tag;
-    ReadId3Tag(path, tag);
+    ReadId3Tag(file, tag);
     tag.picture = song.cover;
     tag.title = song.title;
     tag.artist = song.uploader;
     tag.url = song.pageUrl;
     tag.comment = "LUMO 歌曲id:" + song.id;
-    WriteId3Tag(path, tag);
+    WriteId3Tag(file, tag);
+}
+
+// The tag of the song of that id: its details, waited for while they are on their way (a
+// download clicked just after a song change would otherwise take the previous song's); when
+// they do not come, what the player bar knows of the song. Never another song's.
+SongSnapshot SnapshotOf(const std::string& id, const std::string& title)
+{
+    const auto deadline = std::chrono::steady_clock::now() + DetailsWait;
+    for (;;) {
+        if (const std::optional<SongDetails> details = CurrentSongDetailsOf(id)) {
+            SongSnapshot song{details->title, details->uploader, details->pageUrl, id, {}};
+            if (!details->coverUrl.empty())
+                song.cover = HttpRequest(details->coverUrl);
+            return song;
+        }
+        // Once another song plays, this one's details are dropped when they come.
+        if (CurrentSoundId.Get() != id || WorkerStopped() || std::chrono::steady_clock::now() >= deadline)
+            return {title, {}, SongPageUrl(id), id, {}};
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 // The finished transfer counts as handled: a later tick leaves it alone.
@@ -291,10 +345,14 @@ void DownloadCurrentSong()
 {
     if (DownloadBusy.exchange(true))
         return;
+    // The song that plays now, as the player bar shows it.
+    const std::string id = CurrentSoundId.Get();
+    const std::string title = TitleLabel.Text();
+    const std::string url = CurrentSourceUrl.Get();
     const std::filesystem::path folder = MusicFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const std::filesystem::path target = folder / DownloadFileName(TitleLabel.Text());
+    const std::filesystem::path target = folder / DownloadFileName(title);
     if (std::filesystem::exists(target, error)) {
         DownloadBusy = false;
         ShowToolkitMessageBox(MainHwnd, "歌曲已经存在!", 0, "提示", MessageBoxIcon::None, {}, 160);
@@ -306,15 +364,8 @@ void DownloadCurrentSong()
     }
     DownloadButton.Text("下载中");
     DownloadButton.Disable(true);
-    SongSnapshot song{CurrentSong.title.Get(),
-                      CurrentSong.uploader.Get(),
-                      CurrentSong.pageUrl.Get(),
-                      CurrentSong.id.Get(),
-                      {}};
-    const std::string coverUrl = InfoCover.Flags();
-    Downloader.Start(CurrentSourceUrl.Get(), target);
-    song.cover = HttpRequest(coverUrl);
-    DownloadSong.Set(std::move(song));
+    Downloader.Start(url, target);
+    DownloadSong.Set(SnapshotOf(id, title));
     TagStep = 0;
     DownloadHandled = 0;
     SetWindowTimer(MainHwnd, "下载时钟", 500, PollDownload);

@@ -53,8 +53,9 @@ std::filesystem::path MusicFolder();
 // Click handler of the download button: starts DownloadCurrentSong on a worker.
 void StartDownloadThread();
 
-// The worker: checks the target, keeps the song's details, starts the transfer, fetches the
-// cover and starts the poll. Does nothing while an earlier download is not finished.
+// The worker: checks the target, starts the transfer, keeps the details of the song that plays
+// (waiting a while for them when they are still on their way) with its cover, and starts the
+// poll. Does nothing while an earlier download is not finished.
 void DownloadCurrentSong();
 
 // The 500 ms timer procedure "下载时钟": the progress in the button, then the tag (written on a

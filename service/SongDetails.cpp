@@ -23,6 +23,24 @@ bool SourceCarriesNoPicture()
 
 } // namespace
 
+std::optional<SongDetails> CurrentSongDetailsOf(const std::string& id)
+{
+    std::lock_guard whole(CurrentSong.whole);
+    if (CurrentSong.id.Get() != id)
+        return std::nullopt;
+    return SongDetails{id,
+                       CurrentSong.pageUrl.Get(),
+                       CurrentSong.title.Get(),
+                       CurrentSong.description.Get(),
+                       CurrentSong.uploader.Get(),
+                       CurrentSong.coverUrl.Get()};
+}
+
+std::string SongPageUrl(const std::string& id)
+{
+    return DeploymentUrl(WebHost(), "/sound/" + id);
+}
+
 std::string UploaderLine(const std::string& uploader, std::int64_t createTime)
 {
     return "用户[" + uploader + "]于" + TrimText(FormatDateTime(UnixTimeToDateTime(createTime), 0, 1)) + "上传";
@@ -59,12 +77,16 @@ void LoadSongDetailsOf(unsigned generation)
     const std::string description = reader.GetText("result.info");
     ShowSongInfoPage(reader);
 
-    const std::string id = CurrentSoundId.Get();
-    CurrentSong.id.Set(id);
-    CurrentSong.uploader.Set(uploader);
-    CurrentSong.description.Set(description);
-    CurrentSong.title.Set(TitleLabel.Text());
-    CurrentSong.pageUrl.Set(DeploymentUrl(WebHost(), "/sound/" + id));
+    {
+        std::lock_guard whole(CurrentSong.whole);
+        const std::string id = CurrentSoundId.Get();
+        CurrentSong.id.Set(id);
+        CurrentSong.uploader.Set(uploader);
+        CurrentSong.description.Set(description);
+        CurrentSong.title.Set(TitleLabel.Text());
+        CurrentSong.pageUrl.Set(SongPageUrl(id));
+        CurrentSong.coverUrl.Set(reader.GetText("result.pic"));
+    }
 
     if (SourceCarriesNoPicture()) {
         const std::string coverUrl = reader.GetText("result.pic_100");

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "common/SharedValue.h"
@@ -10,7 +12,8 @@ class JsonReader;
 // The details of the song that has just started, from the server script's song information:
 // the information page, the covers and the record the download's tag writer reads.
 
-// The current song, field by field (each field replaced as a whole).
+// The current song, field by field (each field replaced as a whole). The details worker
+// replaces the fields together under `whole`, so that a reader holding it sees one song's.
 struct SongRecord
 {
     SharedValue<std::string> id;
@@ -18,8 +21,29 @@ struct SongRecord
     SharedValue<std::string> title;
     SharedValue<std::string> description;
     SharedValue<std::string> uploader;
+    // The cover picture's URL ("result.pic"), the one InfoCover's flags get.
+    SharedValue<std::string> coverUrl;
+    std::mutex whole;
 };
 extern SongRecord CurrentSong;
+
+// The texts of CurrentSong, taken together.
+struct SongDetails
+{
+    std::string id;
+    std::string pageUrl;
+    std::string title;
+    std::string description;
+    std::string uploader;
+    std::string coverUrl;
+};
+
+// CurrentSong when it holds the details of the song of that id; nothing while they have not
+// arrived (the record still holds an earlier song's).
+std::optional<SongDetails> CurrentSongDetailsOf(const std::string& id);
+
+// The song's page on the music service's web host.
+std::string SongPageUrl(const std::string& id);
 
 // The information page's uploader line and description from a song-information reply.
 void ShowSongInfoPage(const JsonReader& songInfo);

@@ -63,9 +63,10 @@ struct DownloadFaults : ::testing::TestWithParam<std::size_t>
         host.fake.Route("GET", SongPath, [](const FakeRequest& request, FakeReply& reply) {
             ServeBytes(request, reply, ReadMediaFile(FakeMediaFile::Tone10s), "audio/mpeg");
         });
+        CurrentSoundId.Set("4242");
         CurrentSong.id.Set("4242");
         CurrentSong.title.Set("晴天");
-        InfoCover.Flags(host.MediaUrl(FakeMediaFile::CoverJpg));
+        CurrentSong.coverUrl.Set(host.MediaUrl(FakeMediaFile::CoverJpg));
         DownloadSoundOn = 0;
         EXPECT_TRUE(WaitUntil([] { return TitleLabel.Tips() == "「lumo流萤」"; }, 8000));
     }

@@ -46,6 +46,15 @@ std::string Frame22(std::string_view id, std::string_view body)
     return std::string(id) + Bytes({int(n >> 16 & 0xFF), int(n >> 8 & 0xFF), int(n & 0xFF)}) + std::string(body);
 }
 
+// A version 2.4 frame: a synchsafe size and the given format flags.
+std::string Frame24(std::string_view id, std::string_view body, int formatFlags = 0)
+{
+    const size_t n = body.size();
+    return std::string(id) +
+           Bytes({int(n >> 21 & 0x7F), int(n >> 14 & 0x7F), int(n >> 7 & 0x7F), int(n & 0x7F), 0, formatFlags}) +
+           std::string(body);
+}
+
 std::string Header(int major, size_t size)
 {
     return "ID3" + Bytes({major, 0, 0, int(size >> 21 & 0x7F), int(size >> 14 & 0x7F), int(size >> 7 & 0x7F),
@@ -281,12 +290,12 @@ TEST(Id3Tag, RewriteReplacesAnExistingTag)
     // Written again, the tag stays as it is: no padding piles up.
     EXPECT_EQ(RewriteId3Tag(*file, tag), file);
 
-    // Only a plain version 2.3 tag's frames can stand in the new tag.
+    // A version 2.2 tag's frames have another layout, an unsynchronised version 2.3 tag's
+    // other bytes: none of them can stand in the new tag.
     const std::string plainNew = Tag(3, Frame23("TIT2", Text0("Hello")), 50) + Audio;
-    const std::string v24 = "ID3" + Bytes({4, 0, 0, 0, 0, 0, 15}) + Frame23("TXXX", Text0("user"));
     const std::string unsynchronised =
         "ID3" + Bytes({3, 0, 0x80, 0, 0, 0, 15}) + Frame23("TXXX", Text0("user"));
-    for (const std::string& old : {Tag(2, Frame22("TXX", Text0("user")), 10), v24, unsynchronised}) {
+    for (const std::string& old : {Tag(2, Frame22("TXX", Text0("user")), 10), unsynchronised}) {
         SCOPED_TRACE(old);
         EXPECT_EQ(RewriteId3Tag(old + Audio, tag), plainNew);
     }
@@ -330,7 +339,9 @@ TEST(Id3Tag, BrokenTagsAreReadSafelyAndNeverCutTheAudio)
          txxx},
         {"garbage after a frame", Tag(3, txxx + "\x01\x02PRIV" + txxx) + Audio, true, txxx},
         {"padding not in tens", Tag(3, title, 4) + Audio, true, ""},
-        {"short picture", Tag(3, Frame23("APIC", std::string("\0im", 3)), 20) + Audio, true, ""},
+        // No picture can be read from it, and the record has none: it stays as it was.
+        {"short picture", Tag(3, Frame23("APIC", std::string("\0im", 3)), 20) + Audio, true,
+         Frame23("APIC", std::string("\0im", 3))},
         {"empty tag", Header(3, 0) + Audio, true, ""},
         {"version 2.2 truncated", Header(2, 40) + "TT2" + Bytes({0xFF, 0xFF}), false, ""},
     };
@@ -361,19 +372,19 @@ TEST(Id3Tag, FilesOnDisk)
     EXPECT_FALSE(ReadId3Tag(std::string(std::getenv("LUMO_PROGRAM_DIR")) + "/missing.mp3", tag));
     EXPECT_FALSE(WriteId3Tag(std::getenv("LUMO_PROGRAM_DIR"), tag)); // a folder
 
-    // A GBK path text names a UTF-8 file; a file without a tag gets one in front of its audio.
-    const std::filesystem::path plain = PutFile(Utf8(u8"晚风.mp3"), Audio);
+    // A file without a tag gets one in front of its audio; its name is any file-system name,
+    // also one that GBK cannot spell.
+    const std::filesystem::path plain = PutFile(Utf8(u8"晚风 프로그램.mp3"), Audio);
     std::filesystem::permissions(plain, std::filesystem::perms(0640), std::filesystem::perm_options::replace);
-    const std::string plainText = std::string(std::getenv("LUMO_PROGRAM_DIR")) + "/晚风.mp3";
     Id3Tag untouched;
     untouched.album = "keep";
-    EXPECT_FALSE(ReadId3Tag(plainText, untouched));
+    EXPECT_FALSE(ReadId3Tag(plain, untouched));
     EXPECT_EQ(untouched.album, "keep");
-    ASSERT_TRUE(WriteId3Tag(plainText, tag));
+    ASSERT_TRUE(WriteId3Tag(plain, tag));
     EXPECT_EQ(ReadFileBytes(plain), *RewriteId3Tag(Audio, tag));
     EXPECT_EQ(std::filesystem::status(plain).permissions(), std::filesystem::perms(0640));
     Id3Tag read;
-    ASSERT_TRUE(ReadId3Tag(plainText, read));
+    ASSERT_TRUE(ReadId3Tag(plain, read));
     EXPECT_EQ(read.title, "Hello");
 
     // The download's round: read, change some fields, write back; the rest stays.
@@ -525,4 +536,190 @@ TEST(Id3Tag, LongAudioIsCopiedWhole)
     ASSERT_TRUE(WriteId3Tag(file.string(), tag));
     EXPECT_EQ(ReadFileBytes(file),
               Tag(3, Frame23("TIT2", Text0("Long")) + Frame23("PRIV", std::string(70000, 'p')), 50) + audio);
+}
+
+// The frames the writer makes of a record for a file without a tag.
+std::string FramesWrittenFor(const Id3Tag& tag)
+{
+    const std::string file = *RewriteId3Tag("", tag);
+    return file.substr(10, file.size() - 60);
+}
+
+// The download's round: the tag read, the song's own fields set, the tag written.
+Id3Tag DownloadRound(Id3Tag read)
+{
+    read.title = "晚风";
+    read.artist = "小明";
+    read.comment = "LUMO 歌曲id:7";
+    read.url = "http://music.example/sound/7";
+    read.picture = Bytes({0xFF, 0xD8, 0xFF, 0xE0}) + "cover";
+    return read;
+}
+
+// A field the record holds as it was read keeps its frame byte for byte: GBK cannot hold every
+// text of every encoding, so a frame read and written again could change.
+TEST(Id3Tag, FramesOfFieldsLeftAsTheyReadStayByteForByte)
+{
+    const std::string album = Frame23("TALB", Text0("Caf\xE9 del Mar")); // ISO-8859-1
+    const std::string year = Frame23("TYER", Text0("1999"));
+    const std::string composer = Frame23("TCOM", std::string("\x01\xFF\xFEZ\0o\0\xEB\0", 9)); // Zoë
+    const std::string oldTitle = Frame23("TIT2", Text0("Old"));
+    const std::string file = Tag(3, oldTitle + album + year + composer, 30) + Audio;
+    Id3Tag read;
+    ASSERT_TRUE(ParseId3Tag(file, read));
+    const Id3Tag round = DownloadRound(read);
+    const auto rewritten = RewriteId3Tag(file, round);
+    ASSERT_TRUE(rewritten);
+    // The changed fields first, written anew; the others where they were.
+    Id3Tag changed = round;
+    changed.album = changed.year = changed.composer = "";
+    EXPECT_EQ(*rewritten, Tag(3, FramesWrittenFor(changed) + album + year + composer, 50) + Audio);
+    Id3Tag back;
+    ASSERT_TRUE(ParseId3Tag(*rewritten, back));
+    EXPECT_EQ(back, round);
+
+    // Another reader sees the texts the old tag had.
+    const std::filesystem::path path = PutFile("latin.mp3", file);
+    ASSERT_TRUE(WriteId3Tag(path, round));
+    const nlohmann::json tag = ReadTagIndependently(path);
+    ASSERT_TRUE(tag.is_object());
+    EXPECT_EQ(tag["frames"]["TALB"]["text"], nlohmann::json::array({Utf8(u8"Café del Mar")}));
+    EXPECT_EQ(tag["frames"]["TCOM"]["text"], nlohmann::json::array({Utf8(u8"Zoë")}));
+    EXPECT_EQ(tag["frames"]["TIT2"]["text"], nlohmann::json::array({GbkToUtf8("晚风")}));
+}
+
+// A version 2.4 tag's frames go into the version 2.3 tag as the version 2.3 frames that say the
+// same; frames version 2.3 lacks, or that cannot be read, are left out.
+TEST(Id3Tag, Version24FramesBecomeVersion23Frames)
+{
+    const std::string u16Fe = "\xFF\xFE";
+    const auto utf16 = [&](const std::string& ascii) {
+        std::string out = u16Fe;
+        for (char c : ascii)
+            out += std::string{c, '\0'};
+        return out;
+    };
+    const std::string zero2(2, '\0');
+    const std::string longValue(200, 'v'); // a size whose synchsafe form differs from the plain one
+    struct Case
+    {
+        const char* name;
+        std::string frames24;
+        std::string frames23;
+        int headerFlags = 0;
+    };
+    const std::vector<Case> cases = {
+        {"recording time as the year", Frame24("TDRC", "\x03" "2015-03-01T10:00"), Frame23("TYER", Text0("2015"))},
+        {"a time without a year", Frame24("TDRC", "\x03" "xx"), ""},
+        {"UTF-8 user text", Frame24("TXXX", "\x03" "key" + std::string(1, '\0') + "value"),
+         Frame23("TXXX", "\x01" + utf16("key") + zero2 + utf16("value"))},
+        {"ISO-8859-1 text as it is", Frame24("TPE2", Text0("Band")), Frame23("TPE2", Text0("Band"))},
+        {"UTF-16 big-endian", Frame24("TPE2", std::string("\x02\0H\0i", 5)), Frame23("TPE2", "\x01" + utf16("Hi"))},
+        {"a comment's language stays", Frame24("COMM", "\x03" "eng" + std::string(1, '\0') + "text"),
+         Frame23("COMM", "\x01" "eng" + utf16("") + zero2 + utf16("text"))},
+        {"a picture's bytes stay",
+         Frame24("APIC", "\x03" "image/png" + std::string("\0\x03", 2) + "d" + std::string("\0\xFF\0", 3)),
+         Frame23("APIC", "\x01" "image/png" + std::string("\0\x03", 2) + utf16("d") + zero2 + std::string("\xFF\0", 2))},
+        {"a link stays ISO-8859-1", Frame24("WXXX", "\x03" "d" + std::string(1, '\0') + "http://a/b"),
+         Frame23("WXXX", "\x01" + utf16("d") + zero2 + "http://a/b")},
+        {"a frame without texts", Frame24("PRIV", "owner" + std::string(1, '\0') + "\xFF"),
+         Frame23("PRIV", "owner" + std::string(1, '\0') + "\xFF")},
+        {"a frame only version 2.4 has", Frame24("TSOP", Text0("Sort")), ""},
+        {"unsynchronised, with its length",
+         Frame24("TPE2", Bytes({0, 0, 0, 5}) + "\x01\xFF" + std::string(1, '\0') + "\xFEH" + std::string(1, '\0'), 0x03),
+         Frame23("TPE2", "\x01\xFF\xFEH" + std::string(1, '\0'))},
+        {"grouped", Frame24("TPE2", "\x07" + Text0("Band"), 0x40), Frame23("TPE2", Text0("Band"))},
+        {"compressed", Frame24("TPE2", Bytes({0, 0, 0, 5}) + "zlib!", 0x09), ""},
+        {"a long frame and the next", Frame24("TXXX", Text0(longValue)) + Frame24("TPE2", Text0("Band")),
+         Frame23("TXXX", Text0(longValue)) + Frame23("TPE2", Text0("Band"))},
+        {"an extended header", Bytes({0, 0, 0, 6, 1, 0}) + Frame24("TPE2", Text0("Band")), Frame23("TPE2", Text0("Band")),
+         0x40},
+        {"an unsynchronised tag", Frame24("TPE2", "\x01\xFF" + std::string(1, '\0') + "\xFEH" + std::string(1, '\0')),
+         Frame23("TPE2", "\x01\xFF\xFEH" + std::string(1, '\0')), 0x80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t size = c.frames24.size() + 20;
+        const std::string file = "ID3" + Bytes({4, 0, c.headerFlags, int(size >> 21 & 0x7F), int(size >> 14 & 0x7F),
+                                                int(size >> 7 & 0x7F), int(size & 0x7F)}) +
+                                 c.frames24 + std::string(20, '\0') + Audio;
+        Id3Tag read;
+        ASSERT_TRUE(ParseId3Tag(file, read));
+        EXPECT_EQ(RewriteId3Tag(file, read), Tag(3, c.frames23, 50) + Audio);
+    }
+}
+
+// The download's round over a version 2.4 tag keeps the year and the frames it does not write,
+// as another reader sees them.
+TEST(Id3Tag, AVersion24SourceKeepsItsYearAndUserTexts)
+{
+    const std::string frames = Frame24("TIT2", "\x03" "old") + Frame24("TDRC", "\x03" "2015-03-01") +
+                               Frame24("TXXX", "\x03" + Utf8(u8"来源") + std::string(1, '\0') + Utf8(u8"Café")) +
+                               Frame24("TALB", "\x03" + Utf8(u8"Café del Mar")) +
+                               Frame24("APIC", std::string("\0image/png\0\x03\0", 13) + "\x89PNG" + std::string(300, 'p'));
+    const std::filesystem::path path = PutFile("v24.mp3", Tag(4, frames, 40) + Audio);
+    Id3Tag read;
+    ASSERT_TRUE(ReadId3Tag(path, read));
+    EXPECT_EQ(read.year, "2015");
+    EXPECT_EQ(read.album, ConvertEncoding(Utf8(u8"Café del Mar"), Encoding::Utf8, Encoding::Gbk));
+    ASSERT_TRUE(WriteId3Tag(path, DownloadRound(read)));
+    const nlohmann::json tag = ReadTagIndependently(path);
+    ASSERT_TRUE(tag.is_object());
+    EXPECT_EQ(tag["version"], nlohmann::json::array({2, 3, 0}));
+    const nlohmann::json& f = tag["frames"];
+    EXPECT_EQ(f["TYER"]["text"], nlohmann::json::array({"2015"}));
+    EXPECT_EQ(f["TALB"]["text"], nlohmann::json::array({Utf8(u8"Café del Mar")}));
+    EXPECT_EQ(f["TXXX"]["text"], nlohmann::json::array({Utf8(u8"Café")}));
+    EXPECT_EQ(f["TIT2"]["text"], nlohmann::json::array({GbkToUtf8("晚风")}));
+    EXPECT_EQ(f["APIC"]["mime"], "image/jpeg"); // the download's cover replaced the old one
+    EXPECT_TRUE(ReadFileBytes(path).ends_with(Audio));
+}
+
+namespace {
+
+// Counts the reads the layout makes.
+class CountingSource : public Id3BytesSource
+{
+public:
+    using Id3BytesSource::Id3BytesSource;
+    std::optional<std::string> ReadAt(std::uint64_t pos, std::size_t count) const override
+    {
+        ++reads;
+        return Id3BytesSource::ReadAt(pos, count);
+    }
+    mutable long reads = 0;
+};
+
+} // namespace
+
+// A tag of a million tiny frames is read and carried only as far as a real tag goes: the song
+// is still tagged, and neither the reads nor the new tag follow the frames.
+TEST(Id3Tag, ATagOfCountlessTinyFramesIsBounded)
+{
+    std::string frames = Frame23("TIT2", Text0("Old"));
+    const std::string tiny = Frame23("PRIV", "x");
+    frames.reserve(frames.size() + 1000000 * tiny.size());
+    for (int i = 0; i < 1000000; ++i)
+        frames += tiny;
+    const std::string file = Tag(3, frames) + Audio;
+    const CountingSource source(file);
+    Id3Tag read;
+    ASSERT_TRUE(ParseId3Tag(source, read));
+    EXPECT_EQ(read.title, "Old");
+    EXPECT_LT(source.reads, 50000);
+
+    source.reads = 0;
+    Id3Tag tag;
+    tag.title = "New";
+    std::string rewritten;
+    ASSERT_TRUE(StreamRewrittenId3Tag(source, tag, [&](std::string_view piece) {
+        rewritten += piece;
+        return true;
+    }));
+    EXPECT_LT(source.reads, 50000);
+    EXPECT_LT(rewritten.size(), 100000u);
+    EXPECT_TRUE(rewritten.ends_with(Audio));
+    Id3Tag back;
+    ASSERT_TRUE(ParseId3Tag(rewritten, back));
+    EXPECT_EQ(back.title, "New");
 }

@@ -1,18 +1,24 @@
 #include "playback/SongDownload.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QByteArray>
 #include <gtest/gtest.h>
 
 #include "common/Encodings.h"
+#include "common/HttpRequest.h"
+#include "common/Threads.h"
 #include "common/WindowTimers.h"
+#include "platform/audio/AudioLibrary.h"
 #include "playback/AudioEngine.h"
 #include "playback/Id3Tag.h"
 #include "playback/PlayState.h"
@@ -27,6 +33,7 @@
 #include "tests/support/PlayerHost.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
+#include "tools/fake-service/FakeCatalogue.h"
 #include "tools/fake-service/FakeMedia.h"
 
 namespace fs = std::filesystem;
@@ -60,11 +67,12 @@ struct SongDownload : ::testing::Test
         host.fake.Route("GET", "/dl/plain.mp3", [](const FakeRequest& request, FakeReply& reply) {
             ServeBytes(request, reply, ReadMediaFile(FakeMediaFile::Tone10s), "audio/mpeg");
         });
+        CurrentSoundId.Set("4242");
         CurrentSong.id.Set("4242");
         CurrentSong.title.Set("晴天");
         CurrentSong.uploader.Set("小明");
         CurrentSong.pageUrl.Set("http://music.example/sound/4242");
-        InfoCover.Flags(host.MediaUrl(FakeMediaFile::CoverJpg));
+        CurrentSong.coverUrl.Set(host.MediaUrl(FakeMediaFile::CoverJpg));
         DownloadSoundOn = 0;
         // The channel page puts the player bar's texts back once it is laid out; let it finish
         // before a test writes its own title there.
@@ -118,7 +126,7 @@ TEST_F(SongDownload, SavesTheWholeFileWithTheSongsTagAndPlaysTheSound)
     const fs::path file = MusicFolder() / DownloadFileName("晴天");
     ASSERT_EQ(MusicFiles(), std::vector<fs::path>{file});
     Id3Tag tag;
-    ASSERT_TRUE(ReadId3Tag(ConvertEncoding(file.string(), Encoding::Utf8, Encoding::Gbk), tag));
+    ASSERT_TRUE(ReadId3Tag(file, tag));
     EXPECT_EQ(tag.title, "晴天");
     EXPECT_EQ(tag.artist, "小明");
     EXPECT_EQ(tag.url, "http://music.example/sound/4242");
@@ -214,6 +222,66 @@ TEST_F(SongDownload, BodiesWithAndWithoutALengthAndSourcesWithoutATag)
     }
 }
 
+// The program folder is a file-system path like any other, also one that GBK cannot spell:
+// the songs saved there are tagged as well.
+TEST_F(SongDownload, AProgramFolderOutsideGbkKeepsTaggedSongs)
+{
+    const std::string sandbox = std::getenv("LUMO_PROGRAM_DIR");
+    struct Restore
+    {
+        std::string folder;
+        ~Restore() { setenv("LUMO_PROGRAM_DIR", folder.c_str(), 1); }
+    } restore{sandbox};
+    setenv("LUMO_PROGRAM_DIR", (sandbox + "/" + reinterpret_cast<const char*>(u8"프로그램")).c_str(), 1);
+    Download("晴天", Url("/dl/plain.mp3"));
+    const fs::path file = MusicFolder() / DownloadFileName("晴天");
+    ASSERT_EQ(MusicFiles(), std::vector<fs::path>{file});
+    ExpectTaggedSong(file, ReadMediaFile(FakeMediaFile::Tone10s));
+}
+
+// A finished file is kept unless it is plainly no audio: an MP3 after a few junk bytes is
+// tagged, a FLAC or M4A file kept as it came; markup, JSON, pictures and text are refused.
+TEST_F(SongDownload, WhatAFinishedFileMustBeginWith)
+{
+    const std::string tone = ReadMediaFile(FakeMediaFile::Tone10s);
+    const std::string zeros(3000, '\0');
+    enum Kept { Refused, Tagged, AsItCame };
+    const struct
+    {
+        const char* name;
+        std::string body;
+        Kept kept;
+    } cases[] = {
+        {"an MP3 after junk", std::string("\0\x01junk", 6) + tone, Tagged},
+        {"FLAC", "fLaC" + zeros, AsItCame},
+        {"M4A", std::string("\0\0\0\x20" "ftypM4A ", 12) + zeros, AsItCame},
+        {"a JPEG picture", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10) + zeros, Refused},
+        {"markup after a byte-order mark", "\xEF\xBB\xBF\n <html><body>\xFF\xFE</body></html>", Refused},
+        {"plain text", "Service Unavailable" + std::string(3000, '.'), Refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        fs::remove_all(MusicFolder(), error);
+        host.fake.Route("GET", "/dl/form.mp3", [body = c.body](const FakeRequest& request, FakeReply& reply) {
+            ServeBytes(request, reply, body, "audio/mpeg");
+        });
+        MessageBoxAnswer failed(QStringLiteral("提示"), QStringLiteral("确认"));
+        Download("晴天", Url("/dl/form.mp3"));
+        const fs::path file = MusicFolder() / DownloadFileName("晴天");
+        if (c.kept == Refused) {
+            EXPECT_TRUE(WaitUntil([&] { return failed.Answered() == 1; }, 5000));
+            EXPECT_TRUE(MusicFiles().empty());
+            continue;
+        }
+        ASSERT_EQ(MusicFiles(), std::vector<fs::path>{file});
+        if (c.kept == Tagged)
+            ExpectTaggedSong(file, c.body);
+        else
+            EXPECT_TRUE(ReadBytes(file) == c.body) << "a file of another form changed";
+    }
+}
+
 // A cut or stalled transfer is tried again after 5 s: continued from where it stopped when the
 // server takes ranges, else started over.
 TEST_F(SongDownload, ACutOrStalledTransferIsTriedAgain)
@@ -258,7 +326,7 @@ TEST_F(SongDownload, TheTagIsTheSongOfTheClick)
     CurrentSong.title.Set("雨天");
     CurrentSong.uploader.Set("别人");
     CurrentSong.pageUrl.Set("http://music.example/sound/99");
-    InfoCover.Flags(host.MediaUrl(FakeMediaFile::CoverPng));
+    CurrentSong.coverUrl.Set(host.MediaUrl(FakeMediaFile::CoverPng));
     const auto length = static_cast<long long>(ReadMediaFile(FakeMediaFile::Tone10s).size());
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -272,6 +340,121 @@ TEST_F(SongDownload, TheTagIsTheSongOfTheClick)
     EXPECT_EQ(host.fake.CountRequests("/dl/plain.mp3"), 1);
     ASSERT_EQ(MusicFiles(), std::vector<fs::path>{MusicFolder() / DownloadFileName("晴天")});
     ExpectTaggedSong(MusicFiles()[0], ReadMediaFile(FakeMediaFile::Tone10s));
+}
+
+// A click just after a song change tags the song that plays, never the one before: with its
+// details when they come (they are waited for), else with what the player bar knows of it.
+TEST_F(SongDownload, AClickJustAfterASongChangeTagsTheSongThatPlays)
+{
+    // The record still holds 4242, the song before.
+    const FakeSong& song = FakeCatalogue::Shared().Songs().at(3);
+    const std::string id = std::to_string(song.id);
+    const std::string page = "http://127.0.0.1:" + std::to_string(host.fake.Port()) + "/sound/" + id;
+    const auto comment = [](const std::string& songId) {
+        return nlohmann::json::array({GbkToUtf8("LUMO 歌曲id:") + songId});
+    };
+
+    // Its details come 800 ms after the click.
+    host.fake.SetFailure("/lumo.php", FakeFailure::Slow, 800);
+    CurrentSoundId.Set(id);
+    TitleLabel.Text("星河 2");
+    const unsigned generation = PlayGeneration.load();
+    StartThread([generation] { LoadSongDetailsOf(generation); });
+    Download("星河 2", Url("/dl/plain.mp3"));
+    ASSERT_EQ(CurrentSong.id.Get(), id);
+    nlohmann::json tag = ReadTagIndependently(MusicFolder() / DownloadFileName("星河 2"));
+    ASSERT_TRUE(tag.is_object());
+    EXPECT_EQ(tag["frames"]["TIT2"]["text"], nlohmann::json::array({GbkToUtf8("星河 2")}));
+    EXPECT_EQ(tag["frames"]["TPE1"]["text"], nlohmann::json::array({FakeCatalogue::Shared().User(song.userId)->name}));
+    EXPECT_EQ(tag["frames"]["COMM"]["text"], comment(id));
+    EXPECT_EQ(tag["frames"]["WXXX"]["url"], page);
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(tag["frames"]["APIC"]["data"].get<std::string>()))
+                  .toStdString(),
+              HttpRequest(CurrentSong.coverUrl.Get()));
+
+    // The next song's details never come (another song starts first): the tag holds its title,
+    // id and page, and no uploader or cover of another song.
+    host.fake.ClearLog();
+    CurrentSoundId.Set("230002");
+    ClickDownload("夜曲 3", Url("/dl/plain.mp3"));
+    // The transfer begins before the wait for the details.
+    EXPECT_TRUE(host.fake.WaitForRequests("/dl/plain.mp3", 1, 5000));
+    CurrentSoundId.Set("230003");
+    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, "下载时钟"); }, 5000));
+    ASSERT_TRUE(WaitUntil(PollEnded, 10000));
+    tag = ReadTagIndependently(MusicFolder() / DownloadFileName("夜曲 3"));
+    ASSERT_TRUE(tag.is_object());
+    EXPECT_EQ(tag["frames"]["TIT2"]["text"], nlohmann::json::array({GbkToUtf8("夜曲 3")}));
+    EXPECT_EQ(tag["frames"]["COMM"]["text"], comment("230002"));
+    EXPECT_EQ(tag["frames"]["WXXX"]["url"], "http://127.0.0.1:" + std::to_string(host.fake.Port()) + "/sound/230002");
+    EXPECT_FALSE(tag["frames"].contains("TPE1"));
+    EXPECT_FALSE(tag["frames"].contains("APIC"));
+}
+
+// While the transfer runs the button shows "%" and then the whole per cent done, cut, not
+// rounded: a transfer held at 37.9 per cent shows %37.
+TEST_F(SongDownload, TheButtonShowsTheWholePerCentDone)
+{
+    const auto total = static_cast<long>(ReadMediaFile(FakeMediaFile::Tone10s).size());
+    const long held = total * 379 / 1000;
+    ASSERT_EQ(held * 100 / total, 37);
+    ASSERT_GE(held * 1000 / total % 10, 5) << "the share must round up, or rounding would pass";
+    // Held for less than the downloader's stall time-out: the transfer then goes on.
+    host.fake.SetFailure("/dl/plain.mp3", FakeFailure::Stall, 3000, held, 1);
+    ClickDownload("晴天", Url("/dl/plain.mp3"));
+    EXPECT_TRUE(WaitUntil([] { return DownloadButton.Text() == "%37"; }, 8000)) << DownloadButton.Text();
+    ASSERT_TRUE(WaitUntil(PollEnded, 20000));
+    EXPECT_EQ(MusicFiles(), std::vector<fs::path>{MusicFolder() / DownloadFileName("晴天")});
+}
+
+// With the finished sound on, the music is silent while the sound plays and comes back at the
+// volume bar's level; with it off, the music is never muted.
+TEST_F(SongDownload, TheFinishedSoundMutesTheMusicMeanwhile)
+{
+    const std::string music = ReadMediaFile(FakeMediaFile::Tone10s);
+    for (const int soundOn : {1, 0}) {
+        SCOPED_TRACE(soundOn);
+        std::error_code error;
+        fs::remove_all(MusicFolder(), error);
+        DownloadSoundOn = soundOn;
+        VolumeBar.Pos(60);
+        StreamHandle = Audio.CreateStream({}, music);
+        ASSERT_NE(StreamHandle.load(), 0u);
+        Audio.SetVolume(StreamHandle, 0.6f);
+        Audio.Play(StreamHandle);
+
+        // The muted stretch as another thread sees it: the poll pumps events while it waits.
+        std::atomic<bool> watching{true};
+        std::atomic<long long> mutedMs{0};
+        std::thread watch([&] {
+            std::optional<std::chrono::steady_clock::time_point> first;
+            std::chrono::steady_clock::time_point last;
+            for (int i = 0; watching && i < 3000; ++i) {
+                float volume = 1;
+                AudioLibrary::ChannelGetAttribute(StreamHandle, AudioLibrary::AttribVolume, volume);
+                if (volume == 0) {
+                    last = std::chrono::steady_clock::now();
+                    if (!first)
+                        first = last;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (first)
+                mutedMs = std::chrono::duration_cast<std::chrono::milliseconds>(last - *first).count() + 1;
+        });
+        Download("晴天", Url("/dl/plain.mp3"));
+        watching = false;
+        watch.join();
+        float volume = 0;
+        ASSERT_TRUE(AudioLibrary::ChannelGetAttribute(StreamHandle, AudioLibrary::AttribVolume, volume));
+        EXPECT_FLOAT_EQ(volume, 0.6f);
+        if (soundOn == 1)
+            EXPECT_GE(mutedMs.load(), 1000) << "the music was not silent through the sound";
+        else
+            EXPECT_EQ(mutedMs.load(), 0);
+        Audio.FreeStream(StreamHandle);
+        StreamHandle = 0;
+    }
 }
 
 // A target taken already: the downloader numbers the name, or asks the listener when told to.
