@@ -68,7 +68,7 @@ bool SaveCollectionFile()
     if (!fileRead)
         ReadFileIntoList();
     if (fileCut)
-        return;
+        return false; // a file listed in part is never saved over
     const std::vector<SongRow> rows = CollectionRowsNow();
     bool saved = false;
     if (rows.empty()) {
