@@ -182,13 +182,15 @@ void SetHttpLimits(const HttpLimits& limits)
 
 std::string HttpRequest(const std::string& url, int method, const std::string& body, std::string* cookies,
                         std::string* replyCookies, std::string* headers, std::string* rawHeaders, bool noRedirect,
-                        std::string* bodyBytes, const std::string& proxy)
+                        std::string* bodyBytes, const std::string& proxy, long long maxBodyBytes)
 {
     const InFlight counted;
     if (method < 0 || method > 2)
         method = 0;
     const bool secure = UrlIsSecure(url);
-    const HttpLimits limits = CurrentHttpLimits();
+    HttpLimits limits = CurrentHttpLimits();
+    if (maxBodyBytes > 0)
+        limits.maxBodyBytes = maxBodyBytes;
     // Spaces travel escaped, as they would from a browser; curl refuses them raw.
     const std::string target = std::string(secure ? "https://" : "http://") + UrlHost(url) + ":" +
                                std::to_string(UrlPort(url)) + ReplaceText(UrlPath(url), " ", "%20");

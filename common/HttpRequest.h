@@ -13,13 +13,14 @@
 // runs even when its text is empty). replyCookies: the reply's name=value pairs joined by
 // "; ". headers: extra lines separated by CR LF, completed in place with the default lines.
 // rawHeaders: the reply's status line and header lines. bodyBytes: when not empty, the body
-// sent instead of body. proxy: "host:port", "" connects directly. Texts are GBK bytes.
+// sent instead of body. proxy: "host:port", "" connects directly. maxBodyBytes: a longer
+// reply body fails the request; 0 keeps the cap of the limits in force. Texts are GBK bytes.
 // Shared cookie texts (LoginCookie, RegisterCookie) are read and stored under CookieLock().
 std::string HttpRequest(const std::string& url, int method = 0, const std::string& body = "",
                         std::string* cookies = nullptr, std::string* replyCookies = nullptr,
                         std::string* headers = nullptr, std::string* rawHeaders = nullptr,
                         bool noRedirect = false, std::string* bodyBytes = nullptr,
-                        const std::string& proxy = "");
+                        const std::string& proxy = "", long long maxBodyBytes = 0);
 
 // How many requests of this process are under way: a caller that only sees a failed request
 // as nothing happening can wait for its end.
