@@ -1,12 +1,7 @@
 #include "common/NewObj.h"
 
-#include <chrono>
-#include <future>
-#include <mutex>
 #include <utility>
-#include <vector>
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QtMath>
 #include <QPainter>
@@ -20,21 +15,37 @@ constexpr int TransitionFrames = 10;
 constexpr int TransitionPeriodMs = 30;
 } // namespace
 
-NewObj::~NewObj() { ReleaseOwner(); }
+struct NewObj::Delivery {
+    explicit Delivery(NewObj* owner) : control(owner) {}
+    std::mutex lock;
+    NewObj* control;                // under lock; null once forgotten
+    std::atomic<bool> wanted{true}; // read by the decode queue without the lock
+};
+
+NewObj::~NewObj()
+{
+    ForgetDelivery();
+    ReleaseOwner();
+}
 
 bool NewObj::Create(ToolkitParent parent, int x, int y, int width, int height, const std::string& picture,
                     std::optional<Argb> normalColour, std::optional<Argb> hoverColour,
                     std::optional<Argb> pressedColour, std::optional<int> ringWidth)
 {
+    std::shared_ptr<Delivery> before;
     {
         std::lock_guard lock(m_mutex);
         m_picture = picture;
+        m_bytesKept = true;
+        m_key = KeyOfPicture(picture);
         m_normal = normalColour.value_or(0xFFFFFFFF);
         m_hover = hoverColour.value_or(0xFFFFFF00);
         m_pressed = pressedColour.value_or(0xFF00FF00);
         m_ringWidth = ringWidth.value_or(2);
         m_round = {};
+        before = std::exchange(m_delivery, nullptr);
     }
+    Forget(before);
     // Pictures are kept at the size they are shown in the screen's pixels, no larger: a hundred
     // avatars of a bullet batch at twice their size held a megabyte and a half more.
     if (qGuiApp)
@@ -48,131 +59,120 @@ std::string NewObj::Image() const
     return m_picture;
 }
 
+bool NewObj::SameBytesLocked(const std::string& picture) const
+{
+    return m_bytesKept ? picture == m_picture : KeyOfPicture(picture) == m_key;
+}
+
 std::string NewObj::Image(const std::string& picture)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (picture == m_picture)
+        if (SameBytesLocked(picture))
             return m_picture;
         m_picture = picture;
+        m_bytesKept = true;
+        m_key = KeyOfPicture(picture);
     }
-    BuildRoundImage(picture);
-    AnimationFramesAndTimer(TransitionFrames, TransitionPeriodMs);
-    Redraw();
+    if (StartRoundImage(picture)) {
+        AnimationFramesAndTimer(TransitionFrames, TransitionPeriodMs);
+        Redraw();
+    }
     return picture;
 }
 
-namespace {
-
-// The picture cut to a circle at the decoded size.
-QImage RoundImage(const std::string& picture, const QSize& limit)
+QSize NewObj::PictureLimit() const
 {
-    const QImage source = DecodePicture(picture, limit);
-    if (source.isNull())
-        return {};
-    QImage round(source.size(), QImage::Format_ARGB32_Premultiplied);
-    round.fill(Qt::transparent);
-    QPainter painter(&round);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QBrush(source));
-    painter.drawEllipse(QRect(0, 0, source.width(), source.height()));
-    return round;
+    const qreal scale = m_pixelRatio.load();
+    return {std::max(1, qCeil(Width() * scale)), std::max(1, qCeil(Height() * scale))};
 }
-
-// Picture files this large (a cover of a thousand pixels) take tens of milliseconds to decode:
-// they are decoded on a thread of their own while the window goes on, and the next paint takes
-// the result. Smaller ones, the program's own pictures and avatars among them, decode in place.
-constexpr std::size_t DecodeApartBytes = 32 * 1024;
-
-// The last picture made round: a batch of bullet comments shows the same placeholder (and
-// often the same avatar) on a hundred controls at once. The pending decode is shared too, so
-// the hundred wait for one.
-struct LastRoundImage {
-    std::mutex lock;
-    std::string picture;
-    QSize limit;
-    std::shared_future<QImage> round;
-    std::vector<std::shared_future<QImage>> apart; // decodes on threads of their own, maybe running
-};
-
-LastRoundImage& Last()
-{
-    static auto* last = new LastRoundImage; // never destroyed: workers may still draw at exit
-    return *last;
-}
-
-// A decode apart reads through Qt's picture plug-ins, which go with the application object:
-// its end waits for the decodes still running.
-void WaitForDecodesApart()
-{
-    std::vector<std::shared_future<QImage>> apart;
-    {
-        std::lock_guard guard(Last().lock);
-        apart.swap(Last().apart);
-    }
-    for (const auto& decode : apart)
-        decode.wait();
-}
-
-std::shared_future<QImage> DecodeApart(LastRoundImage& last, const std::string& picture, const QSize& limit)
-{
-    static bool waitsAtTheEnd = false; // under last.lock
-    if (!waitsAtTheEnd && QCoreApplication::instance()) {
-        qAddPostRoutine(WaitForDecodesApart);
-        waitsAtTheEnd = true;
-    }
-    std::erase_if(last.apart, [](const auto& decode) {
-        return decode.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    auto decode = std::async(std::launch::async, RoundImage, picture, limit).share();
-    last.apart.push_back(decode);
-    return decode;
-}
-
-std::shared_future<QImage> Ready(QImage image)
-{
-    std::promise<QImage> done;
-    done.set_value(std::move(image));
-    return done.get_future().share();
-}
-
-std::shared_future<QImage> SharedRoundImage(const std::string& picture, const QSize& limit)
-{
-    LastRoundImage* last = &Last();
-    std::shared_future<QImage> replaced; // let go after the lock: a decode of its own ends first
-    std::unique_lock guard(last->lock);
-    if (last->limit == limit && last->picture == picture && last->round.valid())
-        return last->round;
-    if (picture.size() >= DecodeApartBytes) {
-        last->picture = picture;
-        last->limit = limit;
-        replaced = std::exchange(last->round, DecodeApart(*last, picture, limit));
-        return last->round;
-    }
-    guard.unlock();
-    std::shared_future<QImage> round = Ready(RoundImage(picture, limit));
-    guard.lock();
-    last->picture = picture;
-    last->limit = limit;
-    replaced = std::exchange(last->round, round);
-    return round;
-}
-
-} // namespace
 
 void NewObj::BuildRoundImage(const std::string& picture)
 {
-    const qreal scale = m_pixelRatio.load();
-    const QSize limit(std::max(1, qCeil(Width() * scale)), std::max(1, qCeil(Height() * scale)));
-    std::shared_future<QImage> round = SharedRoundImage(picture, limit);
-    std::lock_guard lock(m_mutex);
-    m_round = std::move(round);
+    StartRoundImage(picture);
 }
 
-QImage NewObj::RoundImageLocked() const
+bool NewObj::StartRoundImage(const std::string& picture)
 {
-    return m_round.valid() ? m_round.get() : QImage();
+    auto delivery = std::make_shared<Delivery>(this);
+    std::shared_ptr<Delivery> before;
+    {
+        std::lock_guard lock(m_mutex);
+        before = std::exchange(m_delivery, delivery);
+    }
+    Forget(before);
+    const QSize limit = PictureLimit();
+    if (picture.empty() || DecodesInPassing(picture)) {
+        QImage round = MakeRoundPicture(picture, limit);
+        std::lock_guard lock(m_mutex);
+        if (m_delivery == delivery) {
+            m_round = std::move(round);
+            m_delivery.reset();
+        }
+        return true;
+    }
+    // Picture files this large (a cover of a thousand pixels, a hostile one that is refused only
+    // after a look through its bytes) are decoded on a decode thread while the window goes on.
+    QueueDecode([delivery] { return delivery->wanted.load(); },
+                [delivery, picture, limit] {
+                    QImage round = MakeRoundPicture(picture, limit);
+                    std::lock_guard guard(delivery->lock);
+                    if (delivery->control)
+                        delivery->control->TakeRoundImage(delivery, std::move(round));
+                });
+    return false;
+}
+
+void NewObj::TakeRoundImage(const std::shared_ptr<Delivery>& delivery, QImage round)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_delivery != delivery)
+            return;
+        m_round = std::move(round);
+        m_delivery.reset();
+    }
+    AnimationFramesAndTimer(TransitionFrames, TransitionPeriodMs);
+    Redraw();
+}
+
+void NewObj::ForgetDelivery()
+{
+    std::shared_ptr<Delivery> before;
+    {
+        std::lock_guard lock(m_mutex);
+        before = std::exchange(m_delivery, nullptr);
+    }
+    Forget(before);
+}
+
+QImage NewObj::MakeRoundImage(const std::string& picture) const
+{
+    return MakeRoundPicture(picture, PictureLimit());
+}
+
+void NewObj::ShowRoundImage(const std::string& picture, QImage round)
+{
+    std::shared_ptr<Delivery> before;
+    {
+        std::lock_guard lock(m_mutex);
+        if (SameBytesLocked(picture))
+            return;
+        std::string().swap(m_picture);
+        m_bytesKept = false;
+        m_key = KeyOfPicture(picture);
+        m_round = std::move(round);
+        before = std::exchange(m_delivery, nullptr);
+    }
+    Forget(before);
+    AnimationFramesAndTimer(TransitionFrames, TransitionPeriodMs);
+    Redraw();
+}
+
+bool NewObj::Shows(const std::string& picture) const
+{
+    std::lock_guard lock(m_mutex);
+    return SameBytesLocked(picture);
 }
 
 Argb NewObj::RingColour(int state) const
@@ -184,7 +184,13 @@ Argb NewObj::RingColour(int state) const
 bool NewObj::HasRoundImage() const
 {
     std::lock_guard lock(m_mutex);
-    return !RoundImageLocked().isNull();
+    return !m_round.isNull();
+}
+
+bool NewObj::DecodePending() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_delivery != nullptr;
 }
 
 void NewObj::Paint(int state, bool stateGiven)
@@ -199,7 +205,7 @@ void NewObj::Paint(int state, bool stateGiven)
     int ring = 0;
     {
         std::lock_guard lock(m_mutex);
-        round = RoundImageLocked();
+        round = m_round;
         ring = m_ringWidth;
     }
     painter->setRenderHint(QPainter::Antialiasing);
@@ -221,6 +227,7 @@ int NewObj::OnMessage(int message, std::int64_t, std::int64_t)
         AlpHitTest(true);
         break;
     case ToolkitMessage::Destroy: {
+        ForgetDelivery();
         std::lock_guard lock(m_mutex);
         m_round = {};
         break;
@@ -246,4 +253,13 @@ int NewObj::OnMessage(int message, std::int64_t, std::int64_t)
         break;
     }
     return 0;
+}
+
+void NewObj::Forget(const std::shared_ptr<Delivery>& delivery)
+{
+    if (!delivery)
+        return;
+    delivery->wanted = false;
+    std::lock_guard guard(delivery->lock);
+    delivery->control = nullptr;
 }

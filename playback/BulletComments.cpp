@@ -5,7 +5,7 @@
 #include <semaphore>
 
 #include "common/DelayPumping.h"
-#include "common/HttpRequest.h"
+#include "common/FetchPicture.h"
 #include "common/JsonReader.h"
 #include "common/NewObj.h"
 #include "common/TextUtils.h"
@@ -225,16 +225,24 @@ void LoadBulletAvatar(int i)
     while (!AvatarSlots.try_acquire_for(std::chrono::milliseconds(50)))
         if (WorkerStopped() || batch->cleared)
             return;
+    NewObj& avatar = *batch->avatars[static_cast<std::size_t>(i) - 1];
     std::string picture;
-    if (!WorkerStopped() && !batch->cleared)
-        picture = HttpRequest(batch->avatarUrls[static_cast<std::size_t>(i) - 1]);
+    QImage round;
+    if (!WorkerStopped() && !batch->cleared) {
+        picture = FetchPicture(batch->avatarUrls[static_cast<std::size_t>(i) - 1]);
+        // No reply: the program icon again.
+        if (picture.empty())
+            picture = ProgramIconPicture();
+        // Made round here, before the step: stopping this worker never waits for a decode. The
+        // slot is held meanwhile, so no more than eight pictures are held at once.
+        round = avatar.MakeRoundImage(picture);
+    }
     AvatarSlots.release();
+    if (picture.empty())
+        return;
     WorkerStep([&] {
-        if (batch->cleared)
-            return;
-        NewObj& avatar = *batch->avatars[static_cast<std::size_t>(i) - 1];
-        if (avatar.Image(picture).empty())
-            avatar.Image(ProgramIconPicture());
+        if (!batch->cleared)
+            avatar.ShowRoundImage(picture, std::move(round));
     });
 }
 

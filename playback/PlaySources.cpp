@@ -7,7 +7,7 @@
 #include "common/JsonReader.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
-#include "common/FetchWhilePumping.h"
+#include "common/FetchPicture.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayState.h"
@@ -92,7 +92,7 @@ void PlayNextFromStation(bool hot, unsigned generation)
     const std::string p = "result.data[" + list.queueOrder[static_cast<std::size_t>(pos) - 1];
     // The tick and the song list's double-click run this on the UI thread: the window keeps
     // answering while the cover comes, and the generation check below drops a song overtaken meanwhile.
-    const std::string cover = FetchWhilePumping(reader.GetText(p + (hot ? "].pic_100" : "].pic")));
+    const std::string cover = FetchPicture(reader.GetText(p + (hot ? "].pic_100" : "].pic")));
     const std::string title = reader.GetText(p + "].name");
     SongToOpen song;
     song.title = title;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/DelayPumping.h"
-#include "common/HttpRequest.h"
+#include "common/FetchPicture.h"
 #include "common/JsonReader.h"
 #include "common/Threads.h"
 #include "platform/toolkit/ToArgb.h"
@@ -78,7 +78,7 @@ void RetryAfterFailure()
 // neither the page nor the other tiles.
 void FetchTilePicture(int n, const std::string& url, unsigned page)
 {
-    const std::string picture = HttpRequest(url);
+    const std::string picture = FetchPicture(url);
     if (picture.empty() || WorkerStopped())
         return;
     std::lock_guard layout(LayoutLock);

@@ -7,7 +7,7 @@
 
 #include "common/DelayPumping.h"
 #include "common/Encodings.h"
-#include "common/HttpRequest.h"
+#include "common/FetchPicture.h"
 #include "common/JsonReader.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
@@ -95,7 +95,7 @@ void PlayFirstChartSong(const std::string& listJson, const std::string& first, u
     JsonReader reader;
     reader.Parse(listJson);
     const std::string s = "result.data[" + first + "].";
-    const std::string cover = HttpRequest(reader.GetText(s + "pic_100"));
+    const std::string cover = FetchPicture(reader.GetText(s + "pic_100"));
     SongToOpen song;
     song.title = reader.GetText(s + "name");
     song.caption = BaseCaption.Get() + "  -  " + song.title + " - 热门推荐";

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common/DelayPumping.h"
-#include "common/FetchWhilePumping.h"
+#include "common/FetchPicture.h"
 #include "common/JsonReader.h"
 #include "common/TextUtils.h"
 #include "common/Threads.h"
@@ -53,7 +53,7 @@ void PlayFoundSong(const JsonReader& info)
     if (!IsCurrentGeneration(generation))
         return;
     PlayMode = 2;
-    const std::string cover = FetchWhilePumping(info.GetText("result.pic_100"));
+    const std::string cover = FetchPicture(info.GetText("result.pic_100"));
     SongToOpen song;
     song.title = info.GetText("result.name");
     song.caption = BaseCaption.Get() + "  -  " + song.title;

@@ -2,7 +2,7 @@
 
 
 #include "common/DateTime.h"
-#include "common/HttpRequest.h"
+#include "common/FetchPicture.h"
 #include "common/JsonReader.h"
 #include "common/TextUtils.h"
 #include "playback/OverlayWindows.h"
@@ -90,8 +90,8 @@ void LoadSongDetailsOf(unsigned generation)
 
     if (SourceCarriesNoPicture()) {
         const std::string coverUrl = reader.GetText("result.pic_100");
-        const std::string cover = HttpRequest(coverUrl);
-        const std::string infoCover = HttpRequest(coverUrl);
+        const std::string cover = FetchPicture(coverUrl);
+        const std::string infoCover = FetchPicture(coverUrl);
         if (!current())
             return;
         CoverImage.Image(cover);

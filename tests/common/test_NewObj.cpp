@@ -113,17 +113,20 @@ TEST(NewObjPictures, EmptyOrBrokenBytesGiveAPlainDiscAndRingZeroCoversIt)
     EXPECT_EQ(PixelAt(full, QPoint(2, 25)), QColor(Qt::red));
 }
 
-// A huge network picture is decoded no larger than the control needs: 31 megapixels decoded
-// whole would take 125 MB (and are refused); asked for at the control's size they take little.
+// A huge network picture is decoded no larger than the control needs, on a decode thread: 16
+// megapixels decoded whole would take 64 MB; asked for at the control's size they take little.
 TEST(NewObjPictures, LargePictureIsScaledToTheControl)
 {
     ToolkitHost host;
-    const std::string huge = SolidPng(5600, 5600, Qt::green);
+    const std::string huge = SolidPng(4096, 4096, Qt::green);
     NewObj tile;
-    const long growth = PeakGrowthMb([&] { tile.Create(host.window, 0, 40, 60, 60, huge); });
+    const long growth = PeakGrowthMb([&] {
+        tile.Create(host.window, 0, 40, 60, 60, huge);
+        ASSERT_TRUE(WaitUntil([&] { return tile.HasRoundImage(); }, 10000));
+    });
     EXPECT_LT(growth, 40) << "MB";
-    EXPECT_TRUE(tile.HasRoundImage());
-    EXPECT_EQ(PixelAt(tile, QPoint(30, 30)), QColor(Qt::green));
+    EXPECT_FALSE(tile.DecodePending());
+    EXPECT_TRUE(WaitUntil([&] { return PixelAt(tile, QPoint(30, 30)) == QColor(Qt::green); }));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/toolkit/DecodePicture.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"
 
@@ -82,21 +83,36 @@ struct Case
     QSize decoded; // invalid: refused
 };
 
-// Pictures from the network are judged by their header: a few kilobytes of PNG may hold
-// 31 megapixels, which decoded whole take 125 MB.
-TEST(DecodePicture, HugePicturesAreRefusedOrDecodedScaledWithinAFewMegabytes)
+// Pictures from the network are judged before they are decoded: a few kilobytes of PNG may hold
+// 31 megapixels, which decoded whole take 125 MB, and a few hundred of JPEG a progression that
+// takes twenty seconds or a hundred megabytes of coefficients.
+TEST(DecodePicture, CostlyPicturesAreRefusedAndTheOthersDecodedScaledWithinAFewMegabytes)
 {
     const Case cases[] = {
         {"a small PNG is scaled to the limit", [] { return SolidPng(300, 200, Qt::red); }, {120, 120}, {120, 80}},
         {"a 2048 x 2048 PNG is decoded whole", [] { return SolidPng(2048, 2048, Qt::red); }, {}, {2048, 2048}},
-        {"a plain 5600 x 5600 PNG decodes straight to the limit", [] { return SolidPng(5600, 5600, Qt::red); },
-         {120, 120}, {120, 120}},
+        {"a plain 4096 x 4096 PNG decodes straight to the limit", [] { return BlackPng(4096, 4096); }, {120, 120},
+         {120, 120}},
+        {"a plain 8192 x 8192 PNG is refused", [] { return BlackPng(8192, 8192); }, {120, 120}, {}},
+        {"a 16-bit 1024 x 1024 PNG is decoded", [] { return BlackPng(1024, 1024, 16); }, {120, 120}, {120, 120}},
+        {"a 16-bit 2048 x 2048 PNG, read whole at 8 bytes a pixel, is refused",
+         [] { return BlackPng(2048, 2048, 16); }, {120, 120}, {}},
         {"an interlaced 5600 x 5600 PNG is refused", [] { return InterlacedGreyPng(5600, 5600); }, {120, 120}, {}},
         {"an interlaced 300 x 200 PNG is decoded", [] { return InterlacedGreyPng(300, 200); }, {120, 120}, {120, 80}},
         {"a 4000 x 3000 JPEG decodes straight to the limit", [] { return SolidJpeg(4000, 3000); }, {120, 120},
          {120, 90}},
         {"a 5000 x 4000 JPEG is refused", [] { return SolidJpeg(5000, 4000); }, {120, 120}, {}},
         {"a 4000 x 3000 JPEG asked for whole is refused", [] { return SolidJpeg(4000, 3000); }, {}, {}},
+        {"a progressive 2048 x 2048 JPEG of ten scans is decoded", [] { return ManyScanJpeg(2048, 2048, 10); },
+         {120, 120}, {120, 120}},
+        {"a progressive 4096 x 3072 JPEG of one scan 20,000 times is refused",
+         [] { return ManyScanJpeg(4096, 3072, 20000); }, {120, 120}, {}},
+        {"a progressive 1024 x 1024 JPEG of 300 scans is refused", [] { return ManyScanJpeg(1024, 1024, 300); },
+         {120, 120}, {}},
+        {"a progressive CMYK 1024 x 1024 JPEG is decoded", [] { return ProgressiveCmykJpeg(1024, 1024); },
+         {120, 120}, {120, 120}},
+        {"a progressive CMYK 4096 x 3072 JPEG, 100 MB of coefficients, is refused",
+         [] { return ProgressiveCmykJpeg(4096, 3072); }, {120, 120}, {}},
         {"a PNG header alone", [] { return SolidPng(64, 64, Qt::red).substr(0, 40); }, {120, 120}, {}},
     };
     for (const Case& c : cases) {
@@ -112,6 +128,18 @@ TEST(DecodePicture, HugePicturesAreRefusedOrDecodedScaledWithinAFewMegabytes)
         }
         EXPECT_LT(growth, 40) << "MB above the level before the decode";
     }
+}
+
+// What may be decoded on the window's thread: small pictures in small files, nothing whose
+// size or progression makes it slow.
+TEST(DecodePicture, OnlySmallCheapPicturesDecodeInPassing)
+{
+    EXPECT_TRUE(DecodesInPassing(SolidPng(128, 128, Qt::red)));
+    EXPECT_TRUE(DecodesInPassing(ManyScanJpeg(256, 256, 10)));
+    EXPECT_TRUE(DecodesInPassing("not a picture"));
+    EXPECT_FALSE(DecodesInPassing(SolidPng(300, 300, Qt::red)));
+    EXPECT_FALSE(DecodesInPassing(ManyScanJpeg(256, 256, 200)));
+    EXPECT_FALSE(DecodesInPassing(SolidPng(64, 64, Qt::red) + std::string(300 * 1024, '\0')));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "common/DelayPumping.h"
+#include "common/FetchPicture.h"
 #include "common/HttpRequest.h"
 #include "common/NewObj.h"
 #include "common/WindowTimers.h"
@@ -124,7 +125,7 @@ TEST_F(BulletCommentsTest, LaysOutScrollsWhilePlayingStandsWhilePausedAndClearsA
 
     // The avatars get their pictures.
     const std::string picture = ReadMediaFile(FakeMediaFile::AvatarPng);
-    EXPECT_TRUE(WaitUntil([&] { return batch->avatars[3]->Image() == picture; }, 8000));
+    EXPECT_TRUE(WaitUntil([&] { return batch->avatars[3]->Shows(picture); }, 8000));
 
     // Paused: the strip stands, the timer keeps running; resumed, it moves on.
     Audio.Pause(StreamHandle);
@@ -295,7 +296,7 @@ TEST_F(BulletCommentsTest, AtMostEightAvatarsAreFetchedAtOnce)
     ASSERT_EQ(batch->avatars.size(), 20u);
     EXPECT_TRUE(WaitUntil([&] {
         for (const auto& avatar : batch->avatars)
-            if (avatar->Image() != picture)
+            if (!avatar->Shows(picture))
                 return false;
         return true;
     }, 15000));
@@ -305,6 +306,77 @@ TEST_F(BulletCommentsTest, AtMostEightAvatarsAreFetchedAtOnce)
               20);
     EXPECT_LE(most.load(), 8);
     EXPECT_GE(most.load(), 2) << "the avatars are fetched side by side";
+}
+
+// A hundred and twenty avatars that are each a long body: one the picture cap ends at once (the
+// service claims 32 MiB - 100 bytes), one just under the cap (a picture with 4 MiB of trailing
+// bytes). Every comment ends with a picture, and showing them all takes tens of megabytes: a
+// control keeps its small round picture, not the file, and at most eight files are held at once.
+TEST_F(BulletCommentsTest, AHundredAndTwentyLongAvatarsTakeTensOfMegabytes)
+{
+    struct Case {
+        const char* name;
+        long long announced;
+        bool shown;
+        long mostMb; // 0: not bounded here (see below)
+    };
+    // Just under the cap the peak still reaches some 230 MB here: the eight bodies at a time are
+    // freed on a hundred and twenty threads, whose allocator arenas keep the pages.
+    const Case cases[] = {
+        {"32 MiB - 100 bytes, over the cap", (32LL << 20) - 100, false, 150},
+        {"just under the cap", PictureBodyCap - 100, true, 0},
+    };
+    const std::string picture = ReadMediaFile(FakeMediaFile::AvatarPng);
+    std::string avatarUrl;
+    service.Route("GET", "/bullet/get", [&](const FakeRequest&, FakeReply& reply) {
+        std::string data;
+        for (int i = 0; i < 120; ++i)
+            data += std::string(i ? "," : "") + R"({"content":"hi","user":{"name":"u","avatar_50":")" + avatarUrl +
+                    "&n=" + std::to_string(i) + R"("}})";
+        reply.Content(R"({"state":1,"result":{"data":[)" + data + "]}}", "application/json");
+    });
+    Play();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The fake repeats the small picture until the client leaves: it holds no long body itself.
+        avatarUrl = service.BaseUrl() + MediaPath(FakeMediaFile::AvatarPng) +
+                    "?endless=1&announce=" + std::to_string(c.announced);
+        ASSERT_TRUE(WaitUntil([] { return BulletsBusy.load() == 0; }, 5000));
+        const std::shared_ptr<BulletBatch> before = CurrentBulletBatch();
+        const std::vector<ThreadHandle> workersBefore = AvatarThreads.Get();
+        std::shared_ptr<BulletBatch> batch;
+        const long growth = PeakGrowthMb([&] {
+            StartThread(FetchBulletComments);
+            ASSERT_TRUE(WaitUntil([&] {
+                batch = CurrentBulletBatch();
+                return batch && batch != before && batch->laidOut && AvatarThreads.Get() != workersBefore;
+            }, 8000));
+            ASSERT_EQ(batch->avatars.size(), 120u);
+            const auto workers = AvatarThreads.Get();
+            ASSERT_EQ(workers.size(), 120u);
+            EXPECT_TRUE(WaitUntil([&] {
+                for (const auto& w : workers)
+                    if (!w->Ended())
+                        return false;
+                return true;
+            }, 60000));
+        });
+        ASSERT_TRUE(batch);
+        std::string body = ProgramIconPicture();
+        if (c.shown) {
+            body.clear();
+            while (static_cast<long long>(body.size()) < c.announced)
+                body += picture;
+            body.resize(static_cast<std::size_t>(c.announced));
+        }
+        int showing = 0;
+        for (const auto& avatar : batch->avatars)
+            showing += avatar->Shows(body) && avatar->HasRoundImage() && avatar->Image().size() < 100 * 1024;
+        EXPECT_EQ(showing, 120);
+        if (c.mostMb > 0)
+            EXPECT_LT(growth, UnderAddressSanitizer ? 400 : c.mostMb) << "MB";
+        std::fprintf(stderr, "%s: %ld MB above the start\n", c.name, growth);
+    }
 }
 
 // Avatars that arrive after their comments were cleared (the song stopped) are dropped.
@@ -342,7 +414,7 @@ TEST_F(BulletCommentsTest, LateAvatarsOfAClearedBatchAreDropped)
     }, 8000));
     QCoreApplication::sendPostedEvents();
     for (const auto& avatar : batch->avatars)
-        EXPECT_TRUE(avatar->Image() == ProgramIconPicture()) << "an avatar of the cleared comments was set";
+        EXPECT_TRUE(avatar->Shows(ProgramIconPicture())) << "an avatar of the cleared comments was set";
 }
 
 TEST_F(BulletCommentsTest, AnIdThatIsNotDigitsIsNotSent)

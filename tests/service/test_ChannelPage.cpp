@@ -20,7 +20,11 @@
 #include "shell/MainWindowState.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/FakeHosts.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/MainWindowHost.h"
+#include "tests/support/OwnEventGaps.h"
+#include "tests/support/PeakMemory.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeCatalogue.h"
 #include "tools/fake-service/FakeCatalogueJson.h"
@@ -37,6 +41,8 @@ std::atomic<int> FailingChannelRequests{0};
 std::atomic<int> TricklingChannelRequests{0};
 // Whether the first channel's picture trickles in at 20 bytes a second.
 std::atomic<bool> FirstPictureTrickles{false};
+// Above 0: the round of costly tile pictures, every tile's picture at /hostile/<round>/<n>.
+std::atomic<int> HostileRound{0};
 // When the last channel request arrived, and when the one before it did (steady clock, ms).
 std::atomic<long long> LastChannelRequestMs{0};
 std::atomic<long long> PreviousChannelRequestMs{0};
@@ -62,8 +68,10 @@ void ScriptWithPages(const FakeRequest& request, FakeReply& reply)
         const FakeChannel* channel = all[i % all.size()];
         data.push_back({{"id", channel->id + 1000 * i},
                         {"name", channel->name + std::to_string(i + 1)},
-                        {"pic_100", i == 0 && FirstPictureTrickles ? FakeBaseUrl(request) + "/trickle.png"
-                                                                   : FakePictureUrl(request, channel->picture)}});
+                        {"pic_100", HostileRound > 0 ? FakeBaseUrl(request) + "/hostile/" +
+                                                               std::to_string(HostileRound) + "/" + std::to_string(i)
+                                    : i == 0 && FirstPictureTrickles ? FakeBaseUrl(request) + "/trickle.png"
+                                                                     : FakePictureUrl(request, channel->picture)}});
     }
     ReplyJson(reply, {{"state", 1}, {"result", {{"page", page}, {"data", data}}}});
     if (TricklingChannelRequests.fetch_sub(1) > 0)
@@ -78,7 +86,11 @@ protected:
         ASSERT_GT(StartFakeForAllHosts(m_fake), 0);
         m_fake.Route("POST", "/lumo.php", ScriptWithPages);
     }
-    void TearDown() override { m_fake.Stop(); }
+    void TearDown() override
+    {
+        HostileRound = 0;
+        m_fake.Stop();
+    }
 
     // Builds the window, whose start loads page 1, and waits for the tiles to be laid out.
     void StartWithFirstPage(int channels)
@@ -279,4 +291,44 @@ TEST_F(ChannelPageTest, AChannelReplyThatTricklesEndsAtItsDeadlineInTheRetry)
     EXPECT_EQ(TitleLabel.Text(), "获取数据失败");
     ASSERT_TRUE(WaitUntil([] { return TileCount() == 2; }, 8000));
     EXPECT_EQ(ChannelRequests(), 2);
+}
+
+// Ten tiles at a time of each costly picture a service has sent: neither a paint nor any other
+// step of the window waits for their decodes, and the decodes take a few tens of megabytes, not
+// hundreds. (Measured in the window's own time: a busy machine's delays do not count.)
+TEST_F(ChannelPageTest, TenTilesOfACostlyPictureNeitherHoldUpTheWindowNorTakeMuchMemory)
+{
+    StartWithFirstPage(10);
+    for (const HostilePicture& hostile : HostilePictures) {
+        SCOPED_TRACE(hostile.name);
+        const std::string bytes = hostile.bytes();
+        m_fake.Route("GET", "/hostile/*", [bytes](const FakeRequest&, FakeReply& reply) {
+            reply.Content(bytes, "image/jpeg");
+        });
+        const int round = ++HostileRound;
+        const std::string prefix = "/hostile/" + std::to_string(round) + "/";
+        // Counted as they arrive: the window's thread takes no lock of the fake while it waits.
+        auto fetched = std::make_shared<std::atomic<int>>(0);
+        m_fake.SetRequestObserver([fetched, prefix](const FakeRequest& request) {
+            if (request.path.rfind(prefix, 0) == 0)
+                ++*fetched;
+        });
+        const auto settled = [&] {
+            if (*fetched < 10 || HttpRequestsInFlight() > 0)
+                return false;
+            for (int n = 1; n <= 10; ++n)
+                if (ChannelTiles[n].DecodePending())
+                    return false;
+            return true;
+        };
+        OwnEventGapWatch gaps;
+        const long growth = PeakGrowthMb([&] {
+            StartThread(LoadChannelPage);
+            EXPECT_TRUE(WaitUntil(settled, 60000)) << "the pictures did not settle";
+            PumpFor(300); // the tiles painted with what they have
+        });
+        EXPECT_LT(gaps.LongestGapMs(), 200) << "ms without an event";
+        EXPECT_LT(growth, UnderAddressSanitizer ? 400 : 150) << "MB";
+    }
+    m_fake.SetRequestObserver({});
 }
