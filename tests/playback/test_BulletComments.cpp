@@ -224,19 +224,21 @@ TEST_F(BulletCommentsTest, SwitchingOffClearsTheBandAndSwitchingOnFetchesAgain)
     EXPECT_TRUE(BulletWindow.Visible());
 }
 
-// A reply of 100,000 comments, far more than the 120 asked for, whose first comment holds 2,000,000
+// A reply of 20,000 comments, far more than the 120 asked for, whose first comment holds 500,000
 // characters under a name of 5,000: 120 comments are laid out, the long texts are cut (their
 // bubbles follow the cut texts), 120 avatar workers start, and showing them takes a few
-// megabytes, not gigabytes. (The fetch itself holds the 12 MB reply as text and as a parsed
+// megabytes, not gigabytes. (The fetch itself holds the 2.6 MB reply as text and as a parsed
 // document; the fake service's copies count too.)
 TEST_F(BulletCommentsTest, OutsizedRepliesAreCutToWhatIsAskedAndShown)
 {
     std::string reply = R"({"state":1,"result":{"data":[)";
     std::string longText;
-    for (int i = 0; i < 2000000; ++i)
+    // Under the cap of a text reply (4 MiB): a comment of half a million characters among
+    // twenty thousand.
+    for (int i = 0; i < 500000; ++i)
         longText += reinterpret_cast<const char*>(u8"长");
     const std::string longName(5000, 'n');
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 20000; ++i)
         reply += std::string(i ? "," : "") + R"({"content":")" + (i ? "hi" : longText) + R"(","user":{"name":")" +
                  (i ? "u" : longName) + R"(","avatar_50":""}})";
     reply += "]}}";
@@ -252,7 +254,7 @@ TEST_F(BulletCommentsTest, OutsizedRepliesAreCutToWhatIsAskedAndShown)
         batch->strip.Left(0);
         PumpFor(300);
     });
-    EXPECT_EQ(batch->boxes.size(), 120u);
+    ASSERT_EQ(batch->boxes.size(), 120u);
     EXPECT_EQ(batch->avatars.size(), 120u);
     EXPECT_EQ(AvatarThreads.Get().size(), 120u);
     const std::string name = batch->nameLabels[0]->Text();

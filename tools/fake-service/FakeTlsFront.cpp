@@ -1,6 +1,7 @@
 #include "tools/fake-service/FakeTlsFront.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -205,6 +207,13 @@ void FakeTlsFront::AcceptLoop()
 // One connection: the handshake, then bytes both ways until either side ends.
 void FakeTlsFront::Serve(int clientFd)
 {
+    // OpenSSL writes to the socket itself, without MSG_NOSIGNAL: a client that hung up (a
+    // refused redirect) must end this connection, not the process. Blocked in this thread, the
+    // signal becomes EPIPE and goes with the thread.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     timeval timeout{10, 0};
     ::setsockopt(clientFd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     SSL* tls = SSL_new(static_cast<SSL_CTX*>(m_context));
