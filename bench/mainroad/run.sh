@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
-# Builds Release and runs the main-road benchmark: start-up next to a bare Qt window, station
+# Builds and runs the main-road benchmark: start-up next to a bare Qt window, station
 # start to first audio, and two 60 s station runs, the overlays off and on; all of it on Qt's
 # offscreen platform and again on an X server of its own (Xvfb) with a compositor (xcompmgr),
 # QT_QPA_PLATFORM=xcb (about five minutes). Sound goes to SDL's dummy driver.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${BUILD_DIR:-$root/build-rel}"
-
 "$root/bench/need-packages.sh" xvfb xcompmgr
 
-[ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target mainroad_bench mainroad_floor -j"$(nproc)"
+build="$("$root/bench/build-targets.sh" mainroad_bench mainroad_floor)"
 "$build/bench/mainroad/mainroad_bench" "$@" 2> >(grep -v -e "does not support" -e "XDG_RUNTIME_DIR" -e "systemTrayWindowChanged" -e "requestActivate" >&2)
