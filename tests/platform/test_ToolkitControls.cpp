@@ -21,9 +21,9 @@
 #include "platform/toolkit/ToArgb.h"
 #include "platform/toolkit/ToolkitThread.h"
 #include "tests/support/ControlOnHost.h"
+#include "tests/support/EventGapWatch.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"
-#include "tests/support/UiPauseWatch.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -251,7 +251,7 @@ TEST(ToolkitControls, AHundredThousandRowsFillAndChangeWithoutAPause)
         EXPECT_TRUE(WaitUntil([&] { return view->model()->rowCount() == Rows; }, 60000));
         filler.join();
     };
-    const UiPauseWatch watch;
+    const EventGapWatch watch;
     fill();
     EXPECT_EQ(view->model()->data(view->model()->index(Rows - 1, 2)).toString(), QStringLiteral("歌100000"));
 
@@ -267,7 +267,7 @@ TEST(ToolkitControls, AHundredThousandRowsFillAndChangeWithoutAPause)
     EXPECT_TRUE(WaitUntil([&] { return view->model()->rowCount() == 0; }, 10000));
     fill();
     PumpFor(100);
-    EXPECT_LT(watch.LongestPauseMs(), 200.0) << "the window's thread paused";
+    EXPECT_LT(watch.LongestGapMs(), 200) << "the window's thread paused";
 }
 
 // The volume bar: position within its range, released value readable in the handler.

@@ -19,10 +19,10 @@
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowState.h"
 #include "tests/support/ControlOnHost.h"
+#include "tests/support/EventGapWatch.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/HostilePictures.h"
 #include "tests/support/MainWindowHost.h"
-#include "tests/support/OwnEventGaps.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/Wait.h"
@@ -321,7 +321,7 @@ TEST_F(ChannelPageTest, TenTilesOfACostlyPictureNeitherHoldUpTheWindowNorTakeMuc
                     return false;
             return true;
         };
-        OwnEventGapWatch gaps;
+        const EventGapWatch gaps;
         const long growth = PeakGrowthMb([&] {
             StartThread(LoadChannelPage);
             EXPECT_TRUE(WaitUntil(settled, 60000)) << "the pictures did not settle";
