@@ -14,8 +14,6 @@
 namespace {
 
 constexpr std::size_t TipLimit = 127;
-constexpr std::size_t BalloonTitleLimit = 63;
-constexpr std::size_t BalloonTextLimit = 255;
 
 // Cuts GBK text to at most limit bytes without splitting a double-byte character.
 std::string CutGbk(const std::string& text, std::size_t limit)
@@ -170,40 +168,6 @@ int TrayIcon::SetTip(const std::string& text)
     return result;
 }
 
-int TrayIcon::ShowBalloon(const std::string& title, const std::string& text, int iconFlags)
-{
-    int result = 0;
-    RunOnUiThreadAndWait([&] {
-        if (!m_icon)
-            return;
-        // The balloon flags of the notification area: 1 information, 2 warning, 3 error.
-        QSystemTrayIcon::MessageIcon kind = QSystemTrayIcon::NoIcon;
-        switch (iconFlags & 3) {
-        case 1: kind = QSystemTrayIcon::Information; break;
-        case 2: kind = QSystemTrayIcon::Warning; break;
-        case 3: kind = QSystemTrayIcon::Critical; break;
-        default: break;
-        }
-        m_icon->showMessage(FromGbk(CutGbk(title, BalloonTitleLimit)), FromGbk(CutGbk(text, BalloonTextLimit)),
-                            kind);
-        result = 1;
-    });
-    return result;
-}
-
-int TrayIcon::SetIconFromIco(const std::string& icoBytes)
-{
-    int result = 0;
-    RunOnUiThreadAndWait([&] {
-        const QImage image = IconFromIcoBytes(icoBytes, 0);
-        if (image.isNull() || !m_icon)
-            return;
-        m_icon->setIcon(QIcon(QPixmap::fromImage(image)));
-        result = 1;
-    });
-    return result;
-}
-
 void TrayIcon::SetEventHandler(std::function<void(int)> handler)
 {
     RunOnUiThreadAndWait([&] {
@@ -227,10 +191,6 @@ void TrayIcon::SetEventHandler(std::function<void(int)> handler)
             Deliver(TrayOwnerDestroyed);
         });
     });
-}
-
-void TrayIcon::PurgeDeadIcons(bool /*overflow*/)
-{
 }
 
 void TrayIcon::Deliver(int code)

@@ -36,15 +36,9 @@ public:
     int Delete();
     // Changes the tip of the shown icon (GBK, cut to 127 bytes). 1 on success.
     int SetTip(const std::string& text);
-    // Shows a balloon message at the icon (title cut to 63 bytes, text to 255). 1 on success.
-    int ShowBalloon(const std::string& title, const std::string& text, int iconFlags);
-    // Changes the icon's picture; ICO bytes without a usable entry change nothing and give 0.
-    int SetIconFromIco(const std::string& icoBytes);
     // Routes the icon's mouse events and the owner's destruction to the handler as event codes.
     // Does nothing while no live owner is set.
     void SetEventHandler(std::function<void(int)> handler);
-    // Tray hosts drop icons of ended processes themselves; kept for callers that sweep.
-    void PurgeDeadIcons(bool overflow);
 
     // The picture of one entry of ICO bytes and the entry's stated size; a null image when the
     // entry or its image lies outside the bytes or does not decode.

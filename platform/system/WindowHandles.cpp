@@ -57,12 +57,3 @@ bool IsWindow(WindowHandle handle)
     return WidgetOfHandle(handle) != nullptr;
 }
 
-WindowHandle HandleOfWidget(const QWidget* widget)
-{
-    auto& r = Windows();
-    std::lock_guard guard(r.lock);
-    for (const auto& [h, w] : r.byHandle)
-        if (w == widget)
-            return h;
-    return 0;
-}

@@ -18,6 +18,3 @@ QWidget* WidgetOfHandle(WindowHandle handle);
 
 // Whether the handle names a live window (any thread).
 bool IsWindow(WindowHandle handle);
-
-// The handle of a registered widget, 0 when it has none.
-WindowHandle HandleOfWidget(const QWidget* widget);

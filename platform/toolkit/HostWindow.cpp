@@ -65,19 +65,3 @@ bool PostCloseWindow(WindowHandle window)
     return true;
 }
 
-bool DestroyHostWindow(WindowHandle window)
-{
-    if (!IsWindow(window))
-        return false;
-    auto destroy = [window] {
-        if (QWidget* w = WidgetOfHandle(window)) {
-            w->hide();
-            delete w;
-        }
-    };
-    if (OnToolkitThread())
-        destroy();
-    else
-        PostToToolkit(destroy);
-    return true;
-}

@@ -26,7 +26,3 @@ WindowHandle CreateHostWindow(const HostWindowOptions& options = {});
 // Asks a host window to close, as a click on its close button would after its
 // handler: the close event runs, then the window goes away. Queued; any thread.
 bool PostCloseWindow(WindowHandle window);
-
-// Destroys a host window at once, without its close event. Any thread (queued off
-// the UI thread). Returns whether the handle named a window.
-bool DestroyHostWindow(WindowHandle window);

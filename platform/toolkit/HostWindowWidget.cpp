@@ -71,12 +71,6 @@ HostWindowWidget::HostWindowWidget(const HostWindowOptions& options, std::shared
 
 HostWindowWidget::~HostWindowWidget() = default;
 
-bool HostWindowWidget::HasCaption() const
-{
-    std::lock_guard lock(m_state->mutex);
-    return m_state->bound && m_state->attributes.captionbtn != 0;
-}
-
 void HostWindowWidget::ApplyAttributes()
 {
     int bits = 0;

@@ -91,7 +91,6 @@ private:
     void HoldFocus();
     void MakeCaptionButtons(int bits);
     void LayOutCaption();
-    bool HasCaption() const;
     struct BackdropLook;
     QImage PaintBackdrop(const BackdropLook& look, double radius);
     // The backdrop, icon and title under the controls.

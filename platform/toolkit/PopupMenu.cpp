@@ -59,12 +59,6 @@ bool PopupMenu::ItemState(int position, int state)
     return true;
 }
 
-void PopupMenu::Clear()
-{
-    std::lock_guard lock(m_mutex);
-    m_items.clear();
-}
-
 QWidget* PopupMenu::ShownWidget() const
 {
     std::lock_guard lock(m_mutex);

@@ -41,8 +41,6 @@ public:
     int ItemState(int position) const;
     // Sets an item's state bits. Returns whether it exists.
     bool ItemState(int position, int state);
-    // Removes every item.
-    void Clear();
     // Shows the menu at the mouse cursor for the owner widget (may be null), waits
     // for the choice, runs the item's handler and returns the chosen position (0
     // for none). From a worker it runs on the UI thread while the worker waits.
