@@ -21,6 +21,7 @@
 #include "service/MusicApiRequests.h"
 #include "shell/AppGlobals.h"
 #include "shell/ProgramPictures.h"
+#include "shell/TimerNames.h"
 
 std::atomic<int> BulletsBusy{0};
 SharedValue<std::string> BulletJson;
@@ -30,8 +31,6 @@ BulletBatch::BulletBatch() = default;
 BulletBatch::~BulletBatch() = default;
 
 namespace {
-
-const std::string ScrollTimer = "弹幕";
 
 SharedValue<std::shared_ptr<BulletBatch>> CurrentBatch;
 
@@ -150,7 +149,7 @@ void FetchBulletComments()
 {
     if (BulletsBusy.exchange(1) == 1)
         return;
-    StopWindowTimer(BulletHwnd, ScrollTimer);
+    StopWindowTimer(BulletHwnd, BulletScrollTimer);
     StopAvatarThreads();
     DelayPumping(20);
     ClearBatch(CurrentBatch.Get());
@@ -178,7 +177,7 @@ void FetchBulletComments()
     reply.Free();
     if (any && CurrentBatch.Get() == batch) {
         StartThread([batch] { LayoutBulletComments(batch); });
-        SetWindowTimer(BulletHwnd, ScrollTimer, 30, StartBulletScrollThread);
+        SetWindowTimer(BulletHwnd, BulletScrollTimer, 30, StartBulletScrollThread);
         DelayPumping(2000);
     }
     BulletsBusy = 0;
@@ -205,7 +204,7 @@ void ScrollBulletComments()
     case 3:
         break;
     default:
-        StopWindowTimer(BulletHwnd, ScrollTimer);
+        StopWindowTimer(BulletHwnd, BulletScrollTimer);
         if (batch && !batch->cleared) {
             if (IsUiThread())
                 ClearComments(*batch);

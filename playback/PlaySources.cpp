@@ -21,6 +21,7 @@
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowState.h"
+#include "shell/TimerNames.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void PlayNextFromStation(bool hot, unsigned generation)
     if (!IsCurrentGeneration(generation))
         return;
     KillThread(PlayerThread.Get());
-    StopWindowTimer(MainHwnd, "时钟");
+    StopWindowTimer(MainHwnd, PlayerTickTimer);
     Audio.FreeStream(StreamHandle);
     DelayPumping(100);
     if (!IsCurrentGeneration(generation))
@@ -108,7 +109,7 @@ void PlayNextFromStation(bool hot, unsigned generation)
 void PlayNextFromList(const ListBox& list, bool collectionOrLikes)
 {
     const unsigned generation = NewPlayGeneration();
-    StopWindowTimer(MainHwnd, "时钟");
+    StopWindowTimer(MainHwnd, PlayerTickTimer);
     Audio.FreeStream(StreamHandle);
     if (collectionOrLikes)
         HotRankMode = 0;

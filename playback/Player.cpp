@@ -17,6 +17,7 @@
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowState.h"
 #include "shell/Settings.h"
+#include "shell/TimerNames.h"
 
 std::atomic<int> BufferTicks{0};
 SharedValue<std::string> MarqueeText;
@@ -58,7 +59,7 @@ ListBox& SourceList()
 
 void StartPlayerTimer()
 {
-    SetWindowTimer(MainHwnd, "时钟", 500, PlayerTick);
+    SetWindowTimer(MainHwnd, PlayerTickTimer, 500, PlayerTick);
 }
 
 bool NoUsableStream()
@@ -276,7 +277,7 @@ void PlayNextSong()
     KillThread(PlayerThread.Get());
     Audio.FreeStream(StreamHandle);
     DelayPumping(100);
-    StopWindowTimer(MainHwnd, "时钟");
+    StopWindowTimer(MainHwnd, PlayerTickTimer);
     // A song opened by its id is left before the next one is picked: a chart's next song
     // would otherwise stay in repeat mode, and every later one repeat for ever.
     int mode = 2;

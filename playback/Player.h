@@ -6,7 +6,7 @@
 #include "common/SharedValue.h"
 
 // Playing the current song and keeping playback going: the player thread, the 500 ms tick
-// "时钟" of the main window, and the transport commands.
+// (PlayerTickTimer) of the main window, and the transport commands.
 
 // Consecutive ticks that found no usable stream; 0 once a tick finds a length, and after a skip.
 extern std::atomic<int> BufferTicks;
@@ -31,7 +31,7 @@ void PlayCurrentSong();
 // its effects happen and a stream it opened is freed.
 void PlayCurrentSongOf(unsigned generation);
 
-// The procedure of the timer "时钟" (UI thread).
+// The procedure of the timer PlayerTickTimer (UI thread).
 void PlayerTick();
 
 // The minimised window's caption marquee, one step per tick.

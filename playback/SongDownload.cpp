@@ -29,6 +29,7 @@
 #include "service/SongDetails.h"
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
+#include "shell/TimerNames.h"
 
 DownloadTask Downloader;
 
@@ -275,7 +276,7 @@ void MarkHandled()
 
 void EndPoll()
 {
-    StopWindowTimer(MainHwnd, "下载时钟");
+    StopWindowTimer(MainHwnd, DownloadTimer);
     DownloadBusy = false;
 }
 
@@ -368,7 +369,7 @@ void DownloadCurrentSong()
     DownloadSong.Set(SnapshotOf(id, title));
     TagStep = 0;
     DownloadHandled = 0;
-    SetWindowTimer(MainHwnd, "下载时钟", 500, PollDownload);
+    SetWindowTimer(MainHwnd, DownloadTimer, 500, PollDownload);
 }
 
 void PollDownload()

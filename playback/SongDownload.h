@@ -58,7 +58,7 @@ void StartDownloadThread();
 // poll. Does nothing while an earlier download is not finished.
 void DownloadCurrentSong();
 
-// The 500 ms timer procedure "下载时钟": the progress in the button, then the tag (written on a
+// The 500 ms timer procedure (DownloadTimer): the progress in the button, then the tag (written on a
 // worker), the button back and the finished sound once done.
 void PollDownload();
 

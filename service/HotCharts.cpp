@@ -20,6 +20,7 @@
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowState.h"
+#include "shell/TimerNames.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ nlohmann::json* RenameKey(nlohmann::json& object, const std::string& from, const
 void StopSongThatPlays()
 {
     KillThread(PlayerThread.Get());
-    StopWindowTimer(MainHwnd, "时钟");
+    StopWindowTimer(MainHwnd, PlayerTickTimer);
     Audio.FreeStream(StreamHandle);
 }
 

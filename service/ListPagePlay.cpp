@@ -10,6 +10,7 @@
 #include "playback/PlayState.h"
 #include "service/ListPageControls.h"
 #include "shell/AppGlobals.h"
+#include "shell/TimerNames.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void PlayRow(const ListBox& list, const std::function<void()>& setSource, const 
     setSource();
     NewPlayGeneration();
     KillThread(PlayerThread.Get());
-    StopWindowTimer(MainHwnd, "时钟");
+    StopWindowTimer(MainHwnd, PlayerTickTimer);
     DelayPumping(10);
     Audio.FreeStream(StreamHandle);
     DelayPumping(10);

@@ -20,6 +20,7 @@
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowState.h"
 #include "shell/ServerScriptWire.h"
+#include "shell/TimerNames.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void ShowUnknownId()
 void StopSongForId()
 {
     KillThread(PlayerThread.Get());
-    StopWindowTimer(MainHwnd, "时钟");
+    StopWindowTimer(MainHwnd, PlayerTickTimer);
     DelayPumping(10);
     Audio.FreeStream(StreamHandle);
     DelayPumping(100);

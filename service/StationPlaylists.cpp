@@ -17,13 +17,14 @@
 #include "service/UploaderSongs.h"
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
+#include "shell/TimerNames.h"
 
 namespace {
 
 void StopPlayer()
 {
     KillThread(PlayerThread.Get());
-    StopWindowTimer(MainHwnd, "时钟");
+    StopWindowTimer(MainHwnd, PlayerTickTimer);
 }
 
 // The play order of a reply with songs, none when it does not parse or holds no songs
@@ -83,11 +84,6 @@ std::vector<SongRow> StationSongRows(const std::string& listJson, const std::vec
 void LoadChannelPlaylist()
 {
     LoadChannelPlaylistOf(PlayGeneration.load());
-}
-
-void LoadHotPlaylist()
-{
-    LoadHotPlaylistOf(PlayGeneration.load());
 }
 
 void LoadChannelPlaylistOf(unsigned generation)

@@ -13,9 +13,6 @@
 // Worker body for channel tiles 1 to 10: the free-listening playlist of the tile's channel.
 void LoadChannelPlaylist();
 
-// Worker body for the hot recommendation: a random page from 1 to 20 of the hot songs.
-void LoadHotPlaylist();
-
 // The same loaders for the station start of that play generation: a reply that arrives after
 // a newer song or source was chosen changes nothing.
 void LoadChannelPlaylistOf(unsigned generation);

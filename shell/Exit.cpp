@@ -15,6 +15,7 @@
 #include "playback/OverlayWindows.h"
 #include "playback/PlayState.h"
 #include "shell/AppGlobals.h"
+#include "shell/TimerNames.h"
 #include "shell/TrayMenu.h"
 
 namespace {
@@ -50,7 +51,7 @@ void CleanUpBeforeExit()
     RefuseWindowTimerStarts();
 
     Tray.Delete();
-    StopWindowTimer(BulletHwnd, "弹幕");
+    StopWindowTimer(BulletHwnd, BulletScrollTimer);
     DestroyWindowHandle(BulletHwnd);
     KillThread(ToastThread.Get());
     // The player and the lyrics lookup must not touch a stream after the library is gone.
@@ -63,6 +64,6 @@ void CleanUpBeforeExit()
     DelayPumping(10);
     Audio.Stop(StreamHandle);
     Audio.Free();
-    StopWindowTimer(MainHwnd, "心跳");
-    StopWindowTimer(MainHwnd, "时钟");
+    StopWindowTimer(MainHwnd, HeartbeatTimer);
+    StopWindowTimer(MainHwnd, PlayerTickTimer);
 }

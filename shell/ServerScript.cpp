@@ -12,6 +12,7 @@
 #include "shell/ServerScriptUi.h"
 #include "shell/ServerScriptWire.h"
 #include "shell/Settings.h"
+#include "shell/TimerNames.h"
 
 const char* const AboutText = "LUMO流萤 3.6";
 
@@ -85,7 +86,7 @@ void CheckForUpdate()
 
     StartThread(RefreshServerStatus);
     DelayPumping(500);
-    SetWindowTimer(MainHwnd.load(), "心跳", HeartbeatMs, StartStatusThread);
+    SetWindowTimer(MainHwnd.load(), HeartbeatTimer, HeartbeatMs, StartStatusThread);
 }
 
 void RefreshServerStatus()

@@ -15,6 +15,7 @@
 #include "shell/AppGlobals.h"
 #include "shell/CaptionButtons.h"
 #include "shell/Settings.h"
+#include "shell/TimerNames.h"
 
 PopupMenu SettingsMenu;
 
@@ -90,7 +91,7 @@ void ToggleBulletComments()
         Rename(BulletsItem, "点击关闭弹幕");
     } else if (BulletsOn == 1) {
         SetWindowVisible(BulletHwnd, false);
-        StopWindowTimer(BulletHwnd, "弹幕");
+        StopWindowTimer(BulletHwnd, BulletScrollTimer);
         StopAvatarThreads();
         DelayPumping(20);
         DestroyBulletStrip();

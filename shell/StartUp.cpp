@@ -27,8 +27,9 @@
 
 namespace {
 
-// Window icon, title, Close, Min, Skn, Report and Setting; no Max, no Menu.
-constexpr int MainCaptionButtons = 471;
+// No Max (the window keeps its size) and no Menu.
+constexpr int MainCaptionButtons = CaptionButton::Icon | CaptionButton::Title | CaptionButton::Close
+    | CaptionButton::Min | CaptionButton::Skn | CaptionButton::Report | CaptionButton::Setting;
 
 // A tag rewrite or a lyrics save cut off by the end of the last run left its temporary file
 // beside the song or the lyrics; no writer of this run has started yet.

@@ -25,6 +25,7 @@
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowState.h"
 #include "shell/Settings.h"
+#include "shell/TimerNames.h"
 #include "tests/support/FakeHosts.h"
 #include "tools/fake-service/FakeMusicApi.h"
 #include "tools/fake-service/FakeService.h"
@@ -116,7 +117,7 @@ int main(int argc, char** argv)
         std::printf("stopped after %d changes: no next song within two minutes (stream %u, state %d; station idle %d, "
                     "queue at %d of %d, player timer %s)\n",
                     done, static_cast<unsigned>(stream), Audio.IsActive(stream), StationIdle.load(), QueuePos.load(),
-                    QueueOrderSize(), WindowTimerRunning(MainHwnd, "时钟") ? "running" : "stopped");
+                    QueueOrderSize(), WindowTimerRunning(MainHwnd, PlayerTickTimer) ? "running" : "stopped");
     }
     std::fflush(stdout);
     std::_Exit(done == changes ? 0 : 1);

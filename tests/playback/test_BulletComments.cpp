@@ -22,6 +22,7 @@
 #include "playback/PlayState.h"
 #include "shell/AppGlobals.h"
 #include "shell/ProgramPictures.h"
+#include "shell/TimerNames.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/Wait.h"
@@ -97,8 +98,8 @@ TEST_F(BulletCommentsTest, LaysOutScrollsWhilePlayingStandsWhilePausedAndClearsA
     const auto requests = service.RequestsTo("/bullet/get");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "/bullet/get?sound_id=230001&limit=120");
-    EXPECT_TRUE(WaitUntil([] { return WindowTimerRunning(BulletHwnd, "弹幕"); }));
-    EXPECT_EQ(WindowTimerPeriod(BulletHwnd, "弹幕"), 30);
+    EXPECT_TRUE(WaitUntil([] { return WindowTimerRunning(BulletHwnd, BulletScrollTimer); }));
+    EXPECT_EQ(WindowTimerPeriod(BulletHwnd, BulletScrollTimer), 30);
 
     // Lanes 1, 2, 3, 1; bubble widths from the GBK byte lengths.
     ASSERT_EQ(batch->avatars.size(), 4u);
@@ -133,13 +134,13 @@ TEST_F(BulletCommentsTest, LaysOutScrollsWhilePlayingStandsWhilePausedAndClearsA
     const int standing = batch->strip.Left();
     PumpFor(300);
     EXPECT_EQ(batch->strip.Left(), standing);
-    EXPECT_TRUE(WindowTimerRunning(BulletHwnd, "弹幕"));
+    EXPECT_TRUE(WindowTimerRunning(BulletHwnd, BulletScrollTimer));
     Audio.Play(StreamHandle, false);
     EXPECT_TRUE(WaitUntil([&] { return batch->strip.Left() < standing; }, 2000));
 
     // Stopped (the player frees the stream): the comments go once and the band hides.
     Audio.FreeStream(StreamHandle);
-    ASSERT_TRUE(WaitUntil([&] { return !WindowTimerRunning(BulletHwnd, "弹幕"); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return !WindowTimerRunning(BulletHwnd, BulletScrollTimer); }, 2000));
     PumpFor(50);
     EXPECT_TRUE(batch->cleared);
     for (const auto& avatar : batch->avatars)
@@ -164,7 +165,7 @@ TEST_F(BulletCommentsTest, AStripWhoseBubblesHaveAllPassedStands)
     ASSERT_TRUE(WaitUntil([&] { return batch->strip.Left() + right < 0; }, 2000));
     PumpFor(300);
     EXPECT_EQ(batch->strip.Left(), -1 - right);
-    EXPECT_TRUE(WindowTimerRunning(BulletHwnd, "弹幕"));
+    EXPECT_TRUE(WindowTimerRunning(BulletHwnd, BulletScrollTimer));
 }
 
 TEST_F(BulletCommentsTest, ABusyFetchReturnsAtOnceAndAnUnusableReplyLeavesAnEmptyStrip)
@@ -188,7 +189,7 @@ TEST_F(BulletCommentsTest, ABusyFetchReturnsAtOnceAndAnUnusableReplyLeavesAnEmpt
     EXPECT_NE(empty, first);
     EXPECT_NE(empty->strip.GetHandle(), 0);
     EXPECT_TRUE(empty->avatars.empty());
-    EXPECT_FALSE(WindowTimerRunning(BulletHwnd, "弹幕"));
+    EXPECT_FALSE(WindowTimerRunning(BulletHwnd, BulletScrollTimer));
     EXPECT_TRUE(BulletWindow.Visible());
     EXPECT_EQ(BulletsBusy.load(), 0);
 }
@@ -203,7 +204,7 @@ TEST_F(BulletCommentsTest, SwitchingOffClearsTheBandAndSwitchingOnFetchesAgain)
     // Off, as the settings menu does it.
     BulletsOn = 0;
     BulletWindow.Visible(false);
-    StopWindowTimer(BulletHwnd, "弹幕");
+    StopWindowTimer(BulletHwnd, BulletScrollTimer);
     StopAvatarThreads();
     DelayPumping(20);
     DestroyBulletStrip();

@@ -29,6 +29,7 @@
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowState.h"
 #include "shell/Settings.h"
+#include "shell/TimerNames.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/PlayerHost.h"
 #include "tests/support/ToolkitHost.h"
@@ -63,7 +64,7 @@ struct Player : ::testing::Test
 
     AudioHandle EndedStream() const { return host.EndedStream(); }
 
-    static void StopTick() { StopWindowTimer(MainHwnd, "时钟"); }
+    static void StopTick() { StopWindowTimer(MainHwnd, PlayerTickTimer); }
 };
 
 std::string Item(const std::string& listJson, const std::string& index, const std::string& member)
@@ -502,7 +503,7 @@ TEST_F(Player, MinimisedAndPausedCaptions)
     PlayMode = 0;
     CurrentSourceUrl.Set(host.MediaUrl(FakeMediaFile::Tone60s));
     PlayerThread.Set(StartThread(PlayCurrentSong));
-    ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1 && WindowTimerRunning(MainHwnd, "时钟"); }));
+    ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1 && WindowTimerRunning(MainHwnd, PlayerTickTimer); }));
     StopTick();
     MainWindow.Show();
     MainWindow.Widget()->showMinimized();

@@ -23,6 +23,7 @@
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowState.h"
 #include "shell/SettingsMenu.h"
+#include "shell/TimerNames.h"
 #include "tests/support/PlayerHost.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeLyrics.h"
@@ -249,7 +250,7 @@ TEST_F(PlayerOverlays, SettingsTogglesAndTheExitTakeTheOverlaysDownWhileASongPla
     ASSERT_TRUE(WaitUntil([] { return BulletsBusy.load() == 0; }, 4000));
     ToggleBulletComments();
     EXPECT_FALSE(BulletWindow.Visible());
-    EXPECT_FALSE(WindowTimerRunning(BulletHwnd, "弹幕"));
+    EXPECT_FALSE(WindowTimerRunning(BulletHwnd, BulletScrollTimer));
     EXPECT_EQ(batch->strip.GetHandle(), 0);
     EXPECT_EQ(CurrentBulletBatch(), nullptr);
     ToggleBulletComments();
@@ -264,6 +265,6 @@ TEST_F(PlayerOverlays, SettingsTogglesAndTheExitTakeTheOverlaysDownWhileASongPla
     EXPECT_FALSE(IsWindow(BulletHwnd));
     EXPECT_FALSE(IsWindow(ToastHwnd));
     EXPECT_FALSE(IsWindow(LyricsHwnd));
-    EXPECT_FALSE(WindowTimerRunning(BulletHwnd, "弹幕"));
+    EXPECT_FALSE(WindowTimerRunning(BulletHwnd, BulletScrollTimer));
     EXPECT_NE(Audio.IsActive(StreamHandle), 1);
 }

@@ -21,6 +21,7 @@
 #include "service/ListPagePlay.h"
 #include "service/MusicApiRequests.h"
 #include "service/SongRow.h"
+#include "shell/TimerNames.h"
 #include "tests/support/MessageBoxAnswer.h"
 #include "tests/support/PlayerHost.h"
 #include "tests/support/Wait.h"
@@ -178,7 +179,7 @@ TEST_F(UploaderSongsTest, ViewListsEveryPageUntilAnEmptyOneAndPlaysOnThroughIt)
     PlayFromSongList();
     EXPECT_TRUE(WaitUntil([&] { return Audio.IsActive(StreamHandle) == 1; }, 8000));
     EXPECT_EQ(CurrentSoundId.Get(), std::to_string(songs[19]->id));
-    StopWindowTimer(MainHwnd, "时钟");
+    StopWindowTimer(MainHwnd, PlayerTickTimer);
     KillThread(PlayerThread.Get());
     Audio.FreeStream(StreamHandle);
     StreamHandle = Audio.CreateStream({}, {}, host.MediaUrl(FakeMediaFile::Tone10s)); // one that has ended

@@ -18,6 +18,7 @@
 #include "shell/Exit.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowEvents.h"
+#include "shell/TimerNames.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/Wait.h"
 
@@ -89,28 +90,28 @@ TEST(TrayMenu, CleanUpTwiceLeavesNoTimerNoIconAndIgnoresLaterStarts)
     ShowTestMainWindow();
     BuildOverlayWindows();
     ASSERT_TRUE(IsWindow(BulletHwnd) && IsWindow(ToastHwnd) && IsWindow(LyricsHwnd));
-    SetWindowTimer(MainHwnd, "心跳", 120000, [] {});
-    SetWindowTimer(MainHwnd, "时钟", 500, [] {});
-    SetWindowTimer(BulletHwnd, "弹幕", 30, [] {});
-    ASSERT_TRUE(WindowTimerRunning(MainHwnd, "时钟"));
-    ASSERT_TRUE(WindowTimerRunning(BulletHwnd, "弹幕"));
+    SetWindowTimer(MainHwnd, HeartbeatTimer, 120000, [] {});
+    SetWindowTimer(MainHwnd, PlayerTickTimer, 500, [] {});
+    SetWindowTimer(BulletHwnd, BulletScrollTimer, 30, [] {});
+    ASSERT_TRUE(WindowTimerRunning(MainHwnd, PlayerTickTimer));
+    ASSERT_TRUE(WindowTimerRunning(BulletHwnd, BulletScrollTimer));
 
     // The second run meets the overlay windows already gone.
     CleanUpBeforeExit();
     CleanUpBeforeExit();
     EXPECT_FALSE(Tray.IsAdded());
-    EXPECT_FALSE(WindowTimerRunning(MainHwnd, "心跳"));
-    EXPECT_FALSE(WindowTimerRunning(MainHwnd, "时钟"));
-    EXPECT_FALSE(WindowTimerRunning(BulletHwnd, "弹幕"));
+    EXPECT_FALSE(WindowTimerRunning(MainHwnd, HeartbeatTimer));
+    EXPECT_FALSE(WindowTimerRunning(MainHwnd, PlayerTickTimer));
+    EXPECT_FALSE(WindowTimerRunning(BulletHwnd, BulletScrollTimer));
     EXPECT_TRUE(WaitUntil([] { return !IsWindow(BulletHwnd) && !IsWindow(ToastHwnd) && !IsWindow(LyricsHwnd); }));
     EXPECT_TRUE(ToolkitEventsBlocked());
 
     // A worker that still tries to start the player tick finds the door shut: its start is
     // posted to the UI thread, and delivered here.
-    const ThreadHandle late = StartThread([] { SetWindowTimer(MainHwnd, "时钟", 500, [] {}); });
+    const ThreadHandle late = StartThread([] { SetWindowTimer(MainHwnd, PlayerTickTimer, 500, [] {}); });
     ASSERT_TRUE(WaitUntil([&] { return late->Ended(); }));
     QCoreApplication::sendPostedEvents();
-    EXPECT_FALSE(WindowTimerRunning(MainHwnd, "时钟"));
+    EXPECT_FALSE(WindowTimerRunning(MainHwnd, PlayerTickTimer));
     EXPECT_TRUE(IsWindow(MainHwnd)); // cleaning up alone never closes the window
 }
 

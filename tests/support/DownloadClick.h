@@ -10,6 +10,7 @@
 #include "playback/SongDownload.h"
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
+#include "shell/TimerNames.h"
 #include "tests/support/ControlOnHost.h"
 
 // The download button as the listener uses it, and what the download left in the music folder.
@@ -27,7 +28,7 @@ inline void ClickDownload(const std::string& title, const std::string& url)
 // The poll has ended with the button back.
 inline bool DownloadPollEnded()
 {
-    return !WindowTimerRunning(MainHwnd, "下载时钟") && DownloadButton.Text() == "下载";
+    return !WindowTimerRunning(MainHwnd, DownloadTimer) && DownloadButton.Text() == "下载";
 }
 
 // Every file below the program folder's music folder.

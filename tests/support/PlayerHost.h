@@ -17,6 +17,7 @@
 #include "service/ChannelPage.h"
 #include "service/ChannelTiles.h"
 #include "shell/MainWindow.h"
+#include "shell/TimerNames.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/Wait.h"
@@ -48,7 +49,7 @@ struct PlayerHost
     {
         NewPlayGeneration();
         KillThread(PlayerThread.Get());
-        StopWindowTimer(MainHwnd, "时钟");
+        StopWindowTimer(MainHwnd, PlayerTickTimer);
         Audio.FreeStream(StreamHandle);
     }
 
@@ -107,9 +108,9 @@ struct PlayerHost
     {
         const bool plays = WaitUntil([&] {
             return CurrentSoundId.Get() == soundId && Audio.IsActive(StreamHandle) == 1
-                && WindowTimerRunning(MainHwnd, "时钟");
+                && WindowTimerRunning(MainHwnd, PlayerTickTimer);
         }, 15000);
-        StopWindowTimer(MainHwnd, "时钟");
+        StopWindowTimer(MainHwnd, PlayerTickTimer);
         return plays;
     }
 };
