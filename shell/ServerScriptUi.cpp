@@ -1,5 +1,7 @@
 #include "shell/ServerScriptUi.h"
 
+#include <vector>
+
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
@@ -47,6 +49,9 @@ void ShowNoticeBox(const std::string& text)
     ShowToolkitMessageBox(MainHwnd.load(), text, 0, "公告", MessageBoxIcon::None, {{0, "确认"}});
 }
 
+namespace {
+
+// The controls the remote shut-down disables, in its order.
 std::vector<BaseControl*> ShutDownControls()
 {
     std::vector<BaseControl*> controls = {
@@ -60,6 +65,8 @@ std::vector<BaseControl*> ShutDownControls()
     controls.push_back(&NextPageButton);
     return controls;
 }
+
+} // namespace
 
 void ShutDownByScript(const std::string& text)
 {

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-class BaseControl;
 
 // What the server-script services show on the screen; callable from workers.
 
@@ -22,6 +20,3 @@ void ShowNoticeBox(const std::string& text);
 // The remote shut-down: disables the player's and lists' controls, shows "sorry!!"
 // with the text and, once it has closed, exits the program.
 void ShutDownByScript(const std::string& text);
-
-// The controls the remote shut-down disables, in its order.
-std::vector<BaseControl*> ShutDownControls();

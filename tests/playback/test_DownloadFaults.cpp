@@ -16,7 +16,9 @@
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowEvents.h"
+#include "shell/TimerNames.h"
 #include "tests/support/DownloadClick.h"
+#include "tests/support/DownloadFixture.h"
 #include "tests/support/FaultMatrix.h"
 #include "tests/support/PlayerHost.h"
 #include "tests/support/ShownBoxes.h"
@@ -25,7 +27,7 @@
 
 namespace {
 
-const std::string SongPath = "/dl/song.mp3";
+const std::string SongPath = DownloadFixture<>::ToneSongPath;
 
 // What a case leaves: nothing and the failure box, or the song's file.
 enum class Outcome { Failed, SavedWhole, SavedAsSent };
@@ -45,33 +47,9 @@ Outcome OutcomeOf(Fault fault)
     }
 }
 
-std::string ReadBytes(const std::filesystem::path& path)
+struct DownloadFaults : DownloadFixture<::testing::TestWithParam<std::size_t>>
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-struct DownloadFaults : ::testing::TestWithParam<std::size_t>
-{
-    PlayerHost host;
     ShownBoxes boxes;
-
-    void SetUp() override
-    {
-        InitAudioEngine();
-        WireMainWindowEvents();
-        host.fake.Route("GET", SongPath, [](const FakeRequest& request, FakeReply& reply) {
-            ServeBytes(request, reply, ReadMediaFile(FakeMediaFile::Tone10s), "audio/mpeg");
-        });
-        CurrentSoundId.Set("4242");
-        CurrentSong.id.Set("4242");
-        CurrentSong.title.Set("晴天");
-        CurrentSong.coverUrl.Set(host.MediaUrl(FakeMediaFile::CoverJpg));
-        DownloadSoundOn = 0;
-        EXPECT_TRUE(WaitUntil([] { return TitleLabel.Tips() == "「lumo流萤」"; }, 8000));
-    }
-
-    ~DownloadFaults() override { StopWindowTimer(MainHwnd, "下载时钟"); }
 };
 
 } // namespace
@@ -87,7 +65,7 @@ TEST_P(DownloadFaults, AFailedDownloadTellsTheListenerAndLeavesNoFile)
 
     const EventGapWatch watch;
     ClickDownload("晴天", url);
-    ASSERT_TRUE(WaitUntil([&] { return WindowTimerRunning(MainHwnd, "下载时钟"); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return WindowTimerRunning(MainHwnd, DownloadTimer); }, 5000));
     ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes().empty() || DownloadPollEnded(); }, 60000))
         << "the download never ended";
     PumpFor(100);
@@ -105,7 +83,7 @@ TEST_P(DownloadFaults, AFailedDownloadTellsTheListenerAndLeavesNoFile)
     }
     EXPECT_EQ(boxes.Boxes(), std::vector<ShownBoxes::Box>{});
     ASSERT_EQ(MusicFiles().size(), 1u);
-    const std::string saved = ReadBytes(MusicFiles().front());
+    const std::string saved = ReadFileBytes(MusicFiles().front());
     // The tag goes in front of the audio the host sent.
     const std::string audio = outcome == Outcome::SavedWhole ? song : song.substr(0, song.size() / 2);
     ASSERT_GE(saved.size(), audio.size());

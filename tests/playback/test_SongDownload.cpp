@@ -26,7 +26,9 @@
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowEvents.h"
+#include "shell/TimerNames.h"
 #include "tests/support/DownloadClick.h"
+#include "tests/support/DownloadFixture.h"
 #include "tests/support/IndependentTagReader.h"
 #include "tests/support/InputBoxAnswer.h"
 #include "tests/support/MessageBoxAnswer.h"
@@ -47,39 +49,17 @@ std::string TaggedTone()
            ReadMediaFile(FakeMediaFile::Tone10s);
 }
 
-std::string ReadBytes(const fs::path& path)
+struct SongDownload : DownloadFixture<>
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-struct SongDownload : ::testing::Test
-{
-    PlayerHost host;
-
     void SetUp() override
     {
-        InitAudioEngine();
-        WireMainWindowEvents();
+        DownloadFixture::SetUp();
         host.fake.Route("GET", "/dl/tagged.mp3", [](const FakeRequest& request, FakeReply& reply) {
             ServeBytes(request, reply, TaggedTone(), "audio/mpeg");
         });
-        host.fake.Route("GET", "/dl/plain.mp3", [](const FakeRequest& request, FakeReply& reply) {
-            ServeBytes(request, reply, ReadMediaFile(FakeMediaFile::Tone10s), "audio/mpeg");
-        });
-        CurrentSoundId.Set("4242");
-        CurrentSong.id.Set("4242");
-        CurrentSong.title.Set("晴天");
         CurrentSong.uploader.Set("小明");
         CurrentSong.pageUrl.Set("http://music.example/sound/4242");
-        CurrentSong.coverUrl.Set(host.MediaUrl(FakeMediaFile::CoverJpg));
-        DownloadSoundOn = 0;
-        // The channel page puts the player bar's texts back once it is laid out; let it finish
-        // before a test writes its own title there.
-        EXPECT_TRUE(WaitUntil([] { return TitleLabel.Tips() == "「lumo流萤」"; }, 8000));
     }
-
-    ~SongDownload() override { StopWindowTimer(MainHwnd, "下载时钟"); }
 
     static bool PollEnded() { return DownloadPollEnded(); }
 
@@ -89,7 +69,7 @@ struct SongDownload : ::testing::Test
     void Download(const std::string& title, const std::string& url, int timeoutMs = 10000)
     {
         ClickDownload(title, url);
-        ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, "下载时钟"); }, 5000));
+        ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, DownloadTimer); }, 5000));
         ASSERT_TRUE(WaitUntil(PollEnded, timeoutMs));
     }
 
@@ -108,7 +88,7 @@ struct SongDownload : ::testing::Test
         EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(frames["APIC"]["data"].get<std::string>()))
                       .toStdString(),
                   ReadMediaFile(FakeMediaFile::CoverJpg));
-        EXPECT_EQ(ReadBytes(file).substr(tag["size"].get<size_t>()), audio)
+        EXPECT_EQ(ReadFileBytes(file).substr(tag["size"].get<size_t>()), audio)
             << "the audio after the tag changed";
     }
 };
@@ -119,7 +99,7 @@ TEST_F(SongDownload, SavesTheWholeFileWithTheSongsTagAndPlaysTheSound)
 {
     DownloadSoundOn = 1;
     ClickDownload("晴天", host.fake.BaseUrl() + "/dl/tagged.mp3");
-    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, "下载时钟"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, DownloadTimer); }, 5000));
     ASSERT_TRUE(WaitUntil(PollEnded, 10000));
     EXPECT_FALSE(DownloadButton.Disable());
 
@@ -133,7 +113,7 @@ TEST_F(SongDownload, SavesTheWholeFileWithTheSongsTagAndPlaysTheSound)
     EXPECT_EQ(tag.comment, "LUMO 歌曲id:4242");
     EXPECT_EQ(tag.picture, ReadMediaFile(FakeMediaFile::CoverJpg));
     const std::string tone = ReadMediaFile(FakeMediaFile::Tone10s);
-    const std::string bytes = ReadBytes(file);
+    const std::string bytes = ReadFileBytes(file);
     ASSERT_GE(bytes.size(), tone.size());
     EXPECT_EQ(bytes.substr(bytes.size() - tone.size()), tone) << "the audio after the tag changed";
 
@@ -145,7 +125,7 @@ TEST_F(SongDownload, SavesTheWholeFileWithTheSongsTagAndPlaysTheSound)
     EXPECT_EQ(answer.Text(), QStringLiteral("歌曲已经存在!"));
     PumpFor(300);
     EXPECT_EQ(host.fake.CountRequests("/dl/tagged.mp3"), requests);
-    EXPECT_FALSE(WindowTimerRunning(MainHwnd, "下载时钟"));
+    EXPECT_FALSE(WindowTimerRunning(MainHwnd, DownloadTimer));
 }
 
 TEST_F(SongDownload, AFailedTransferLeavesNothingAndTellsTheListener)
@@ -180,7 +160,7 @@ TEST_F(SongDownload, AHostileTitleStaysInTheMusicFolder)
     const std::string title = "../..\\/etc/\x01passwd:*?\"<>|" + std::string(200, 'x') + std::string(60, '\xC7');
     // ("\xC7\xE7" pairs would be 晴; a lone byte run shows malformed input is dropped, not kept.)
     ClickDownload(title, host.fake.BaseUrl() + "/dl/tagged.mp3");
-    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, "下载时钟"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, DownloadTimer); }, 5000));
     ASSERT_TRUE(WaitUntil(PollEnded, 10000));
     const std::vector<fs::path> files = MusicFiles();
     ASSERT_EQ(files.size(), 1u);
@@ -278,7 +258,7 @@ TEST_F(SongDownload, WhatAFinishedFileMustBeginWith)
         if (c.kept == Tagged)
             ExpectTaggedSong(file, c.body);
         else
-            EXPECT_TRUE(ReadBytes(file) == c.body) << "a file of another form changed";
+            EXPECT_TRUE(ReadFileBytes(file) == c.body) << "a file of another form changed";
     }
 }
 
@@ -321,7 +301,7 @@ TEST_F(SongDownload, ACutOrStalledTransferIsTriedAgain)
 TEST_F(SongDownload, TheTagIsTheSongOfTheClick)
 {
     ClickDownload("晴天", Url("/dl/plain.mp3?throttle=40000"));
-    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, "下载时钟"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, DownloadTimer); }, 5000));
     CurrentSong.id.Set("99");
     CurrentSong.title.Set("雨天");
     CurrentSong.uploader.Set("别人");
@@ -380,7 +360,7 @@ TEST_F(SongDownload, AClickJustAfterASongChangeTagsTheSongThatPlays)
     // The transfer begins before the wait for the details.
     EXPECT_TRUE(host.fake.WaitForRequests("/dl/plain.mp3", 1, 5000));
     CurrentSoundId.Set("230003");
-    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, "下载时钟"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, DownloadTimer); }, 5000));
     ASSERT_TRUE(WaitUntil(PollEnded, 10000));
     tag = ReadTagIndependently(MusicFolder() / DownloadFileName("夜曲 3"));
     ASSERT_TRUE(tag.is_object());
@@ -490,12 +470,12 @@ TEST_F(SongDownload, ATakenNameIsNumberedOrAskedFor)
         if (c.ask) {
             EXPECT_EQ(box.Prompt(), QStringLiteral("发现重名文件,请输入新文件名称："));
         }
-        EXPECT_EQ(ReadBytes(taken), "mine");
+        EXPECT_EQ(ReadFileBytes(taken), "mine");
         std::vector<fs::path> expected{taken};
         if (!c.file.empty()) {
             expected.push_back(MusicFolder() / c.file);
             EXPECT_EQ(status.localPath, expected.back());
-            EXPECT_EQ(ReadBytes(expected.back()), ReadMediaFile(FakeMediaFile::Tone10s));
+            EXPECT_EQ(ReadFileBytes(expected.back()), ReadMediaFile(FakeMediaFile::Tone10s));
         }
         std::vector<fs::path> files = MusicFiles();
         std::sort(files.begin(), files.end());
@@ -519,7 +499,7 @@ TEST_F(SongDownload, ANameTakenDuringTheTransferIsNumbered)
     ASSERT_TRUE(WaitUntil(PollEnded, 10000));
     const fs::path numbered = MusicFolder() / GbkToUtf8("晴天(2).mp3");
     EXPECT_EQ(Downloader.GetStatus().localPath, numbered);
-    EXPECT_EQ(ReadBytes(taken), "mine");
+    EXPECT_EQ(ReadFileBytes(taken), "mine");
     std::vector<fs::path> files = MusicFiles();
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<fs::path>{numbered, taken}));

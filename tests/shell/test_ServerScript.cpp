@@ -27,6 +27,7 @@
 #include "shell/MainWindowControls.h"
 #include "shell/ServerScript.h"
 #include "shell/Settings.h"
+#include "shell/TimerNames.h"
 #include "tests/support/ReportTip.h"
 #include "tools/fake-service/FakeServerScript.h"
 #include "shell/ServerScriptReplies.h"
@@ -171,8 +172,8 @@ TEST_F(CheckForUpdateTest, FirstStartAsksForAnIdStoresItAndStartsTheHeartbeat)
               (std::vector<std::string>{"do=gx&bbh=3.6", "do=new", "do=xt&id=inst-0001", "do=zt&bbh=3.6"}));
     EXPECT_EQ(ReadSetting("uid", "none"), "inst-0001");
     EXPECT_EQ(InstallId(), "inst-0001");
-    EXPECT_TRUE(WindowTimerRunning(MainHwnd, "心跳"));
-    EXPECT_EQ(WindowTimerPeriod(MainHwnd, "心跳"), 120000);
+    EXPECT_TRUE(WindowTimerRunning(MainHwnd, HeartbeatTimer));
+    EXPECT_EQ(WindowTimerPeriod(MainHwnd, HeartbeatTimer), 120000);
 }
 
 TEST_F(CheckForUpdateTest, LaterStartPingsWithTheStoredId)
@@ -339,18 +340,17 @@ TEST_F(ServerScriptShellTest, ANoticeShownOnAnEarlierRunStaysHidden)
 
 TEST_F(ServerScriptShellTest, RemoteShutDownDisablesTheControlsShowsTheBoxAndCloses)
 {
-    // The controls the shut-down reaches, in their order, made on the main window.
-    const auto controls = ShutDownControls();
-    std::vector<BaseControl*> expected = {
+    // Every control that starts a request or a song, made on the main window: the shut-down leaves
+    // none of them usable while its box is up and the program ends.
+    std::vector<BaseControl*> controls = {
         &NextSongButton, &SongIdEdit,     &FetchByIdButton, &DownloadButton, &ListToggleButton,
         &DailyHotButton, &WeeklyHotButton, &MonthlyHotButton, &CollectionTab, &SongListTab,
         &LikesTab,       &CollectionList, &SongList,        &LikesList,      &SearchEdit,
         &SearchButton,   &MoreResultsButton};
     for (int i = 1; i <= 10; ++i)
-        expected.push_back(&ChannelTiles[i]);
-    expected.push_back(&PrevPageButton);
-    expected.push_back(&NextPageButton);
-    ASSERT_EQ(controls, expected);
+        controls.push_back(&ChannelTiles[i]);
+    controls.push_back(&PrevPageButton);
+    controls.push_back(&NextPageButton);
     for (std::size_t i = 0; i < controls.size(); ++i) {
         auto* control = controls[i];
         const int y = static_cast<int>(i) * 10;
