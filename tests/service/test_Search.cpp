@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -238,4 +239,42 @@ TEST_F(SearchTest, ALateReplyOfAnOlderSearchIsDropped)
     EXPECT_EQ(ShownIds(), PageIds(EveningWind, 2));
     EXPECT_FALSE(MoreResultsButton.Disable());
     EXPECT_FALSE(SearchButton.Disable());
+}
+
+// The older reply comes while the newer search is still on its way: it changes nothing, and
+// "搜索" and "下一页" stay off until the newer reply gives them back.
+TEST_F(SearchTest, ALateReplyOfAnOlderSearchLeavesTheNewerOneRunning)
+{
+    Search("Lullaby");
+    ASSERT_FALSE(MoreResultsButton.Disable());
+
+    // Both replies wait three seconds; "下一页" asks for the second page a second after the
+    // first page was asked for.
+    fake.SetFailure("/sound/search", FakeFailure::Slow, 3000, 0, 2);
+    SearchEdit.Text("晚风");
+    Press(SearchButton);
+    ASSERT_TRUE(fake.WaitForRequests("/sound/search", 2, 5000));
+    PumpFor(1000);
+    QElapsedTimer clock;
+    clock.start();
+    Press(MoreResultsButton);
+    ASSERT_TRUE(fake.WaitForRequests("/sound/search", 3, 5000));
+
+    // The newer reply cannot come before three seconds: a button back sooner was given back by
+    // the older one.
+    bool olderShown = false;
+    qint64 backAfter = -1;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            olderShown = olderShown || ShownIds() == PageIds(EveningWind, 1);
+            if (backAfter < 0 && (!SearchButton.Disable() || !MoreResultsButton.Disable()))
+                backAfter = clock.elapsed();
+            return !SearchButton.Disable() && ShownIds() == PageIds(EveningWind, 2);
+        },
+        20000));
+    EXPECT_FALSE(olderShown) << "the older search's reply replaced the rows";
+    EXPECT_GE(backAfter, 2900) << "a button came back before the newer search was answered";
+    PumpFor(100);
+    EXPECT_FALSE(SearchButton.Disable());
+    EXPECT_FALSE(MoreResultsButton.Disable());
 }
