@@ -74,6 +74,18 @@ struct SearchTest : ::testing::Test
         Click(SearchButton);
     }
 
+    // After a search for "Lullaby" (whose results offer "下一页"), a search for "晚风" whose
+    // replies (this one and the next ones, `replies` in all) wait ms; returns once its request has arrived.
+    void AskForASlowFirstPage(int ms, int replies)
+    {
+        Search("Lullaby");
+        ASSERT_FALSE(MoreResultsButton.Disable());
+        fake.SetFailure("/sound/search", FakeFailure::Slow, ms, 0, replies);
+        SearchEdit.Text("晚风");
+        Press(SearchButton);
+        ASSERT_TRUE(fake.WaitForRequests("/sound/search", 2, 5000));
+    }
+
     FakeRequest LastSearch() const
     {
         const auto requests = fake.RequestsTo("/sound/search");
@@ -222,14 +234,8 @@ TEST_F(SearchTest, ARefusedSearchShowsTheMessageAndKeepsTheRows)
 
 TEST_F(SearchTest, ALateReplyOfAnOlderSearchIsDropped)
 {
-    Search("Lullaby");
-    ASSERT_FALSE(MoreResultsButton.Disable());
-
     // The next search's first page is slow; "下一页" asks for its second page meanwhile.
-    fake.SetFailure("/sound/search", FakeFailure::Slow, 1500, 0, 1);
-    SearchEdit.Text("晚风");
-    Press(SearchButton);
-    ASSERT_TRUE(fake.WaitForRequests("/sound/search", 2, 5000));
+    AskForASlowFirstPage(1500, 1);
     Click(MoreResultsButton);
     EXPECT_EQ(LastSearch().Param("page"), "2");
     EXPECT_EQ(ShownIds(), PageIds(EveningWind, 2));
@@ -245,15 +251,9 @@ TEST_F(SearchTest, ALateReplyOfAnOlderSearchIsDropped)
 // "搜索" and "下一页" stay off until the newer reply gives them back.
 TEST_F(SearchTest, ALateReplyOfAnOlderSearchLeavesTheNewerOneRunning)
 {
-    Search("Lullaby");
-    ASSERT_FALSE(MoreResultsButton.Disable());
-
     // Both replies wait three seconds; "下一页" asks for the second page a second after the
     // first page was asked for.
-    fake.SetFailure("/sound/search", FakeFailure::Slow, 3000, 0, 2);
-    SearchEdit.Text("晚风");
-    Press(SearchButton);
-    ASSERT_TRUE(fake.WaitForRequests("/sound/search", 2, 5000));
+    AskForASlowFirstPage(3000, 2);
     PumpFor(1000);
     QElapsedTimer clock;
     clock.start();
