@@ -34,8 +34,10 @@ namespace {
 
 SharedValue<std::shared_ptr<BulletBatch>> CurrentBatch;
 
-// At most this many avatar pictures are fetched at once.
-std::counting_semaphore<8> AvatarSlots(8);
+// At most this many avatar pictures are fetched at once, and a batch has at most this many
+// avatar workers: a worker more would only wait for a slot.
+constexpr int MostAvatarFetches = 8;
+std::counting_semaphore<MostAvatarFetches> AvatarSlots(MostAvatarFetches);
 
 // The request asks for this many comments; the rest of a longer reply is ignored.
 constexpr int MostComments = 120;
@@ -123,13 +125,19 @@ void LayoutBulletComments(const std::shared_ptr<BulletBatch>& batch)
     });
     if (!made)
         return;
+    // A few workers share the avatars, taking them in order: a thread per comment would start
+    // a hundred and twenty threads at each song change for eight fetches at a time.
+    const int count = static_cast<int>(placed.size());
+    auto next = std::make_shared<std::atomic<int>>(1);
     std::vector<ThreadHandle> workers;
-    for (std::size_t i = 1; i <= placed.size(); ++i)
-        workers.push_back(StartThread([batch, i](int) {
-            if (CurrentBatch.Get() != batch)
-                return;
-            LoadBulletAvatar(static_cast<int>(i));
-        }, static_cast<int>(i)));
+    for (int w = 0; w < std::min(count, MostAvatarFetches); ++w)
+        workers.push_back(StartThread([batch, next, count] {
+            for (int i = (*next)++; i <= count; i = (*next)++) {
+                if (WorkerStopped() || batch->cleared || CurrentBatch.Get() != batch)
+                    return;
+                LoadBulletAvatar(i);
+            }
+        }));
     // Workers of an older batch are stopped with it, so only the newest list is kept.
     if (CurrentBatch.Get() == batch)
         AvatarThreads.Set(std::move(workers));

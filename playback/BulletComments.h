@@ -43,7 +43,7 @@ struct BulletBatch
 // The batch on the band now, null before the first fetch.
 std::shared_ptr<BulletBatch> CurrentBulletBatch();
 
-// The avatar workers of the current batch.
+// The avatar workers of the current batch (at most eight, sharing its comments).
 extern SharedValue<std::vector<ThreadHandle>> AvatarThreads;
 
 // Worker body: clears the band, fetches the comments of CurrentSoundId and starts their

@@ -1,14 +1,15 @@
 #include "service/PlayById.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
-#include "common/DelayPumping.h"
 #include "common/FetchPicture.h"
 #include "common/JsonReader.h"
 #include "common/TextUtils.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
-#include "common/WorkerWait.h"
+#include "common/WhenDone.h"
 #include "platform/toolkit/ShowToolkitMessageBox.h"
 #include "platform/toolkit/ToArgb.h"
 #include "platform/toolkit/ToolkitWindow.h"
@@ -37,36 +38,48 @@ void ShowUnknownId()
     ShowToolkitMessageBox(MainHwnd.load(), "该id不存在!", 0, "错误", MessageBoxIcon::None, {{0, "确认"}}, 180);
 }
 
-void StopSongForId()
+// Opens the found song once its cover has come, fetched on a worker.
+void OpenFoundSong(std::shared_ptr<const JsonReader> info, unsigned generation, std::function<void()> done)
 {
-    KillThread(PlayerThread.Get());
-    StopWindowTimer(MainHwnd, PlayerTickTimer);
-    DelayPumping(10);
-    Audio.FreeStream(StreamHandle);
-    DelayPumping(100);
+    const std::string coverUrl = info->GetText("result.pic_100");
+    WhenWorkerDone<std::string>([coverUrl] { return FetchPicture(coverUrl); },
+                                [info, generation, done](std::string cover) {
+                                    SongToOpen song;
+                                    song.title = info->GetText("result.name");
+                                    song.caption = BaseCaption.Get() + "  -  " + song.title;
+                                    song.uploader = info->GetText("result.user.name");
+                                    song.sourceUrl = info->GetText("result.source");
+                                    song.soundId = info->GetText("result.id");
+                                    song.cover = &cover;
+                                    DownloadButton.Disable(false);
+                                    if (OpenSongIf(generation, song)) {
+                                        ShowSongInfoPage(*info);
+                                        InfoCover.Image(cover);
+                                    }
+                                    done();
+                                });
 }
 
-void PlayFoundSong(const JsonReader& info)
+// The old song stops in steps a little apart, each one a posted step: a window opened
+// meanwhile (a message box, the registration window) runs its own loop and must not hold the
+// next step back.
+void PlayFoundSong(std::shared_ptr<const JsonReader> info, std::function<void()> done)
 {
     // A source started while the old song stops takes precedence over this one.
     const unsigned generation = NewPlayGeneration();
-    StopSongForId();
-    if (!IsCurrentGeneration(generation))
-        return;
-    PlayMode = 2;
-    const std::string cover = FetchPicture(info.GetText("result.pic_100"));
-    SongToOpen song;
-    song.title = info.GetText("result.name");
-    song.caption = BaseCaption.Get() + "  -  " + song.title;
-    song.uploader = info.GetText("result.user.name");
-    song.sourceUrl = info.GetText("result.source");
-    song.soundId = info.GetText("result.id");
-    song.cover = &cover;
-    DownloadButton.Disable(false);
-    if (!OpenSongIf(generation, song))
-        return;
-    ShowSongInfoPage(info);
-    InfoCover.Image(cover);
+    KillThread(PlayerThread.Get());
+    StopWindowTimer(MainHwnd, PlayerTickTimer);
+    AfterOnUiThread(10, [info, generation, done] {
+        Audio.FreeStream(StreamHandle);
+        AfterOnUiThread(100, [info, generation, done] {
+            if (!IsCurrentGeneration(generation)) {
+                done();
+                return;
+            }
+            PlayMode = 2;
+            OpenFoundSong(info, generation, done);
+        });
+    });
 }
 
 } // namespace
@@ -88,8 +101,7 @@ void RestoreSongIdPlaceholder()
 void OnPlayByIdClick()
 {
     FetchByIdButton.Disable(true);
-    PlayById();
-    FetchByIdButton.Disable(false);
+    PlayById([] { FetchByIdButton.Disable(false); });
 }
 
 std::string RequestSongInfoOf(const std::string& idText)
@@ -98,23 +110,32 @@ std::string RequestSongInfoOf(const std::string& idText)
     return id < 1 ? std::string() : RequestSongInfo(std::to_string(id));
 }
 
-void PlayById()
+void PlayById(std::function<void()> done)
 {
     const std::string idText = SongIdEdit.Text();
     // No song has an id below 1: the service's answer for one is known without asking.
     if (WholeNumber(idText) < 1) {
         ShowSongIdHint();
         ShowUnknownId();
+        done();
         return;
     }
-    const std::string reply = WaitForWorkerPumping([idText] { return RequestSongInfoOf(idText); }, 1000);
-
-    JsonReader info;
-    info.Parse(reply);
-    ShowSongIdHint();
-    const std::string state = info.GetText("state");
-    if (state == "0")
-        ShowUnknownId();
-    else if (state == "1")
-        PlayFoundSong(info);
+    // The answer is taken when it comes, a second after the click at the soonest, whatever
+    // window's loop runs then.
+    WhenWorkerDone<std::string>(
+        [idText] { return RequestSongInfoOf(idText); },
+        [done](std::string reply) {
+            auto info = std::make_shared<JsonReader>();
+            info->Parse(reply);
+            ShowSongIdHint();
+            const std::string state = info->GetText("state");
+            if (state == "1") {
+                PlayFoundSong(std::move(info), done);
+                return;
+            }
+            if (state == "0")
+                ShowUnknownId();
+            done();
+        },
+        1000);
 }

@@ -1,8 +1,47 @@
 #include "platform/toolkit/CustomView.h"
 
+#include <algorithm>
+
 #include <QPainter>
 
 #include "platform/toolkit/CustomState.h"
+
+namespace {
+
+// The smallest rectangle, in the pictures' own pixels, outside which two pictures of one size
+// agree: empty when they are the same, the whole picture when they cannot be compared.
+QRect ChangedPixels(const QImage& before, const QImage& after)
+{
+    if (before.size() != after.size() || before.format() != after.format() || after.depth() != 32 ||
+        before.devicePixelRatio() != after.devicePixelRatio())
+        return after.rect();
+    int left = after.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < after.height(); ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(before.constScanLine(y));
+        const auto* b = reinterpret_cast<const quint32*>(after.constScanLine(y));
+        if (std::equal(a, a + after.width(), b))
+            continue;
+        int first = 0;
+        while (a[first] == b[first])
+            ++first;
+        int last = after.width() - 1;
+        while (a[last] == b[last])
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    if (top < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
 
 CustomView::CustomView(ControlView& parent, std::weak_ptr<CustomState> state)
     : ControlView(&parent), m_state(std::move(state))
@@ -35,11 +74,21 @@ void CustomView::Present(const QImage& picture)
         if (s)
             s->Send(ToolkitMessage::TransitionStarts);
         m_transition.start(std::max(1, period));
-    } else {
+        Update();
+    } else if (m_transition.isActive() || m_picture.isNull()) {
         // A drawing during a running transition becomes its new end picture.
         m_picture = picture;
+        Update();
+    } else {
+        // A control that paints again and again (the slider's note every 80 ms, its thumb at
+        // every player tick) repaints on the host only what changed, often nothing at all.
+        const QRect changed = ChangedPixels(m_picture, picture);
+        m_picture = picture;
+        if (changed.isEmpty())
+            return;
+        const qreal ratio = std::max<qreal>(1, picture.devicePixelRatio());
+        Update(QRectF(QPointF(changed.topLeft()) / ratio, QSizeF(changed.size()) / ratio).toAlignedRect() & Rect());
     }
-    Update();
 }
 
 void CustomView::TransitionStep()

@@ -5,6 +5,7 @@
 
 #include "common/huakuaitiao.h"
 #include "tests/support/ControlOnHost.h"
+#include "tests/support/PaintWatch.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
 
@@ -134,6 +135,30 @@ TEST_F(SliderTest, NoteFramesCycle)
     ASSERT_GT(seen.size(), 10u);
     for (std::size_t i = 1; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], (seen[i - 1] + 1) % 9);
+}
+
+// The note's frames repaint only where the note drifts (from 9 pixels above and left of the
+// thumb's corner to 15 below and right of it), never the whole control; a value that leaves the
+// thumb where it is repaints nothing more.
+TEST_F(SliderTest, NoteFramesRepaintOnlyTheNote)
+{
+    slider.Value(50);
+    PumpFor(50);
+    const QRect thumb = slider.ThumbRectangle().toRect();
+    const QRect noteArea = QRect(thumb.topLeft() - QPoint(9, 9), QSize(24, 24))
+                               .intersected(QRect(0, 0, slider.Width(), slider.Height()))
+                               .translated(Place(slider).rect.topLeft());
+    PaintWatch watch(Place(slider).host);
+    const int first = slider.Frame();
+    ASSERT_TRUE(WaitUntil([&] { return slider.Frame() != first && !watch.painted.isEmpty(); }, 3000));
+    for (int i = 0; i < 4; ++i) {
+        slider.Value(50);
+        PumpFor(60);
+    }
+    EXPECT_FALSE(watch.painted.isEmpty());
+    EXPECT_TRUE(noteArea.contains(watch.painted.boundingRect()))
+        << watch.painted.boundingRect().x() << "," << watch.painted.boundingRect().y() << " "
+        << watch.painted.boundingRect().width() << "x" << watch.painted.boundingRect().height();
 }
 
 // The 30 x 5 track picture with margins 5, 5, 5, 5 fills its band (11.5, 7.5) 129 x 5, centred

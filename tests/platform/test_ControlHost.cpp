@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QTextDocument>
 #include <QToolTip>
@@ -13,12 +12,14 @@
 #include "platform/toolkit/Label.h"
 #include "platform/toolkit/Page.h"
 #include "tests/support/ControlOnHost.h"
+#include "tests/support/PaintWatch.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
 
 namespace {
 
-// A custom control painted one solid colour, counting the messages it hears.
+// A custom control painted one solid colour (with a blue mark when one is set), counting the
+// messages it hears.
 class Swatch : public BaseControl
 {
 public:
@@ -29,35 +30,22 @@ public:
     int ups = 0;
     int entered = 0;
     int left = 0;
+    QRect mark;
 
 protected:
     int OnMessage(int message, std::int64_t, std::int64_t) override
     {
         if (message == ToolkitMessage::Paint) {
             ControlCanvas canvas(*this);
-            if (QPainter* p = canvas.Painter())
+            if (QPainter* p = canvas.Painter()) {
                 p->fillRect(0, 0, canvas.Width(), canvas.Height(), Qt::red);
+                p->fillRect(mark, Qt::blue);
+            }
         }
         ups += message == ToolkitMessage::LButtonUp;
         entered += message == ToolkitMessage::MouseEntered;
         left += message == ToolkitMessage::MouseLeft;
         return 0;
-    }
-};
-
-// The host's paint events, united.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(QWidget* host) { host->installEventFilter(this); }
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
     }
 };
 
@@ -164,6 +152,32 @@ TEST(ControlHost, AMoveRepaintsOnlyTheOldAndNewPlace)
     hidden.Left(5);
     PumpFor(50);
     EXPECT_TRUE(watch.painted.isEmpty()) << watch.painted.boundingRect().x();
+}
+
+// A custom control that paints again repaints on its host only the pixels that changed, and
+// nothing when its picture is the same.
+TEST(ControlHost, APaintRepaintsOnlyWhatChanged)
+{
+    ToolkitHost host;
+    Swatch swatch;
+    swatch.Create(host.window, 10, 40, 60, 30);
+    ASSERT_TRUE(WaitUntil([&] { return !PictureOf(swatch).isNull(); }));
+    QWidget* window = Place(swatch).host;
+    PumpFor(50);
+
+    PaintWatch watch(window);
+    for (int i = 0; i < 5; ++i) {
+        swatch.Redraw();
+        PumpFor(10);
+    }
+    PumpFor(30);
+    EXPECT_TRUE(watch.painted.isEmpty()) << watch.painted.boundingRect().width();
+
+    swatch.mark = QRect(5, 6, 4, 3);
+    swatch.Redraw();
+    ASSERT_TRUE(WaitUntil([&] { return !watch.painted.isEmpty(); }));
+    PumpFor(20);
+    EXPECT_EQ(watch.painted.boundingRect(), QRect(15, 46, 4, 3));
 }
 
 // A disabled custom control is drawn at 0.45 over what lies beneath; the tooltip is the one of

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iterator>
 #include <mutex>
 
 #include <QCoreApplication>
@@ -30,6 +33,12 @@
 #include "tools/fake-service/FakeService.h"
 
 namespace {
+
+int ThreadsOfProcess()
+{
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                          std::filesystem::directory_iterator()));
+}
 
 class BulletCommentsTest : public ::testing::Test
 {
@@ -70,6 +79,24 @@ protected:
         ASSERT_NE(StreamHandle.load(), 0u);
         Audio.Play(StreamHandle, false);
         ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }));
+    }
+
+    // Serves count comments "hi" by "u"; comment i's avatar is at avatarOf(i).
+    void ServeComments(int count, std::function<std::string(int)> avatarOf)
+    {
+        service.Route("GET", "/bullet/get", [count, avatarOf](const FakeRequest&, FakeReply& reply) {
+            std::string data;
+            for (int i = 0; i < count; ++i)
+                data += std::string(i ? "," : "") + R"({"content":"hi","user":{"name":"u","avatar_50":")" +
+                        avatarOf(i) + R"("}})";
+            reply.Content(R"({"state":1,"result":{"data":[)" + data + "]}}", "application/json");
+        });
+    }
+
+    static bool EveryAvatarShows(const BulletBatch& batch, const std::string& picture)
+    {
+        return std::all_of(batch.avatars.begin(), batch.avatars.end(),
+                           [&](const auto& avatar) { return avatar->Shows(picture); });
     }
 
     // One fetch on a worker, waited for until its comments exist.
@@ -257,7 +284,7 @@ TEST_F(BulletCommentsTest, OutsizedRepliesAreCutToWhatIsAskedAndShown)
     });
     ASSERT_EQ(batch->boxes.size(), 120u);
     EXPECT_EQ(batch->avatars.size(), 120u);
-    EXPECT_EQ(AvatarThreads.Get().size(), 120u);
+    EXPECT_EQ(AvatarThreads.Get().size(), 8u);
     const std::string name = batch->nameLabels[0]->Text();
     const std::string text = batch->textLabels[0]->Text();
     // Compared by length first: a failure must not print megabytes.
@@ -286,29 +313,63 @@ TEST_F(BulletCommentsTest, AtMostEightAvatarsAreFetchedAtOnce)
         --inFlight;
         reply.Content(picture, "image/png");
     });
-    service.Route("GET", "/bullet/get", [this](const FakeRequest&, FakeReply& reply) {
-        std::string data;
-        for (int i = 0; i < 20; ++i)
-            data += std::string(i ? "," : "") + R"({"content":"hi","user":{"name":"u","avatar_50":")" +
-                    service.BaseUrl() + "/slow-avatar/" + std::to_string(i) + R"("}})";
-        reply.Content(R"({"state":1,"result":{"data":[)" + data + "]}}", "application/json");
-    });
+    ServeComments(20, [this](int i) { return service.BaseUrl() + "/slow-avatar/" + std::to_string(i); });
     Play();
     const auto batch = Fetch();
     ASSERT_TRUE(batch);
     ASSERT_EQ(batch->avatars.size(), 20u);
-    EXPECT_TRUE(WaitUntil([&] {
-        for (const auto& avatar : batch->avatars)
-            if (!avatar->Shows(picture))
-                return false;
-        return true;
-    }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return EveryAvatarShows(*batch, picture); }, 15000));
     const auto requests = service.Requests();
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
                             [](const FakeRequest& r) { return r.path.rfind("/slow-avatar/", 0) == 0; }),
               20);
     EXPECT_LE(most.load(), 8);
     EXPECT_GE(most.load(), 2) << "the avatars are fetched side by side";
+}
+
+// A song change with a hundred and twenty comments: their avatars are fetched by at most eight
+// workers, which take the comments in order. The avatars are held at the service meanwhile.
+TEST_F(BulletCommentsTest, AHundredAndTwentyAvatarsStartAtMostEightThreads)
+{
+    std::mutex gate;
+    std::condition_variable opened;
+    bool open = false;
+    std::vector<std::string> held;
+    const std::string picture = ReadMediaFile(FakeMediaFile::AvatarPng);
+    service.Route("GET", "/held-avatar/*", [&](const FakeRequest& request, FakeReply& reply) {
+        std::unique_lock lock(gate);
+        held.push_back(request.path);
+        opened.wait_for(lock, std::chrono::seconds(20), [&] { return open; });
+        reply.Content(picture, "image/png");
+    });
+    ServeComments(120, [this](int i) { return service.BaseUrl() + "/held-avatar/" + std::to_string(i); });
+    Play();
+    const int threadsBefore = ThreadsOfProcess();
+    const auto batch = Fetch();
+    ASSERT_TRUE(batch);
+    ASSERT_EQ(batch->avatars.size(), 120u);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard lock(gate);
+        return held.size() == 8;
+    }, 5000));
+    PumpFor(100);
+    const int grown = ThreadsOfProcess() - threadsBefore;
+    {
+        std::lock_guard lock(gate);
+        std::vector<std::string> first = held;
+        std::sort(first.begin(), first.end());
+        std::vector<std::string> expected;
+        for (int i = 0; i < 8; ++i)
+            expected.push_back("/held-avatar/" + std::to_string(i));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(first, expected) << "the first eight comments are fetched first";
+        open = true;
+    }
+    opened.notify_all();
+    EXPECT_LE(AvatarThreads.Get().size(), 8u);
+    // Besides the avatar workers: the service's eight connections, the fetch worker and a few more.
+    EXPECT_LE(grown, 8 + 8 + 4) << "threads started while the avatars load";
+    EXPECT_TRUE(WaitUntil([&] { return EveryAvatarShows(*batch, picture); }, 15000));
 }
 
 // A hundred and twenty avatars that are each a long body: one the picture cap ends at once (the
@@ -323,21 +384,15 @@ TEST_F(BulletCommentsTest, AHundredAndTwentyLongAvatarsTakeTensOfMegabytes)
         bool shown;
         long mostMb; // 0: not bounded here (see below)
     };
-    // Just under the cap the peak still reaches some 230 MB here: the eight bodies at a time are
-    // freed on a hundred and twenty threads, whose allocator arenas keep the pages.
+    // Just under the cap the peak still reaches some 100 MB here: the eight bodies at a time are
+    // freed on the eight avatar workers, whose allocator arenas keep the pages.
     const Case cases[] = {
         {"32 MiB - 100 bytes, over the cap", (32LL << 20) - 100, false, 150},
         {"just under the cap", PictureBodyCap - 100, true, 0},
     };
     const std::string picture = ReadMediaFile(FakeMediaFile::AvatarPng);
     std::string avatarUrl;
-    service.Route("GET", "/bullet/get", [&](const FakeRequest&, FakeReply& reply) {
-        std::string data;
-        for (int i = 0; i < 120; ++i)
-            data += std::string(i ? "," : "") + R"({"content":"hi","user":{"name":"u","avatar_50":")" + avatarUrl +
-                    "&n=" + std::to_string(i) + R"("}})";
-        reply.Content(R"({"state":1,"result":{"data":[)" + data + "]}}", "application/json");
-    });
+    ServeComments(120, [&avatarUrl](int i) { return avatarUrl + "&n=" + std::to_string(i); });
     Play();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,7 +411,7 @@ TEST_F(BulletCommentsTest, AHundredAndTwentyLongAvatarsTakeTensOfMegabytes)
             }, 8000));
             ASSERT_EQ(batch->avatars.size(), 120u);
             const auto workers = AvatarThreads.Get();
-            ASSERT_EQ(workers.size(), 120u);
+            ASSERT_EQ(workers.size(), 8u);
             EXPECT_TRUE(WaitUntil([&] {
                 for (const auto& w : workers)
                     if (!w->Ended())

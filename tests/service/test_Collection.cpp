@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Files.h"
+#include "common/TextUtils.h"
 #include "common/Threads.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/PlayState.h"
@@ -119,6 +120,33 @@ TEST_F(CollectionTest, SavedFileHasTheGoldenGbkLinesAndReadsBackAsTheSameFields)
     CollectionList.ClearRows();
     SaveCollectionFile();
     EXPECT_FALSE(fs::exists(CollectionFilePath()));
+}
+
+// Breaking up one separator can leave another where two shared a dash or stood side by side:
+// the field is broken up until none is left, and its line still reads back as four fields.
+TEST(CollectionText, SeparatorsInARowInAFieldAreAllBrokenUp)
+{
+    const std::string broken = Sep.substr(0, Sep.size() - 1) + " -";
+    const std::string inner = Sep.substr(1, Sep.size() - 2);
+    struct FieldCase
+    {
+        std::string field;
+        std::string stored;
+    };
+    const FieldCase cases[] = {
+        {"a" + Sep + inner + "-b", "a" + broken + inner + " -b"},
+        {"a" + Sep + inner + "-" + inner + "-b", "a" + broken + inner + " -" + inner + " -b"},
+        {Sep + Sep, broken + broken},
+    };
+    for (const FieldCase& c : cases) {
+        const std::string text = CollectionFileText({{"http://h/a.mp3", "", c.field, "u", "230001", 0}});
+        EXPECT_EQ(CountOccurrences(text, Sep), 3) << text;
+        const std::vector<SongRow> rows = ParseCollectionFile(text);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].name, c.stored);
+        EXPECT_EQ(rows[0].uploader, "u");
+        EXPECT_EQ(rows[0].songId, "230001");
+    }
 }
 
 TEST_F(CollectionTest, LoadTable)

@@ -3,17 +3,21 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "common/Utf8ToGbkText.h"
+#include "platform/toolkit/ShowToolkitMessageBox.h"
 #include "platform/toolkit/ToArgb.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/Player.h"
 #include "playback/PlayState.h"
 #include "service/SongDetails.h"
+#include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowEvents.h"
 #include "shell/MainWindowState.h"
@@ -41,13 +45,16 @@ struct PlayByIdTest : ::testing::Test
         std::string caption; // as the click left it, before the player's tick rewrites it
     };
 
-    // Clicks "获取" the way the listener does.
+    // Clicks "获取" the way the listener does and waits until the click is done with.
     static Fetch ClickFetch()
     {
         Fetch fetch;
-        QTimer::singleShot(300, [&] { fetch.disabledMeanwhile = FetchByIdButton.Disable(); });
+        // The look at the button dies with this call when the click is over sooner.
+        QObject scope;
+        QTimer::singleShot(300, &scope, [&] { fetch.disabledMeanwhile = FetchByIdButton.Disable(); });
         EXPECT_TRUE(IsShown(FetchByIdButton));
         ClickControl(FetchByIdButton);
+        EXPECT_TRUE(WaitUntil([] { return !FetchByIdButton.Disable(); }, 30000));
         fetch.caption = MainWindow.Title();
         PumpFor(50);
         return fetch;
@@ -221,4 +228,39 @@ TEST_F(PlayByIdTest, TheReplyIsHandledNoSoonerThanASecondAfterTheClick)
     ASSERT_TRUE(WaitUntil([] { return SongIdEdit.Text() == "音乐ID"; }, 8000));
     EXPECT_GE(clock.elapsed(), 990);
     EXPECT_TRUE(WaitUntil([&] { return CurrentSoundId.Get() == id; }, 8000));
+}
+
+// A box opened while the reply is awaited runs its own loop: the reply is handled in that loop
+// all the same, and the song plays while the box is still open.
+TEST_F(PlayByIdTest, ABoxOpenedDuringTheWaitDoesNotHoldThePlayBack)
+{
+    const std::string id = std::to_string(ShortSong().id);
+    SongIdEdit.Text(id);
+    bool playedWhileOpen = false;
+    bool closed = false;
+    QElapsedTimer open;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QDialog*>(widget);
+            if (!box || !box->isVisible() || box->windowTitle() != QStringLiteral("稍候"))
+                continue;
+            playedWhileOpen = playedWhileOpen || (CurrentSoundId.Get() == id && Audio.IsActive(StreamHandle) == 1);
+            if (playedWhileOpen || open.elapsed() > 8000)
+                box->reject();
+        }
+    });
+    QTimer::singleShot(200, [&] {
+        open.start();
+        watch.start(20);
+        ShowToolkitMessageBox(MainHwnd.load(), "稍候", 0, "稍候", MessageBoxIcon::Information, {{0, "确认"}}, 200);
+        watch.stop();
+        closed = true;
+    });
+    ClickControl(FetchByIdButton);
+    ASSERT_TRUE(WaitUntil([&] { return closed; }, 20000));
+    EXPECT_TRUE(playedWhileOpen) << "the song waited for the box to close";
+    EXPECT_TRUE(WaitUntil([] { return !FetchByIdButton.Disable(); }, 8000));
+    EXPECT_EQ(CurrentSoundId.Get(), id);
+    ExpectHintAndButtonBack();
 }

@@ -382,6 +382,8 @@ Row PlayByIdRow()
     return {{"PlayById", "POST", {"/lumo.php"}}, arrange, [](RequestFaults& t, Fault) {
                 SongIdEdit.Text(std::to_string(FakeCatalogue::Shared().Songs().front().id));
                 ClickButton(FetchByIdButton);
+                // The reply is handled when it comes: the click is over once the button is back.
+                EXPECT_TRUE(WaitUntil([] { return !FetchByIdButton.Disable(); }, 60000));
                 EXPECT_EQ(t.boxes.Boxes(), Boxes{});
                 EXPECT_EQ(SongIdEdit.Text(), "音乐ID");
                 EXPECT_FALSE(FetchByIdButton.Disable());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,18 @@ struct SearchTest : ::testing::Test
     {
         SearchEdit.Text(keyword);
         Click(SearchButton);
+    }
+
+    // After a search for "Lullaby" (whose results offer "下一页"), a search for "晚风" whose
+    // replies (this one and the next ones, `replies` in all) wait ms; returns once its request has arrived.
+    void AskForASlowFirstPage(int ms, int replies)
+    {
+        Search("Lullaby");
+        ASSERT_FALSE(MoreResultsButton.Disable());
+        fake.SetFailure("/sound/search", FakeFailure::Slow, ms, 0, replies);
+        SearchEdit.Text("晚风");
+        Press(SearchButton);
+        ASSERT_TRUE(fake.WaitForRequests("/sound/search", 2, 5000));
     }
 
     FakeRequest LastSearch() const
@@ -221,14 +234,8 @@ TEST_F(SearchTest, ARefusedSearchShowsTheMessageAndKeepsTheRows)
 
 TEST_F(SearchTest, ALateReplyOfAnOlderSearchIsDropped)
 {
-    Search("Lullaby");
-    ASSERT_FALSE(MoreResultsButton.Disable());
-
     // The next search's first page is slow; "下一页" asks for its second page meanwhile.
-    fake.SetFailure("/sound/search", FakeFailure::Slow, 1500, 0, 1);
-    SearchEdit.Text("晚风");
-    Press(SearchButton);
-    ASSERT_TRUE(fake.WaitForRequests("/sound/search", 2, 5000));
+    AskForASlowFirstPage(1500, 1);
     Click(MoreResultsButton);
     EXPECT_EQ(LastSearch().Param("page"), "2");
     EXPECT_EQ(ShownIds(), PageIds(EveningWind, 2));
@@ -238,4 +245,36 @@ TEST_F(SearchTest, ALateReplyOfAnOlderSearchIsDropped)
     EXPECT_EQ(ShownIds(), PageIds(EveningWind, 2));
     EXPECT_FALSE(MoreResultsButton.Disable());
     EXPECT_FALSE(SearchButton.Disable());
+}
+
+// The older reply comes while the newer search is still on its way: it changes nothing, and
+// "搜索" and "下一页" stay off until the newer reply gives them back.
+TEST_F(SearchTest, ALateReplyOfAnOlderSearchLeavesTheNewerOneRunning)
+{
+    // Both replies wait three seconds; "下一页" asks for the second page a second after the
+    // first page was asked for.
+    AskForASlowFirstPage(3000, 2);
+    PumpFor(1000);
+    QElapsedTimer clock;
+    clock.start();
+    Press(MoreResultsButton);
+    ASSERT_TRUE(fake.WaitForRequests("/sound/search", 3, 5000));
+
+    // The newer reply cannot come before three seconds: a button back sooner was given back by
+    // the older one.
+    bool olderShown = false;
+    qint64 backAfter = -1;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            olderShown = olderShown || ShownIds() == PageIds(EveningWind, 1);
+            if (backAfter < 0 && (!SearchButton.Disable() || !MoreResultsButton.Disable()))
+                backAfter = clock.elapsed();
+            return !SearchButton.Disable() && ShownIds() == PageIds(EveningWind, 2);
+        },
+        20000));
+    EXPECT_FALSE(olderShown) << "the older search's reply replaced the rows";
+    EXPECT_GE(backAfter, 2900) << "a button came back before the newer search was answered";
+    PumpFor(100);
+    EXPECT_FALSE(SearchButton.Disable());
+    EXPECT_FALSE(MoreResultsButton.Disable());
 }
