@@ -82,10 +82,11 @@ TEST(EventGapWatch, AThreadTheProgramHoldsFailsTheBound)
     struct Case {
         const char* name;
         void (*hold)();
+        bool ran;
     };
     const Case cases[] = {
-        {"running 1.8 s", [] { RunFor(1800); }},
-        {"waiting 1.8 s", [] { std::this_thread::sleep_for(std::chrono::milliseconds(1800)); }},
+        {"running 1.8 s", [] { RunFor(1800); }, true},
+        {"waiting 1.8 s", [] { std::this_thread::sleep_for(std::chrono::milliseconds(1800)); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +98,12 @@ TEST(EventGapWatch, AThreadTheProgramHoldsFailsTheBound)
         PumpFor(100);
         EXPECT_GE(watch.LongestGapMs(), 1800 - 25) << "the pause is kept once the ticks go on";
         EXPECT_GT(watch.LongestGapMs(), EventGapWatch::BoundMs);
+        // Only the running counts as work done on the thread.
+        if (c.ran) {
+            EXPECT_GE(watch.LongestRunMs(), 1800 - 25);
+        } else {
+            EXPECT_LT(watch.LongestRunMs(), 200);
+        }
     }
 }
 
@@ -119,4 +126,5 @@ TEST(EventGapWatch, APauseTheMachineCausedDoesNotCount)
     ASSERT_LT(ran, 900) << "the other threads did not keep the processor busy";
     EXPECT_LT(watch.LongestGapMs(), EventGapWatch::BoundMs);
     EXPECT_LT(watch.LongestGapMs(), ran + 300);
+    EXPECT_GE(watch.LongestRunMs(), ran / 2) << "what the thread ran is the program's";
 }

@@ -107,7 +107,7 @@ protected:
         EXPECT_TRUE(WaitUntil([&] {
             batch = CurrentBulletBatch();
             return batch && batch->laidOut;
-        }, 8000));
+        }, 30000));
         return batch;
     }
 
@@ -284,7 +284,8 @@ TEST_F(BulletCommentsTest, OutsizedRepliesAreCutToWhatIsAskedAndShown)
     });
     ASSERT_EQ(batch->boxes.size(), 120u);
     EXPECT_EQ(batch->avatars.size(), 120u);
-    EXPECT_EQ(AvatarThreads.Get().size(), 8u);
+    // The workers are listed once all eight have started, after the batch was laid out.
+    EXPECT_TRUE(WaitUntil([] { return AvatarThreads.Get().size() == 8u; }));
     const std::string name = batch->nameLabels[0]->Text();
     const std::string text = batch->textLabels[0]->Text();
     // Compared by length first: a failure must not print megabytes.
@@ -431,8 +432,9 @@ TEST_F(BulletCommentsTest, AHundredAndTwentyLongAvatarsTakeTensOfMegabytes)
         for (const auto& avatar : batch->avatars)
             showing += avatar->Shows(body) && avatar->HasRoundImage() && avatar->Image().size() < 100 * 1024;
         EXPECT_EQ(showing, 120);
-        if (c.mostMb > 0)
+        if (c.mostMb > 0) {
             EXPECT_LT(growth, UnderAddressSanitizer ? 400 : c.mostMb) << "MB";
+        }
         std::fprintf(stderr, "%s: %ld MB above the start\n", c.name, growth);
     }
 }

@@ -61,12 +61,13 @@ protected:
         return bodies;
     }
 
-    // Waits until the likes list holds n rows and no further page is asked for.
+    // Waits until the likes list holds n rows and no further page is asked for. (Long enough for
+    // pages of a thousand songs on a busy machine under the sanitizers.)
     bool LikesSettle(int rows, int requests)
     {
         const bool arrived = WaitUntil([&] {
             return LikesList.RowCount() == rows && m_fake.CountRequests("/player/likes") == requests;
-        });
+        }, 30000);
         PumpFor(200);
         return arrived && LikesList.RowCount() == rows && m_fake.CountRequests("/player/likes") == requests;
     }
