@@ -18,6 +18,9 @@
 
 namespace {
 
+// A hold a little longer than a case may pause the window.
+constexpr qint64 HoldMs = EventGapWatch::BoundMs + 300;
+
 qint64 ThreadCpuMs()
 {
     timespec now{};
@@ -85,8 +88,8 @@ TEST(EventGapWatch, AThreadTheProgramHoldsFailsTheBound)
         bool ran;
     };
     const Case cases[] = {
-        {"running 1.8 s", [] { RunFor(1800); }, true},
-        {"waiting 1.8 s", [] { std::this_thread::sleep_for(std::chrono::milliseconds(1800)); }, false},
+        {"running past the bound", [] { RunFor(HoldMs); }, true},
+        {"waiting past the bound", [] { std::this_thread::sleep_for(std::chrono::milliseconds(HoldMs)); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,15 +97,15 @@ TEST(EventGapWatch, AThreadTheProgramHoldsFailsTheBound)
         PumpFor(100);
         EXPECT_LT(watch.LongestGapMs(), EventGapWatch::BoundMs) << "a thread that handles its events";
         c.hold();
-        EXPECT_GE(watch.LongestGapMs(), 1800 - 25);
+        EXPECT_GE(watch.LongestGapMs(), HoldMs - 25);
         PumpFor(100);
-        EXPECT_GE(watch.LongestGapMs(), 1800 - 25) << "the pause is kept once the ticks go on";
+        EXPECT_GE(watch.LongestGapMs(), HoldMs - 25) << "the pause is kept once the ticks go on";
         EXPECT_GT(watch.LongestGapMs(), EventGapWatch::BoundMs);
         // Only the running counts as work done on the thread.
         if (c.ran) {
-            EXPECT_GE(watch.LongestRunMs(), 1800 - 25);
+            EXPECT_GE(watch.LongestRunMs(), HoldMs - 25);
         } else {
-            EXPECT_LT(watch.LongestRunMs(), 200);
+            EXPECT_LT(watch.LongestRunMs(), EventGapWatch::MostRunMs);
         }
     }
 }
@@ -119,11 +122,11 @@ TEST(EventGapWatch, APauseTheMachineCausedDoesNotCount)
         const BusyProcessor busy(12);
         const qint64 start = ThreadCpuMs();
         wall.start();
-        while (wall.elapsed() < 1800) {
+        while (wall.elapsed() < HoldMs) {
         }
         ran = ThreadCpuMs() - start;
     }
-    ASSERT_LT(ran, 900) << "the other threads did not keep the processor busy";
+    ASSERT_LT(ran, HoldMs / 2) << "the other threads did not keep the processor busy";
     EXPECT_LT(watch.LongestGapMs(), EventGapWatch::BoundMs);
     EXPECT_LT(watch.LongestGapMs(), ran + 300);
     EXPECT_GE(watch.LongestRunMs(), ran / 2) << "what the thread ran is the program's";

@@ -267,7 +267,7 @@ TEST(ToolkitControls, AHundredThousandRowsFillAndChangeWithoutAPause)
     EXPECT_TRUE(WaitUntil([&] { return view->model()->rowCount() == 0; }, 10000));
     fill();
     PumpFor(100);
-    EXPECT_LT(watch.LongestRunMs(), 200) << "the window's thread worked that long without an event";
+    EXPECT_LT(watch.LongestRunMs(), EventGapWatch::MostRunMs) << "the window's thread worked that long without an event";
     EXPECT_LT(watch.LongestGapMs(), EventGapWatch::BoundMs) << "the window's thread paused";
 }
 

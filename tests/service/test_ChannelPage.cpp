@@ -327,7 +327,7 @@ TEST_F(ChannelPageTest, TenTilesOfACostlyPictureNeitherHoldUpTheWindowNorTakeMuc
             EXPECT_TRUE(WaitUntil(settled, 60000)) << "the pictures did not settle";
             PumpFor(300); // the tiles painted with what they have
         });
-        EXPECT_LT(gaps.LongestRunMs(), 200) << "ms of work on the window's thread without an event";
+        EXPECT_LT(gaps.LongestRunMs(), EventGapWatch::MostRunMs) << "ms of work on the window's thread without an event";
         EXPECT_LT(gaps.LongestGapMs(), EventGapWatch::BoundMs) << "ms without an event";
         EXPECT_LT(growth, UnderAddressSanitizer ? 400 : 150) << "MB";
     }

@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "tests/support/Sanitizers.h"
+
 // The scheduler's statistics of a thread, in ms: how long it has run on a processor, and how long
 // it has waited, ready to run, for one (time that the machine's load took from it, not time it
 // ran or was held). Both 0 where the kernel keeps none, so that the whole pause counts there.
@@ -75,7 +77,11 @@ public:
     qint64 LongestRunMs() const { return std::max(m_longestRun, OpenRunMs(ThreadScheduleOf(m_thread))); }
 
     // The longest gap a case may show while the window keeps working.
-    static constexpr qint64 BoundMs = 1500;
+    static constexpr qint64 BoundMs = 1500 * SanitizerSlowdown;
+
+    // The longest run between two ticks a case may show that does no heavy work on the window's
+    // thread (a decode, a list rebuilt at once).
+    static constexpr qint64 MostRunMs = 200 * SanitizerSlowdown;
 
 private:
     qint64 OpenGapMs(const ThreadSchedule& now) const

@@ -7,3 +7,7 @@ inline constexpr bool UnderAddressSanitizer = true;
 #else
 inline constexpr bool UnderAddressSanitizer = false;
 #endif
+
+// How many times slower the program runs under AddressSanitizer and UBSan, about: what a wait or a
+// bound on work done allows for there.
+inline constexpr int SanitizerSlowdown = UnderAddressSanitizer ? 3 : 1;
