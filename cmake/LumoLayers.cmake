@@ -32,6 +32,26 @@ set(LUMO_CORE_UNITS
   shell/IniText
 )
 
+# The program-wide state: the globals, controls, settings and the audio engine that shell/,
+# service/ and playback/ all use, built as `state` (app/CMakeLists.txt) below all three.
+set(LUMO_STATE_UNITS
+  shell/AppGlobals
+  shell/Deployment
+  shell/MainWindowControls
+  shell/MainWindowState
+  shell/ProgramPictures
+  shell/ServerScriptWire
+  shell/Settings
+  shell/TimerNames
+  service/ChannelTiles
+  service/ListPageControls
+  service/MusicApiWire
+  service/SongRow
+  playback/AudioEngine
+  playback/PlaySong
+  playback/PlayState
+)
+
 # The tests of the core units, run by core_tests (linked against core alone) instead of their
 # folder's executable.
 set(LUMO_CORE_TESTS
@@ -55,6 +75,7 @@ function(lumo_unit_sources out)
 endfunction()
 
 lumo_unit_sources(lumo_core_sources ${LUMO_CORE_UNITS})
+lumo_unit_sources(lumo_state_sources ${LUMO_STATE_UNITS})
 add_library(core STATIC ${lumo_core_sources})
 target_include_directories(core PUBLIC "${PROJECT_SOURCE_DIR}")
 # Qt Core for the units that convert text through QString (ID3's UTF-16); OpenSSL for the hashes.

@@ -1,16 +1,17 @@
-# Each folder is one static library made of the sources it holds, less those of the
-# units built in a lower library (core); a folder without sources yet still yields
-# a (empty) target so the link lines stay put.
+# Each folder is one static library made of the sources it holds (DIRS), less those of
+# the units built in a lower library (core, and EXCLUDE); a library of units named one by
+# one (state) takes FILES instead. A folder without sources yet still yields a (empty)
+# target so the link lines stay put.
 function(lumo_folder_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
-  set(sources "")
+  cmake_parse_arguments(ARG "" "" "DIRS;FILES;EXCLUDE;LIBS" ${ARGN})
+  set(sources ${ARG_FILES})
   set(stub "")
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
       "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
     list(APPEND sources ${found})
   endforeach()
-  foreach(lower IN LISTS lumo_core_sources)
+  foreach(lower IN LISTS lumo_core_sources ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${lower})
   endforeach()
   if(NOT sources)
