@@ -1,7 +1,8 @@
 # The pure units: text formats and arithmetic that neither draw nor hold program state. They stay
 # in the folders of their areas but are built once as `core`, which links Qt Core at most (no
 # Gui, no Widgets), so the fuzz targets and core_tests link them without the program around them.
-# Named as <folder>/<Unit>; a unit is its .h and, when it has one, its .cpp.
+# Named as <folder>/<Unit>; a unit is its .h and, when it has one, its .cpp. scripts/check-layers
+# reads this list too: a core unit includes nothing but core units.
 set(LUMO_CORE_UNITS
   platform/system/Iconv
   platform/system/KnownFile
