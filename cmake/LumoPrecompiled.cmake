@@ -16,9 +16,14 @@ set(lumo_pch_qt
   <QApplication> <QByteArray> <QCoreApplication> <QImage> <QObject> <QPainter>
   <QPointer> <QString> <QTimer> <QWidget>)
 
-# lumo_precompile(<target>)
+# lumo_precompile(<target> [STD_ONLY]): STD_ONLY for a target that has no Qt Gui or Widgets to include.
 function(lumo_precompile target)
+  cmake_parse_arguments(ARG "STD_ONLY" "" "" ${ARGN})
   if(LUMO_PCH)
-    target_precompile_headers(${target} PRIVATE ${lumo_pch_std} ${lumo_pch_qt})
+    if(ARG_STD_ONLY)
+      target_precompile_headers(${target} PRIVATE ${lumo_pch_std})
+    else()
+      target_precompile_headers(${target} PRIVATE ${lumo_pch_std} ${lumo_pch_qt})
+    endif()
   endif()
 endfunction()

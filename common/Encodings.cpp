@@ -128,8 +128,9 @@ std::string Base64Decode(std::string_view text, bool dropTrailingZeros)
     }
     // A last group that ended early holds fewer whole bytes: "xx==" one, "xxx=" two, and
     // one that ended at its first or second character none.
+    // (erase rather than resize: GCC 12 reads a resize here as a growth past any size, and warns)
     if (groups > 0 && endedAt < 4)
-        out.resize(out.size() - (endedAt >= 2 ? 4 - endedAt : 3));
+        out.erase(out.size() - (endedAt >= 2 ? 4 - endedAt : 3));
     return dropTrailingZeros ? TrimTrailingZeros(out) : out;
 }
 

@@ -58,3 +58,8 @@ std::string LeftWholeCharacters(std::string_view text, std::size_t limit);
 // The whole number the text begins with (an optional "-", then digits; what follows is
 // ignored); 0 when it begins with none or the number does not fit.
 std::int64_t WholeNumber(std::string_view text);
+
+// The leading decimal number of a setting text (after blanks and a sign); 0 when there is none.
+// Past the int range it saturates. The settings file's integer rule, and the one lyrics'
+// time tags are read with.
+int SettingTextToInt(std::string_view text);

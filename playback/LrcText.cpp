@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "shell/Settings.h"
+#include "common/TextUtils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "service/SongRow.h"
+#include "service/SongRowData.h"
 
 // The text form of the collection file: one GBK line per song, its stream URL, name, uploader
 // and id joined by CollectionSeparator and ended by CR LF. The number and the liked mark are

@@ -2,6 +2,7 @@
 
 #include "common/Threads.h"
 #include "platform/toolkit/ToArgb.h"
+#include "playback/PlaySources.h"
 #include "service/Collection.h"
 #include "service/CollectionFile.h"
 #include "service/Likes.h"
@@ -114,4 +115,9 @@ void BuildListPage()
     BuildMenus();
     StartThread(LoadCollectionFile);
     StartThread(AutoLogin);
+}
+
+void RefreshSongList()
+{
+    StartStation();
 }

@@ -1,7 +1,7 @@
 #include "service/MusicApiReply.h"
 
 #include "common/JsonReader.h"
-#include "shell/Settings.h"
+#include "common/TextUtils.h"
 
 const char* const SongsPath = "result.data";
 const char* const LikedSongsPath = "result.sounds";

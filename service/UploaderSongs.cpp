@@ -8,7 +8,6 @@
 #include "common/TextUtils.h"
 #include "common/Threads.h"
 #include "platform/toolkit/ShowToolkitMessageBox.h"
-#include "playback/PlaySources.h"
 #include "playback/PlayState.h"
 #include "service/AccountState.h"
 #include "service/ListPageControls.h"
@@ -168,11 +167,6 @@ void ToggleUploaderView()
         ReturnToStationList();
     else
         OpenUploaderView(row);
-}
-
-void RefreshSongList()
-{
-    StartStation();
 }
 
 void CloseUploaderView()

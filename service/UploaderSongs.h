@@ -19,10 +19,6 @@ extern std::atomic<int> UploaderPage;
 // rebuilds the station or chart list in play order. Needs a login. UI thread.
 void ToggleUploaderView();
 
-// The song list menu's "刷新": starts the current station again, which refills the song list.
-// UI thread.
-void RefreshSongList();
-
 // Closes the uploader view against its pages still on the way: none of them is added after this.
 // Called by everything that gives the song list other rows. Any thread.
 void CloseUploaderView();

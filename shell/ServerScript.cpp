@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/DelayPumping.h"
+#include "common/TextUtils.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
 #include "shell/AppGlobals.h"

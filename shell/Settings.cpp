@@ -1,6 +1,5 @@
 #include "shell/Settings.h"
 
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -9,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "common/TextUtils.h"
 #include "platform/system/DataHome.h"
 #include "platform/system/KnownFile.h"
 #include "platform/system/ReplaceFileAtomically.h"
@@ -178,27 +178,6 @@ std::string ReadSettingUpTo(std::string_view key, std::string_view def, std::siz
 int ReadSettingInt(std::string_view key, std::string_view def)
 {
     return SettingTextToInt(ReadSetting(key, def));
-}
-
-int SettingTextToInt(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1; // saturate, keep reading digits
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    return static_cast<int>(value);
 }
 
 bool WriteSetting(std::string_view key, std::string_view value)

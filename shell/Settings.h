@@ -23,11 +23,8 @@ std::string ReadSetting(std::string_view key, std::string_view def);
 // The same, cut at maxBytes instead (for values stored in a longer form than they have).
 std::string ReadSettingUpTo(std::string_view key, std::string_view def, std::size_t maxBytes);
 
-// The key's text read as an integer by the settings rule (SettingTextToInt).
+// The key's text read as an integer by the settings rule (SettingTextToInt, common/TextUtils).
 int ReadSettingInt(std::string_view key, std::string_view def);
-
-// The leading decimal number of a setting text (after blanks and a sign); 0 when there is none.
-int SettingTextToInt(std::string_view text);
 
 // Writes the key at once, making the settings folder when it is missing. Refuses (false) a key
 // or value that holds CR, LF or NUL, and a key that is empty or holds "=" or starts with "[".

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/TextUtils.h"
 #include "shell/IniText.h"
-#include "shell/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -81,7 +81,7 @@ TEST(ReplaceFileAtomically, TemporariesAreHiddenMarkedAndOnlyTheyAreRemoved)
 {
     const fs::path folder = fs::path(std::getenv("LUMO_PROGRAM_DIR")) / "temporaries";
     fs::create_directories(folder);
-    for (const std::string name : {std::string("Collection"), std::string(255, 'n')}) {
+    for (const std::string& name : {std::string("Collection"), std::string(255, 'n')}) {
         SCOPED_TRACE(name.size());
         std::vector<fs::path> during;
         ASSERT_TRUE(ReplaceFileAtomically(

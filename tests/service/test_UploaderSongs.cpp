@@ -16,6 +16,7 @@
 #include "playback/PlayState.h"
 #include "service/AccountState.h"
 #include "service/HotCharts.h"
+#include "service/ListPage.h"
 #include "service/ListPageControls.h"
 #include "service/ListPageMenus.h"
 #include "service/ListPagePlay.h"

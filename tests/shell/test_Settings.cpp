@@ -14,6 +14,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "common/TextUtils.h"
 #include "platform/system/ReplaceFileAtomically.h"
 #include "shell/AppGlobals.h"
 #include "shell/Backgrounds.h"
