@@ -490,6 +490,7 @@ TEST_F(Player, AByIdRepeatStillOpeningGivesWayToTheNextSong)
         EXPECT_EQ(StreamHandle, next);
         EXPECT_EQ(Audio.IsActive(next), 1);
         EXPECT_EQ(PlayMode, 1);
+        ASSERT_TRUE(WaitUntil([] { return ListPlayBusy == 0; }, 8000)); // the double-click's last step
         StopTick();
         KillThread(PlayerThread.Get());
         Audio.FreeStream(next);
