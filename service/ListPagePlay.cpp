@@ -78,13 +78,14 @@ void PlayFromSongList()
                     // without its list.
                     if (FromUploaderList != 1)
                         ReturnToShownPlaylist();
-                    if (FromUploaderList == 1)
+                    if (FromUploaderList == 1) {
                         PlayNextFromSongList();
-                    else if (ChosenStation() == 11)
-                        PlayNextFromHotList();
-                    else
-                        PlayNextFromChannel();
-                    done();
+                        done();
+                    } else if (ChosenStation() == 11) {
+                        PlayNextFromHotListThen(done);
+                    } else {
+                        PlayNextFromChannelThen(done);
+                    }
                 });
             });
         });

@@ -30,6 +30,7 @@
 #include "shell/MainWindowState.h"
 #include "shell/Settings.h"
 #include "shell/TimerNames.h"
+#include "tests/support/BoxOpenMeanwhile.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/PlayerHost.h"
 #include "tests/support/ToolkitHost.h"
@@ -99,9 +100,10 @@ TEST_F(Player, TileClickPlaysTheShuffledChannelEndToEnd)
     SendMouseTo(tile, QEvent::MouseButtonPress, centre);
     SendMouseTo(tile, QEvent::MouseButtonRelease, centre);
     EXPECT_EQ(StationSlot, 1);
+    // The song list shows once the start's steps are done.
+    EXPECT_TRUE(WaitUntil([] { return SongList.Visible(); }, 8000)) << "the click shows the song list";
     watch.stop();
     EXPECT_NE(std::find(captions.begin(), captions.end(), "LUMO流萤  --  " + name), captions.end());
-    EXPECT_TRUE(SongList.Visible()) << "the click shows the song list";
     EXPECT_TRUE(SongListTab.Disable());
 
     ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 8000));
@@ -143,7 +145,7 @@ TEST_F(Player, BufferingTicksOnADeadUrlThenSkip)
     PlayerTick(); // the 13th: waits two seconds, then opens the next entry
     EXPECT_EQ(QueuePos, 2);
     EXPECT_EQ(BufferTicks, 0);
-    EXPECT_EQ(CurrentSourceUrl.Get(), dead + "?2");
+    EXPECT_TRUE(WaitUntil([&] { return CurrentSourceUrl.Get() == dead + "?2"; }));
     StopTick();
 }
 
@@ -165,7 +167,7 @@ TEST_F(Player, EndOfSongAdvancesAndTheStationEndReloads)
     EXPECT_EQ(QueuePos, 4);
     EXPECT_EQ(host.fake.CountRequests("/channel/free-listen"), loads);
     PlayerTick(); // past the end: the station loads afresh
-    EXPECT_EQ(host.fake.CountRequests("/channel/free-listen"), loads + 1);
+    EXPECT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/channel/free-listen") == loads + 1; }));
     EXPECT_EQ(QueuePos, 1);
     StopTick();
 }
@@ -239,7 +241,7 @@ TEST_F(Player, SecondStartDuringAStartDoesNotFreezePlayback)
     ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 8000));
     EXPECT_FALSE(ListJson().empty());
     EXPECT_EQ(ListReady, 1);
-    EXPECT_EQ(StationIdle, 1);
+    EXPECT_TRUE(WaitUntil([] { return StationIdle == 1; }));
 }
 
 TEST_F(Player, AnOldStationsRetryChainYieldsToANewerChoice)
@@ -254,7 +256,7 @@ TEST_F(Player, AnOldStationsRetryChainYieldsToANewerChoice)
         PlayNextFromCollection();
     });
     StartStation();
-    ASSERT_TRUE(host.fake.WaitForRequests("/channel/free-listen", 1, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/channel/free-listen") >= 1; }, 2000));
     ASSERT_TRUE(WaitUntil([] { return CurrentSoundId.Get() == "777"; }, 5000));
     // The old station's list arrives after the newer choice; what its loader and retry chain
     // could still do would follow within a retry step.
@@ -407,6 +409,48 @@ TEST_F(Player, TheWindowAnswersWhileTheTickWaitsForACover)
     StopTick();
 }
 
+// A box opened while a station starts, or while the tick opens the station's next entry (its
+// cover slow), has a loop of its own: the song plays while the box is still open.
+TEST_F(Player, ABoxOpenedDuringAStationsStepsDoesNotHoldTheSongBack)
+{
+    host.SlowCovers(1500);
+    struct Case
+    {
+        const char* name;
+        void (*begin)(Player&);
+        std::string (*song)(); // the id the steps open
+    };
+    for (const Case& c : {Case{"tick",
+                               [](Player& test) {
+                                   PublishStation({test.host.MediaUrl(FakeMediaFile::Tone10s),
+                                                   test.host.MediaUrl(FakeMediaFile::Tone10s)},
+                                                  test.host.MediaUrl(FakeMediaFile::CoverJpg));
+                                   QueuePos = 1;
+                                   StreamHandle = test.EndedStream();
+                                   PlayerTick();
+                               },
+                               [] { return std::string("901"); }},
+                          Case{"station start",
+                               [](Player&) {
+                                   StationSlot = 1;
+                                   StationIdle = 1;
+                                   StartStation();
+                               },
+                               [] {
+                                   const StationPlaylist list = PlayList.Get();
+                                   return list.queueOrder.empty() ? std::string("none")
+                                                                  : Item(list.listJson, list.queueOrder[0], "id");
+                               }}}) {
+        SCOPED_TRACE(c.name);
+        CurrentSoundId.Set("");
+        EXPECT_TRUE(HappensWhileABoxIsOpen([&] { c.begin(*this); }, [&] {
+            return CurrentSoundId.Get() == c.song() && Audio.IsActive(StreamHandle) == 1;
+        })) << "the song waited for the box to close";
+        ASSERT_TRUE(WaitUntil([] { return StationIdle == 1; }, 8000));
+        StopTick();
+    }
+}
+
 // The last song ended with the list page open and the fresh playlist is slow or fails: a
 // double-click on a row meanwhile plays that row, from the list the rows show, and a late
 // reply is dropped.
@@ -437,7 +481,7 @@ TEST_F(Player, ADoubleClickDuringAStationReloadPlaysTheRowItShows)
         QueuePos = QueueOrderSize() + 1;
         StationIdle = 1;
         PlayerTick(); // the station is used up: it reloads
-        EXPECT_GE(host.fake.CountRequests("/channel/free-listen"), loads + 1);
+        EXPECT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/channel/free-listen") >= loads + 1; }));
         ASSERT_TRUE(WaitUntil(
             [&] { return CurrentSoundId.Get() == chosen.songId && Audio.IsActive(StreamHandle) == 1; }, 8000))
             << StatusLabel.Text();
