@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include "platform/toolkit/ShowToolkitMessageBox.h"
-#include "shell/AppGlobals.h"
 #include "tests/support/Wait.h"
 
 // Runs `start` while a toolkit message box, opened by a timer openAtMs after the call, runs its
@@ -38,7 +37,8 @@ inline bool HappensWhileABoxIsOpen(const std::function<void()>& start, const std
     QTimer::singleShot(openAtMs, &scope, [&] {
         open.start();
         watch.start(20);
-        ShowToolkitMessageBox(MainHwnd.load(), "稍候", 0, "稍候", MessageBoxIcon::Information, {{0, "确认"}}, 200);
+        // No owner: a handler that closes the main window must not take the box with it.
+        ShowToolkitMessageBox(0, "稍候", 0, "稍候", MessageBoxIcon::Information, {{0, "确认"}}, 200);
         watch.stop();
         closed = true;
     });
