@@ -145,6 +145,10 @@ TEST_F(Player, BufferingTicksOnADeadUrlThenSkip)
     PlayerTick(); // the 13th: waits two seconds, then opens the next entry
     EXPECT_EQ(QueuePos, 2);
     EXPECT_EQ(BufferTicks, 0);
+    PlayerTick(); // a tick during that wait leaves it as it is
+    EXPECT_EQ(QueuePos, 2);
+    EXPECT_EQ(BufferTicks, 0);
+    EXPECT_EQ(StatusLabel.Text(), "缓冲失败,切换下一首");
     EXPECT_TRUE(WaitUntil([&] { return CurrentSourceUrl.Get() == dead + "?2"; }));
     StopTick();
 }
@@ -447,6 +451,35 @@ TEST_F(Player, ABoxOpenedDuringAStationsStepsDoesNotHoldTheSongBack)
             return CurrentSoundId.Get() == c.song() && Audio.IsActive(StreamHandle) == 1;
         })) << "the song waited for the box to close";
         ASSERT_TRUE(WaitUntil([] { return StationIdle == 1; }, 8000));
+        StopTick();
+    }
+}
+
+// A box opened while the tick waits before the next entry has a loop of its own: the next song
+// plays while the box is still open.
+TEST_F(Player, ABoxOpenedDuringATicksWaitDoesNotHoldTheNextSongBack)
+{
+    struct Case
+    {
+        const char* name;
+        void (*begin)(Player&);
+        const char* song; // the id the tick opens
+    };
+    for (const Case& c : {Case{"13th buffering tick of a station",
+                               [](Player& test) {
+                                   PublishStation({"http://127.0.0.1:1/none.mp3",
+                                                   test.host.MediaUrl(FakeMediaFile::Tone10s)});
+                                   QueuePos = 1;
+                                   StreamHandle = 0;
+                                   for (int tick = 1; tick <= 13; ++tick)
+                                       PlayerTick();
+                               },
+                               "901"}}) {
+        SCOPED_TRACE(c.name);
+        CurrentSoundId.Set("");
+        EXPECT_TRUE(HappensWhileABoxIsOpen([&] { c.begin(*this); }, [&] {
+            return CurrentSoundId.Get() == c.song && Audio.IsActive(StreamHandle) == 1;
+        }, 0)) << "the song waited for the box to close";
         StopTick();
     }
 }
