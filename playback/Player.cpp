@@ -155,10 +155,8 @@ void TickList(ListBox& list, void (*playNext)())
         return;
     const bool more = list.RowCount() > QueuePos;
     ++QueuePos;
-    if (more) {
-        DelayPumping(10);
-        playNext();
-    }
+    if (more)
+        TickStepAfter(PlayGeneration.load(), 10, playNext);
 }
 
 // The repeat of a song opened by its id is a start of the current play generation like any

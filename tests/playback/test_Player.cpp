@@ -190,7 +190,7 @@ TEST_F(Player, ListSourcesWrapToRowOne)
     EXPECT_EQ(QueuePos, 3);
     PlayerTick();
     EXPECT_EQ(QueuePos, 1);
-    EXPECT_EQ(CurrentSoundId.Get(), "701");
+    EXPECT_TRUE(WaitUntil([] { return CurrentSoundId.Get() == "701"; }, 2000)); // a posted step later
     EXPECT_EQ(MainWindow.Title(), "LUMO流萤  - one");
     StopTick();
 
@@ -474,7 +474,19 @@ TEST_F(Player, ABoxOpenedDuringATicksWaitDoesNotHoldTheNextSongBack)
                                    for (int tick = 1; tick <= 13; ++tick)
                                        PlayerTick();
                                },
-                               "901"}}) {
+                               "901"},
+                          Case{"end of a song of the collection",
+                               [](Player& test) {
+                                   CollectionList.ClearRows();
+                                   AppendSongRow(CollectionList, SongRow{test.host.MediaUrl(FakeMediaFile::Tone10s),
+                                                                         "1", "one", "u", "701", 0});
+                                   PlayMode = 1;
+                                   FromCollection = 1;
+                                   QueuePos = 0;
+                                   StreamHandle = test.EndedStream();
+                                   PlayerTick();
+                               },
+                               "701"}}) {
         SCOPED_TRACE(c.name);
         CurrentSoundId.Set("");
         EXPECT_TRUE(HappensWhileABoxIsOpen([&] { c.begin(*this); }, [&] {
