@@ -1,5 +1,7 @@
 #include "common/WhenDone.h"
 
+#include "common/DelayPumping.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -15,4 +17,16 @@ void AfterOnUiThread(int ms, std::function<void()> then)
         }
         QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), then);
     });
+}
+
+void StepAfter(int ms, std::function<void()> then)
+{
+    if (!then)
+        return;
+    if (!IsUiThread() || ms <= 0) {
+        DelayPumping(ms);
+        then();
+        return;
+    }
+    AfterOnUiThread(ms, std::move(then));
 }

@@ -57,3 +57,20 @@ void WhenWorkerDone(std::function<T()> work, std::function<void(T)> then, int mi
         });
     }
 }
+
+// A step of a routine that runs on the UI thread or on a worker. On the UI thread `then` runs
+// ms milliseconds later as a posted step (AfterOnUiThread), at once for 0 or less; elsewhere it
+// runs in place after the wait DelayPumping makes there (one that the worker's stop ends early).
+void StepAfter(int ms, std::function<void()> then);
+
+// The same for a piece of work: on the UI thread it runs on a worker and `then` gets its result
+// as a posted step (WhenWorkerDone); elsewhere it runs in place and `then` right after it.
+template <class T>
+void StepWhenDone(std::function<T()> work, std::function<void(T)> then)
+{
+    if (!IsUiThread()) {
+        then(work());
+        return;
+    }
+    WhenWorkerDone<T>(std::move(work), std::move(then));
+}

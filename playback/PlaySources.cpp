@@ -1,11 +1,13 @@
 #include "playback/PlaySources.h"
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
-#include "common/DelayPumping.h"
 #include "common/JsonReader.h"
 #include "common/Threads.h"
+#include "common/WhenDone.h"
 #include "common/WindowTimers.h"
 #include "common/FetchPicture.h"
 #include "platform/toolkit/ToolkitWindow.h"
@@ -41,69 +43,91 @@ void DisableTransport()
     PlayPauseButton.Text("播放");
 }
 
-void PlayNextFromStation(bool hot, unsigned generation);
+void PlayNextFromStation(bool hot, unsigned generation, std::function<void()> done);
 
-void RetryStation(bool hot, unsigned generation, int waitMs)
+void RetryStation(bool hot, unsigned generation, int waitMs, std::function<void()> done)
 {
-    DelayPumping(waitMs);
-    if (IsCurrentGeneration(generation))
-        StartThread([hot, generation] { PlayNextFromStation(hot, generation); });
+    StepAfter(waitMs, [hot, generation, done = std::move(done)] {
+        if (IsCurrentGeneration(generation))
+            StartThread([hot, generation] { PlayNextFromStation(hot, generation, [] {}); });
+        done();
+    });
 }
 
-void RestartStation(bool hot, unsigned generation)
+void RestartStation(bool hot, unsigned generation, std::function<void()> done)
 {
     StationIdle = 1;
-    if (hot)
-        DelayPumping(500);
-    if (IsCurrentGeneration(generation))
-        StartStation();
+    StepAfter(hot ? 500 : 0, [generation, done = std::move(done)] {
+        if (IsCurrentGeneration(generation))
+            StartStationThen(done);
+        else
+            done();
+    });
+}
+
+// Opens the station's entry QueuePos once its cover has come (fetched on a worker when this
+// runs on the UI thread); the generation is checked again then, dropping a song overtaken meanwhile.
+void OpenStationEntry(bool hot, unsigned generation, std::shared_ptr<const JsonReader> reader, const std::string& p,
+                      std::function<void()> done)
+{
+    const std::string coverUrl = reader->GetText(p + (hot ? "].pic_100" : "].pic"));
+    StepWhenDone<std::string>([coverUrl] { return FetchPicture(coverUrl); },
+                              [hot, generation, reader, p, done = std::move(done)](std::string cover) {
+                                  const std::string title = reader->GetText(p + "].name");
+                                  SongToOpen song;
+                                  song.title = title;
+                                  song.caption = BaseCaption.Get() +
+                                                 (hot ? "  -  " + title + " - 热门推荐" : "  - " + title);
+                                  song.uploader = reader->GetText(p + "].user.name");
+                                  song.sourceUrl = reader->GetText(p + "].source");
+                                  song.soundId = reader->GetText(p + "].id");
+                                  song.cover = &cover;
+                                  if (OpenSongIf(generation, song) && !hot)
+                                      NextSongButton.Disable(false);
+                                  done();
+                              });
 }
 
 // The retry chain of a station: ends without effect once a newer song or source was chosen.
-void PlayNextFromStation(bool hot, unsigned generation)
+// On the UI thread (the tick, the song list's double-click) its waits are posted steps and
+// `done` comes after the last of them; on a worker it runs through in place.
+void PlayNextFromStation(bool hot, unsigned generation, std::function<void()> done)
 {
-    if (!IsCurrentGeneration(generation))
+    if (!IsCurrentGeneration(generation)) {
+        done();
         return;
+    }
     KillThread(PlayerThread.Get());
     StopWindowTimer(MainHwnd, PlayerTickTimer);
     Audio.FreeStream(StreamHandle);
-    DelayPumping(100);
-    if (!IsCurrentGeneration(generation))
-        return;
-    if (ListReady != 1) {
-        RestartStation(hot, generation);
-        return;
-    }
-    DisableTransport();
-    const StationPlaylist list = PlayList.Get();
-    if (list.queueOrder.empty()) {
-        RetryStation(hot, generation, 20);
-        return;
-    }
-    JsonReader reader;
-    if (!reader.Parse(list.listJson)) {
-        RetryStation(hot, generation, 500);
-        return;
-    }
-    const int pos = QueuePos;
-    if (pos < 1 || pos > static_cast<int>(list.queueOrder.size())) {
-        RestartStation(hot, generation); // a position past the list counts as a used-up list
-        return;
-    }
-    const std::string p = "result.data[" + list.queueOrder[static_cast<std::size_t>(pos) - 1];
-    // The tick and the song list's double-click run this on the UI thread: the window keeps
-    // answering while the cover comes, and the generation check below drops a song overtaken meanwhile.
-    const std::string cover = FetchPicture(reader.GetText(p + (hot ? "].pic_100" : "].pic")));
-    const std::string title = reader.GetText(p + "].name");
-    SongToOpen song;
-    song.title = title;
-    song.caption = BaseCaption.Get() + (hot ? "  -  " + title + " - 热门推荐" : "  - " + title);
-    song.uploader = reader.GetText(p + "].user.name");
-    song.sourceUrl = reader.GetText(p + "].source");
-    song.soundId = reader.GetText(p + "].id");
-    song.cover = &cover;
-    if (OpenSongIf(generation, song) && !hot)
-        NextSongButton.Disable(false);
+    StepAfter(100, [hot, generation, done = std::move(done)] {
+        if (!IsCurrentGeneration(generation)) {
+            done();
+            return;
+        }
+        if (ListReady != 1) {
+            RestartStation(hot, generation, done);
+            return;
+        }
+        DisableTransport();
+        const StationPlaylist list = PlayList.Get();
+        if (list.queueOrder.empty()) {
+            RetryStation(hot, generation, 20, done);
+            return;
+        }
+        auto reader = std::make_shared<JsonReader>();
+        if (!reader->Parse(list.listJson)) {
+            RetryStation(hot, generation, 500, done);
+            return;
+        }
+        const int pos = QueuePos;
+        if (pos < 1 || pos > static_cast<int>(list.queueOrder.size())) {
+            RestartStation(hot, generation, done); // a position past the list counts as a used-up list
+            return;
+        }
+        OpenStationEntry(hot, generation, std::move(reader),
+                         "result.data[" + list.queueOrder[static_cast<std::size_t>(pos) - 1], done);
+    });
 }
 
 void PlayNextFromList(const ListBox& list, bool collectionOrLikes)
@@ -152,46 +176,67 @@ bool OpenSongIf(unsigned generation, const SongToOpen& song)
 
 void StartStation()
 {
+    StartStationThen([] {});
+}
+
+void StartStationThen(std::function<void()> done)
+{
     StopCurrentSong();
-    DelayPumping(100);
-    HotRankMode = 0;
-    // A start in progress keeps the list it is loading: only the song stops.
-    if (StationIdle != 1)
-        return;
-    StationIdle = 0;
-    SetListJson({});
-    ListReady = 1;
-    const unsigned generation = NewPlayGeneration();
-    const int slot = ChosenStation();
-    const bool hot = slot == 11;
-    if (hot) {
-        StartThread([generation] { LoadHotPlaylistOf(generation); });
-        StatusLabel.Text("歌曲加载中..");
-        MainWindow.Title(BaseCaption.Get() + "  --  热门推荐");
-        NextSongButton.Text("我要换歌");
-    } else {
-        StartThread([generation] { LoadChannelPlaylistOf(generation); });
-        MainWindow.Title(BaseCaption.Get() + "  --  " + ChannelTileLabels[slot].Text());
-        NextSongButton.Text("我要换歌");
-        CoverImage.Image(ChannelTiles[slot].Image());
-        TitleLabel.Text(ChannelTileLabels[slot].Text());
-        StatusLabel.Text("歌曲加载中..");
-    }
-    QueuePos = 1;
-    DelayPumping(1000);
-    StartThread([hot, generation] { PlayNextFromStation(hot, generation); });
-    DelayPumping(1000);
-    StationIdle = 1;
+    StepAfter(100, [done = std::move(done)] {
+        HotRankMode = 0;
+        // A start in progress keeps the list it is loading: only the song stops.
+        if (StationIdle != 1) {
+            done();
+            return;
+        }
+        StationIdle = 0;
+        SetListJson({});
+        ListReady = 1;
+        const unsigned generation = NewPlayGeneration();
+        const int slot = ChosenStation();
+        const bool hot = slot == 11;
+        if (hot) {
+            StartThread([generation] { LoadHotPlaylistOf(generation); });
+            StatusLabel.Text("歌曲加载中..");
+            MainWindow.Title(BaseCaption.Get() + "  --  热门推荐");
+            NextSongButton.Text("我要换歌");
+        } else {
+            StartThread([generation] { LoadChannelPlaylistOf(generation); });
+            MainWindow.Title(BaseCaption.Get() + "  --  " + ChannelTileLabels[slot].Text());
+            NextSongButton.Text("我要换歌");
+            CoverImage.Image(ChannelTiles[slot].Image());
+            TitleLabel.Text(ChannelTileLabels[slot].Text());
+            StatusLabel.Text("歌曲加载中..");
+        }
+        QueuePos = 1;
+        StepAfter(1000, [hot, generation, done] {
+            StartThread([hot, generation] { PlayNextFromStation(hot, generation, [] {}); });
+            StepAfter(1000, [done] {
+                StationIdle = 1;
+                done();
+            });
+        });
+    });
 }
 
 void PlayNextFromChannel()
 {
-    PlayNextFromStation(false, PlayGeneration.load());
+    PlayNextFromChannelThen([] {});
+}
+
+void PlayNextFromChannelThen(std::function<void()> done)
+{
+    PlayNextFromStation(false, PlayGeneration.load(), std::move(done));
 }
 
 void PlayNextFromHotList()
 {
-    PlayNextFromStation(true, PlayGeneration.load());
+    PlayNextFromHotListThen([] {});
+}
+
+void PlayNextFromHotListThen(std::function<void()> done)
+{
+    PlayNextFromStation(true, PlayGeneration.load(), std::move(done));
 }
 
 void PlayNextFromCollection()

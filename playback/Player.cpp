@@ -2,6 +2,7 @@
 
 #include "common/DelayPumping.h"
 #include "common/Threads.h"
+#include "common/WhenDone.h"
 #include "common/WindowTimers.h"
 #include "common/WorkingSet.h"
 #include "platform/toolkit/ToolkitWindow.h"
@@ -28,6 +29,29 @@ std::atomic<int> HotNextRepeated{0};
 namespace {
 
 std::atomic<bool> nextSongRunning{false};
+
+// The tick's wait before it opens the next entry is a posted step (a box opened meanwhile must
+// not hold it back). Until the step has run, later ticks of the same song do nothing, as when the
+// tick waited in place: a timer never fires inside its own handler. A song opened meanwhile
+// brings a timer and ticks of its own. Touched by the tick's timer, on the UI thread.
+bool tickStepPending = false;
+unsigned tickStepGeneration = 0;
+
+void TickStepAfter(unsigned generation, int ms, std::function<void()> then)
+{
+    tickStepPending = true;
+    tickStepGeneration = generation;
+    StepAfter(ms, [generation, then = std::move(then)] {
+        if (tickStepGeneration == generation)
+            tickStepPending = false;
+        then();
+    });
+}
+
+bool TickStepPending()
+{
+    return tickStepPending && IsCurrentGeneration(tickStepGeneration);
+}
 
 // Runs the effect as one step of the player thread while its start is still the current one.
 template <class F> bool CurrentStep(unsigned generation, F&& effect)
@@ -99,9 +123,10 @@ void TickStation()
     if (NoUsableStream()) {
         if (CountBufferTick()) {
             const unsigned generation = PlayGeneration.load();
-            DelayPumping(2000);
-            if (IsCurrentGeneration(generation) && QueuePos <= QueueOrderSize())
-                PlayNextOfStation();
+            TickStepAfter(generation, 2000, [generation] {
+                if (IsCurrentGeneration(generation) && QueuePos <= QueueOrderSize())
+                    PlayNextOfStation();
+            });
         }
         return;
     }
@@ -130,10 +155,8 @@ void TickList(ListBox& list, void (*playNext)())
         return;
     const bool more = list.RowCount() > QueuePos;
     ++QueuePos;
-    if (more) {
-        DelayPumping(10);
-        playNext();
-    }
+    if (more)
+        TickStepAfter(PlayGeneration.load(), 10, playNext);
 }
 
 // The repeat of a song opened by its id is a start of the current play generation like any
@@ -211,6 +234,8 @@ void PlayCurrentSongOf(unsigned generation)
 
 void PlayerTick()
 {
+    if (TickStepPending())
+        return;
     if (PlayMode == 1) {
         // One source per tick, in this order, even when two list flags are set.
         if (FromCollection != 1 && FromLikesList != 1 && FromUploaderList != 1)

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <thread>
 
-#include "common/DelayPumping.h"
 #include "common/Encodings.h"
 #include "common/Files.h"
 #include "common/HttpRequest.h"
 #include "common/TextUtils.h"
 #include "common/Threads.h"
+#include "common/WhenDone.h"
 #include "common/WindowTimers.h"
 #include "platform/system/MoveFileTo.h"
 #include "platform/system/ProgramFolder.h"
@@ -393,13 +393,18 @@ void PollDownload()
         if (TagStep != 2)
             return;
         MarkHandled();
-        if (DownloadSoundOn == 1) {
-            Audio.SetVolume(StreamHandle, 0);
-            PlayFinishedSound();
-            DelayPumping(1500);
-            Audio.SetVolume(StreamHandle, VolumeBar.Pos() / 100.0f);
+        if (DownloadSoundOn != 1) {
+            EndPoll();
+            return;
         }
-        EndPoll();
+        Audio.SetVolume(StreamHandle, 0);
+        PlayFinishedSound();
+        // A posted step: a box opened meanwhile must not keep the music muted. The ticks in
+        // between see the download handled; a new one waits for the busy flag that EndPoll clears.
+        StepAfter(1500, [] {
+            Audio.SetVolume(StreamHandle, VolumeBar.Pos() / 100.0f);
+            EndPoll();
+        });
         return;
     }
     if (status.state == 4) {

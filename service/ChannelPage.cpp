@@ -208,6 +208,5 @@ void NextChannelPage()
 void OnChannelTileClick(int n)
 {
     StationSlot = n;
-    StartStation();
-    ShowSongListView();
+    StartStationThen(ShowSongListView);
 }

@@ -2,6 +2,7 @@
 
 #include "common/DelayPumping.h"
 #include "common/Threads.h"
+#include "common/WhenDone.h"
 #include "platform/toolkit/ListBox.h"
 #include "playback/PlayState.h"
 #include "service/CollectionFile.h"
@@ -55,13 +56,16 @@ void CollectCurrentSong()
 void DeleteFromCollection()
 {
     DeleteCollectionRow(CollectionList.SelectedRow());
-    DelayPumping(20);
-    const bool saved = SaveCollectionFile();
-    DelayPumping(20);
-    // A file that kept the old rows (a full or read-only disk) would bring the deleted song
-    // back: the list stays as the listener left it, and the next save that works writes it.
-    if (saved)
-        LoadCollectionFile();
-    else
-        RenumberCollectionRows();
+    // The pauses are posted steps: a box opened meanwhile must not hold the save back.
+    StepAfter(20, [] {
+        const bool saved = SaveCollectionFile();
+        StepAfter(20, [saved] {
+            // A file that kept the old rows (a full or read-only disk) would bring the deleted song
+            // back: the list stays as the listener left it, and the next save that works writes it.
+            if (saved)
+                LoadCollectionFile();
+            else
+                RenumberCollectionRows();
+        });
+    });
 }

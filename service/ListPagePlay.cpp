@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "common/DelayPumping.h"
 #include "common/Threads.h"
+#include "common/WhenDone.h"
 #include "common/WindowTimers.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlaySources.h"
@@ -14,9 +14,13 @@
 
 namespace {
 
-// Stops the song, takes the row as the queue position and lets `start` open it; the busy flag
-// holds for the whole run, so its waits cannot let a second double-click in.
-void PlayRow(const ListBox& list, const std::function<void()>& setSource, const std::function<void()>& start)
+// A row's start: it opens the song and calls `done` once it has, maybe in later posted steps.
+using RowStart = std::function<void(std::function<void()> done)>;
+
+// Stops the song, takes the row as the queue position and lets `start` open it. Each wait is a
+// posted step, so that a box or window opened meanwhile cannot hold the song back; the busy
+// flag holds until the last step, so a second double-click in between is still ignored.
+void PlayRow(const ListBox& list, const std::function<void()>& setSource, RowStart start)
 {
     const int row = list.SelectedRow();
     if (row == 0)
@@ -28,13 +32,13 @@ void PlayRow(const ListBox& list, const std::function<void()>& setSource, const 
     NewPlayGeneration();
     KillThread(PlayerThread.Get());
     StopWindowTimer(MainHwnd, PlayerTickTimer);
-    DelayPumping(10);
-    Audio.FreeStream(StreamHandle);
-    DelayPumping(10);
-    QueuePos = row;
-    start();
-    DelayPumping(1000);
-    ListPlayBusy = 0;
+    StepAfter(10, [row, start = std::move(start)] {
+        Audio.FreeStream(StreamHandle);
+        StepAfter(10, [row, start] {
+            QueuePos = row;
+            start([] { StepAfter(1000, [] { ListPlayBusy = 0; }); });
+        });
+    });
 }
 
 } // namespace
@@ -48,10 +52,12 @@ void PlayFromCollection()
             FromLikesList = 0;
             FromUploaderList = 0;
         },
-        [] {
+        [](std::function<void()> done) {
             PlayMode = 1;
-            DelayPumping(500);
-            PlayNextFromCollection();
+            StepAfter(500, [done] {
+                PlayNextFromCollection();
+                done();
+            });
         });
 }
 
@@ -63,20 +69,25 @@ void PlayFromSongList()
             FromCollection = 0;
             FromLikesList = 0;
         },
-        [] {
+        [](std::function<void()> done) {
             // PlayMode stays: after a song fetched by its id the player keeps repeating it.
-            DelayPumping(10);
-            DelayPumping(200);
-            // The rows are those of the last list that arrived: a station reload still under way
-            // (its late reply is dropped now) or failed must not leave the row without its list.
-            if (FromUploaderList != 1)
-                ReturnToShownPlaylist();
-            if (FromUploaderList == 1)
-                PlayNextFromSongList();
-            else if (ChosenStation() == 11)
-                PlayNextFromHotList();
-            else
-                PlayNextFromChannel();
+            StepAfter(10, [done] {
+                StepAfter(200, [done] {
+                    // The rows are those of the last list that arrived: a station reload still
+                    // under way (its late reply is dropped now) or failed must not leave the row
+                    // without its list.
+                    if (FromUploaderList != 1)
+                        ReturnToShownPlaylist();
+                    if (FromUploaderList == 1) {
+                        PlayNextFromSongList();
+                        done();
+                    } else if (ChosenStation() == 11) {
+                        PlayNextFromHotListThen(done);
+                    } else {
+                        PlayNextFromChannelThen(done);
+                    }
+                });
+            });
         });
 }
 
@@ -89,9 +100,11 @@ void PlayFromLikesList()
             FromLikesList = 1;
             FromUploaderList = 0;
         },
-        [] {
+        [](std::function<void()> done) {
             PlayMode = 1;
-            DelayPumping(500);
-            StartThread(PlayNextFromLikes);
+            StepAfter(500, [done] {
+                StartThread(PlayNextFromLikes);
+                done();
+            });
         });
 }

@@ -1,11 +1,13 @@
 #include "shell/Exit.h"
 
 #include <atomic>
+#include <functional>
 
 #include "common/DelayPumping.h"
 #include "common/ModalLoop.h"
 #include "common/Threads.h"
 #include "common/UiThread.h"
+#include "common/WhenDone.h"
 #include "common/WindowTimers.h"
 #include "platform/toolkit/HostWindow.h"
 #include "platform/toolkit/ToolkitEvents.h"
@@ -22,6 +24,43 @@ namespace {
 
 std::atomic<bool> Begun{false};
 
+// How the clean-up waits between its steps: in place, dispatching meanwhile, or as posted steps.
+using Pause = void (*)(int ms, std::function<void()> then);
+
+void PauseInPlace(int ms, std::function<void()> then)
+{
+    DelayPumping(ms);
+    then();
+}
+
+// The clean-up's steps, in their order, each pause letting the stopped work settle.
+void CleanUp(Pause pause, std::function<void()> done)
+{
+    Begun = true;
+    BlockToolkitEvents(true);
+    RefuseWindowTimerStarts();
+
+    Tray.Delete();
+    StopWindowTimer(BulletHwnd, BulletScrollTimer);
+    DestroyWindowHandle(BulletHwnd);
+    KillThread(ToastThread.Get());
+    // The player and the lyrics lookup must not touch a stream after the library is gone.
+    KillThread(PlayerThread.Get());
+    KillThreadZero(LyricsThread.Get());
+    pause(20, [pause, done = std::move(done)] {
+        DestroyWindowHandle(ToastHwnd);
+        DestroyWindowHandle(LyricsHwnd);
+        StopAvatarThreads();
+        pause(10, [done] {
+            Audio.Stop(StreamHandle);
+            Audio.Free();
+            StopWindowTimer(MainHwnd, HeartbeatTimer);
+            StopWindowTimer(MainHwnd, PlayerTickTimer);
+            done();
+        });
+    });
+}
+
 } // namespace
 
 bool ExitBegun()
@@ -35,9 +74,9 @@ void ExitProgram()
         PostToUiThread(ExitProgram);
         return;
     }
-    CleanUpBeforeExit();
-    DelayPumping(500);
-    PostCloseWindow(MainHwnd);
+    // Posted steps: a box opened meanwhile (a late reply's message) runs its own loop and must
+    // not hold the exit back until someone closes it.
+    CleanUp(AfterOnUiThread, [] { AfterOnUiThread(500, [] { PostCloseWindow(MainHwnd); }); });
 }
 
 void CleanUpBeforeExit()
@@ -46,24 +85,6 @@ void CleanUpBeforeExit()
         PostToUiThread(CleanUpBeforeExit);
         return;
     }
-    Begun = true;
-    BlockToolkitEvents(true);
-    RefuseWindowTimerStarts();
-
-    Tray.Delete();
-    StopWindowTimer(BulletHwnd, BulletScrollTimer);
-    DestroyWindowHandle(BulletHwnd);
-    KillThread(ToastThread.Get());
-    // The player and the lyrics lookup must not touch a stream after the library is gone.
-    KillThread(PlayerThread.Get());
-    KillThreadZero(LyricsThread.Get());
-    DelayPumping(20);
-    DestroyWindowHandle(ToastHwnd);
-    DestroyWindowHandle(LyricsHwnd);
-    StopAvatarThreads();
-    DelayPumping(10);
-    Audio.Stop(StreamHandle);
-    Audio.Free();
-    StopWindowTimer(MainHwnd, HeartbeatTimer);
-    StopWindowTimer(MainHwnd, PlayerTickTimer);
+    // The window's close goes on once this returns: the clean-up must be over by then.
+    CleanUp(PauseInPlace, [] {});
 }

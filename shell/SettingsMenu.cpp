@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/DelayPumping.h"
 #include "common/Threads.h"
+#include "common/WhenDone.h"
 #include "common/WindowTimers.h"
 #include "platform/system/WindowRoutines.h"
 #include "platform/toolkit/ToolkitWindow.h"
@@ -93,11 +93,13 @@ void ToggleBulletComments()
         SetWindowVisible(BulletHwnd, false);
         StopWindowTimer(BulletHwnd, BulletScrollTimer);
         StopAvatarThreads();
-        DelayPumping(20);
-        DestroyBulletStrip();
-        BulletsOn = 0;
-        WriteSetting("弹幕", "0");
-        Rename(BulletsItem, "点击开启弹幕");
+        // A posted step: a box opened meanwhile must not hold the band's removal back.
+        StepAfter(20, [] {
+            DestroyBulletStrip();
+            BulletsOn = 0;
+            WriteSetting("弹幕", "0");
+            Rename(BulletsItem, "点击开启弹幕");
+        });
     }
 }
 

@@ -30,6 +30,7 @@
 #include "shell/MainWindowState.h"
 #include "shell/Settings.h"
 #include "shell/TimerNames.h"
+#include "tests/support/BoxOpenMeanwhile.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/PlayerHost.h"
 #include "tests/support/ToolkitHost.h"
@@ -99,9 +100,10 @@ TEST_F(Player, TileClickPlaysTheShuffledChannelEndToEnd)
     SendMouseTo(tile, QEvent::MouseButtonPress, centre);
     SendMouseTo(tile, QEvent::MouseButtonRelease, centre);
     EXPECT_EQ(StationSlot, 1);
+    // The song list shows once the start's steps are done.
+    EXPECT_TRUE(WaitUntil([] { return SongList.Visible(); }, 8000)) << "the click shows the song list";
     watch.stop();
     EXPECT_NE(std::find(captions.begin(), captions.end(), "LUMO流萤  --  " + name), captions.end());
-    EXPECT_TRUE(SongList.Visible()) << "the click shows the song list";
     EXPECT_TRUE(SongListTab.Disable());
 
     ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 8000));
@@ -143,7 +145,11 @@ TEST_F(Player, BufferingTicksOnADeadUrlThenSkip)
     PlayerTick(); // the 13th: waits two seconds, then opens the next entry
     EXPECT_EQ(QueuePos, 2);
     EXPECT_EQ(BufferTicks, 0);
-    EXPECT_EQ(CurrentSourceUrl.Get(), dead + "?2");
+    PlayerTick(); // a tick during that wait leaves it as it is
+    EXPECT_EQ(QueuePos, 2);
+    EXPECT_EQ(BufferTicks, 0);
+    EXPECT_EQ(StatusLabel.Text(), "缓冲失败,切换下一首");
+    EXPECT_TRUE(WaitUntil([&] { return CurrentSourceUrl.Get() == dead + "?2"; }));
     StopTick();
 }
 
@@ -165,7 +171,7 @@ TEST_F(Player, EndOfSongAdvancesAndTheStationEndReloads)
     EXPECT_EQ(QueuePos, 4);
     EXPECT_EQ(host.fake.CountRequests("/channel/free-listen"), loads);
     PlayerTick(); // past the end: the station loads afresh
-    EXPECT_EQ(host.fake.CountRequests("/channel/free-listen"), loads + 1);
+    EXPECT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/channel/free-listen") == loads + 1; }));
     EXPECT_EQ(QueuePos, 1);
     StopTick();
 }
@@ -184,7 +190,7 @@ TEST_F(Player, ListSourcesWrapToRowOne)
     EXPECT_EQ(QueuePos, 3);
     PlayerTick();
     EXPECT_EQ(QueuePos, 1);
-    EXPECT_EQ(CurrentSoundId.Get(), "701");
+    EXPECT_TRUE(WaitUntil([] { return CurrentSoundId.Get() == "701"; }, 2000)); // a posted step later
     EXPECT_EQ(MainWindow.Title(), "LUMO流萤  - one");
     StopTick();
 
@@ -239,7 +245,7 @@ TEST_F(Player, SecondStartDuringAStartDoesNotFreezePlayback)
     ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 8000));
     EXPECT_FALSE(ListJson().empty());
     EXPECT_EQ(ListReady, 1);
-    EXPECT_EQ(StationIdle, 1);
+    EXPECT_TRUE(WaitUntil([] { return StationIdle == 1; }));
 }
 
 TEST_F(Player, AnOldStationsRetryChainYieldsToANewerChoice)
@@ -254,7 +260,7 @@ TEST_F(Player, AnOldStationsRetryChainYieldsToANewerChoice)
         PlayNextFromCollection();
     });
     StartStation();
-    ASSERT_TRUE(host.fake.WaitForRequests("/channel/free-listen", 1, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/channel/free-listen") >= 1; }, 2000));
     ASSERT_TRUE(WaitUntil([] { return CurrentSoundId.Get() == "777"; }, 5000));
     // The old station's list arrives after the newer choice; what its loader and retry chain
     // could still do would follow within a retry step.
@@ -407,6 +413,89 @@ TEST_F(Player, TheWindowAnswersWhileTheTickWaitsForACover)
     StopTick();
 }
 
+// A box opened while a station starts, or while the tick opens the station's next entry (its
+// cover slow), has a loop of its own: the song plays while the box is still open.
+TEST_F(Player, ABoxOpenedDuringAStationsStepsDoesNotHoldTheSongBack)
+{
+    host.SlowCovers(1500);
+    struct Case
+    {
+        const char* name;
+        void (*begin)(Player&);
+        std::string (*song)(); // the id the steps open
+    };
+    for (const Case& c : {Case{"tick",
+                               [](Player& test) {
+                                   PublishStation({test.host.MediaUrl(FakeMediaFile::Tone10s),
+                                                   test.host.MediaUrl(FakeMediaFile::Tone10s)},
+                                                  test.host.MediaUrl(FakeMediaFile::CoverJpg));
+                                   QueuePos = 1;
+                                   StreamHandle = test.EndedStream();
+                                   PlayerTick();
+                               },
+                               [] { return std::string("901"); }},
+                          Case{"station start",
+                               [](Player&) {
+                                   StationSlot = 1;
+                                   StationIdle = 1;
+                                   StartStation();
+                               },
+                               [] {
+                                   const StationPlaylist list = PlayList.Get();
+                                   return list.queueOrder.empty() ? std::string("none")
+                                                                  : Item(list.listJson, list.queueOrder[0], "id");
+                               }}}) {
+        SCOPED_TRACE(c.name);
+        CurrentSoundId.Set("");
+        EXPECT_TRUE(HappensWhileABoxIsOpen([&] { c.begin(*this); }, [&] {
+            return CurrentSoundId.Get() == c.song() && Audio.IsActive(StreamHandle) == 1;
+        })) << "the song waited for the box to close";
+        ASSERT_TRUE(WaitUntil([] { return StationIdle == 1; }, 8000));
+        StopTick();
+    }
+}
+
+// A box opened while the tick waits before the next entry has a loop of its own: the next song
+// plays while the box is still open.
+TEST_F(Player, ABoxOpenedDuringATicksWaitDoesNotHoldTheNextSongBack)
+{
+    struct Case
+    {
+        const char* name;
+        void (*begin)(Player&);
+        const char* song; // the id the tick opens
+    };
+    for (const Case& c : {Case{"13th buffering tick of a station",
+                               [](Player& test) {
+                                   PublishStation({"http://127.0.0.1:1/none.mp3",
+                                                   test.host.MediaUrl(FakeMediaFile::Tone10s)});
+                                   QueuePos = 1;
+                                   StreamHandle = 0;
+                                   for (int tick = 1; tick <= 13; ++tick)
+                                       PlayerTick();
+                               },
+                               "901"},
+                          Case{"end of a song of the collection",
+                               [](Player& test) {
+                                   CollectionList.ClearRows();
+                                   AppendSongRow(CollectionList, SongRow{test.host.MediaUrl(FakeMediaFile::Tone10s),
+                                                                         "1", "one", "u", "701", 0});
+                                   PlayMode = 1;
+                                   FromCollection = 1;
+                                   QueuePos = 0;
+                                   StreamHandle = test.EndedStream();
+                                   PlayerTick();
+                               },
+                               "701"}}) {
+        SCOPED_TRACE(c.name);
+        CurrentSoundId.Set("");
+        EXPECT_TRUE(HappensWhileABoxIsOpen([&] { c.begin(*this); }, [&] {
+            return CurrentSoundId.Get() == c.song && Audio.IsActive(StreamHandle) == 1;
+        }, 0)) << "the song waited for the box to close";
+        StopTick();
+    }
+}
+
 // The last song ended with the list page open and the fresh playlist is slow or fails: a
 // double-click on a row meanwhile plays that row, from the list the rows show, and a late
 // reply is dropped.
@@ -437,7 +526,7 @@ TEST_F(Player, ADoubleClickDuringAStationReloadPlaysTheRowItShows)
         QueuePos = QueueOrderSize() + 1;
         StationIdle = 1;
         PlayerTick(); // the station is used up: it reloads
-        EXPECT_GE(host.fake.CountRequests("/channel/free-listen"), loads + 1);
+        EXPECT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/channel/free-listen") >= loads + 1; }));
         ASSERT_TRUE(WaitUntil(
             [&] { return CurrentSoundId.Get() == chosen.songId && Audio.IsActive(StreamHandle) == 1; }, 8000))
             << StatusLabel.Text();
@@ -490,6 +579,7 @@ TEST_F(Player, AByIdRepeatStillOpeningGivesWayToTheNextSong)
         EXPECT_EQ(StreamHandle, next);
         EXPECT_EQ(Audio.IsActive(next), 1);
         EXPECT_EQ(PlayMode, 1);
+        ASSERT_TRUE(WaitUntil([] { return ListPlayBusy == 0; }, 8000)); // the double-click's last step
         StopTick();
         KillThread(PlayerThread.Get());
         Audio.FreeStream(next);

@@ -249,6 +249,7 @@ TEST_F(PlayerOverlays, SettingsTogglesAndTheExitTakeTheOverlaysDownWhileASongPla
     // Bullets off: the band hides and its comments go; on while playing fetches again.
     ASSERT_TRUE(WaitUntil([] { return BulletsBusy.load() == 0; }, 4000));
     ToggleBulletComments();
+    EXPECT_TRUE(WaitUntil([] { return BulletsOn == 0; })); // the band goes in a later step
     EXPECT_FALSE(BulletWindow.Visible());
     EXPECT_FALSE(WindowTimerRunning(BulletHwnd, BulletScrollTimer));
     EXPECT_EQ(batch->strip.GetHandle(), 0);

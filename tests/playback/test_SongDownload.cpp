@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QObject>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "common/Encodings.h"
@@ -27,6 +30,7 @@
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowEvents.h"
 #include "shell/TimerNames.h"
+#include "tests/support/BoxOpenMeanwhile.h"
 #include "tests/support/DownloadClick.h"
 #include "tests/support/DownloadFixture.h"
 #include "tests/support/IndependentTagReader.h"
@@ -403,7 +407,7 @@ TEST_F(SongDownload, TheFinishedSoundMutesTheMusicMeanwhile)
         Audio.SetVolume(StreamHandle, 0.6f);
         Audio.Play(StreamHandle);
 
-        // The muted stretch as another thread sees it: the poll pumps events while it waits.
+        // The muted stretch as another thread sees it, whatever loop the UI thread runs meanwhile.
         std::atomic<bool> watching{true};
         std::atomic<long long> mutedMs{0};
         std::thread watch([&] {
@@ -435,6 +439,41 @@ TEST_F(SongDownload, TheFinishedSoundMutesTheMusicMeanwhile)
         Audio.FreeStream(StreamHandle);
         StreamHandle = 0;
     }
+}
+
+// A box opened while the finished sound plays has a loop of its own: the music comes back and
+// the poll ends while the box is still open.
+TEST_F(SongDownload, ABoxOpenedDuringTheFinishedSoundDoesNotKeepTheMusicMuted)
+{
+    DownloadSoundOn = 1;
+    VolumeBar.Pos(60);
+    StreamHandle = Audio.CreateStream({}, ReadMediaFile(FakeMediaFile::Tone10s));
+    ASSERT_NE(StreamHandle.load(), 0u);
+    Audio.SetVolume(StreamHandle, 0.6f);
+    Audio.Play(StreamHandle);
+    auto volume = [] {
+        float value = -1;
+        AudioLibrary::ChannelGetAttribute(StreamHandle, AudioLibrary::AttribVolume, value);
+        return value;
+    };
+    // The box opens once the music is muted, from a timer of its own: it also fires inside a
+    // wait that pumps events.
+    std::optional<bool> backWhileOpen;
+    QTimer muted;
+    QObject::connect(&muted, &QTimer::timeout, [&] {
+        if (volume() != 0)
+            return;
+        muted.stop();
+        backWhileOpen = HappensWhileABoxIsOpen(
+            [] {}, [&] { return std::abs(volume() - 0.6f) < 1e-4f && PollEnded(); }, 0);
+    });
+    muted.start(10);
+    ClickDownload("晴天", Url("/dl/plain.mp3"));
+    ASSERT_TRUE(WaitUntil([&] { return backWhileOpen.has_value(); }, 20000)) << "the music was never muted";
+    EXPECT_TRUE(*backWhileOpen) << "the music stayed muted until the box closed";
+    EXPECT_TRUE(WaitUntil(PollEnded, 5000));
+    Audio.FreeStream(StreamHandle);
+    StreamHandle = 0;
 }
 
 // A target taken already: the downloader numbers the name, or asks the listener when told to.

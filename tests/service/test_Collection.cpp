@@ -27,6 +27,7 @@
 #include "service/SongRow.h"
 #include "shell/MainWindowControls.h"
 #include "tests/service/CollectionSaveWriter.h"
+#include "tests/support/BoxOpenMeanwhile.h"
 #include "tests/support/ChooseMenuItem.h"
 #include "tests/support/ClickButton.h"
 #include "tests/support/FakeHosts.h"
@@ -267,14 +268,17 @@ TEST_F(CollectionTest, DeleteSavesAndRenumbersWithoutMarks)
     CollectionList.SetRowData(3, 1);
     CollectionList.SelectedRow(1);
     EXPECT_EQ(ChooseMenuItem(CollectionMenu, ShowCollectionMenu, 3), 3);
-    EXPECT_EQ(RowsOf(CollectionList), (std::vector<Cells>{{"1", "http://h/2", "二", "乙", "12", "0"},
-                                                           {"2", "http://h/3", "三", "丙", "13", "0"}}));
+    const std::vector<Cells> two{{"1", "http://h/2", "二", "乙", "12", "0"}, {"2", "http://h/3", "三", "丙", "13", "0"}};
+    EXPECT_TRUE(WaitUntil([&] { return RowsOf(CollectionList) == two; })); // the delete's last step
+    EXPECT_EQ(RowsOf(CollectionList), two);
     EXPECT_EQ(FileBytes(), Line("http://h/2", "二", "乙", "12") + Line("http://h/3", "三", "丙", "13"));
 
     for (int left = 2; left > 0; --left) {
         CollectionList.SelectedRow(1);
         DeleteFromCollection();
     }
+    EXPECT_TRUE(WaitUntil([] { return !fs::exists(CollectionFilePath()); }));
+    PumpFor(100); // the deletes' last steps
     EXPECT_EQ(CollectionList.RowCount(), 0);
     EXPECT_FALSE(fs::exists(CollectionFilePath()));
 }
@@ -297,6 +301,8 @@ TEST_F(CollectionTest, ADeleteThatCannotBeSavedLeavesTheListAsTheListenerLeftIt)
         full.rlim_cur = 16;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
         DeleteFromCollection();
+        // The disk stays full until the delete's last step, the renumbering, is done.
+        WaitUntil([] { return ReadSongRow(CollectionList, 1).number == "1"; });
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
     }
@@ -306,6 +312,19 @@ TEST_F(CollectionTest, ADeleteThatCannotBeSavedLeavesTheListAsTheListenerLeftIt)
     // The next save that works writes the list as it is.
     SaveCollectionFile();
     EXPECT_EQ(FileBytes(), Line("http://h/2", "二", "乙", "12") + Line("http://h/3", "三", "丙", "13"));
+}
+
+// A box opened before the delete's save has a loop of its own: the file is written while the box
+// is still open.
+TEST_F(CollectionTest, ABoxOpenedDuringADeleteDoesNotHoldTheSaveBack)
+{
+    WriteCollection(Line("http://h/1", "一", "甲", "11") + Line("http://h/2", "二", "乙", "12"));
+    LoadCollectionFile();
+    CollectionList.SelectedRow(1);
+    const std::string left = Line("http://h/2", "二", "乙", "12");
+    EXPECT_TRUE(HappensWhileABoxIsOpen(DeleteFromCollection, [&] {
+        return FileBytes() == left && ReadSongRow(CollectionList, 1).number == "1";
+    }, 5)) << "the save waited for the box to close";
 }
 
 TEST_F(CollectionTest, RacingSavesKeepEveryRow)

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "common/DelayPumping.h"
+#include "common/Threads.h"
+#include "common/WindowTimers.h"
 #include "platform/toolkit/ToolkitWindow.h"
+#include "playback/AudioEngine.h"
 #include "playback/PlayState.h"
 #include "service/AccountState.h"
 #include "service/ListPageControls.h"
@@ -23,6 +26,8 @@
 #include "shell/AppGlobals.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowControls.h"
+#include "shell/TimerNames.h"
+#include "tests/support/BoxOpenMeanwhile.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/Wait.h"
@@ -222,6 +227,7 @@ TEST_F(ListPageTest, DoubleClickPlaysTheRowAndBlocksASecondOne)
         secondRan = true;
     });
     PlayFromCollection();
+    ASSERT_TRUE(WaitUntil([] { return ListPlayBusy == 0; }, 8000));
     EXPECT_TRUE(secondRan);
     EXPECT_EQ(busyDuring, 1);
     EXPECT_EQ(ListPlayBusy, 0);
@@ -243,12 +249,43 @@ TEST_F(ListPageTest, SongListDoubleClickKeepsPlayModeAndPicksTheUploaderSource)
     FromCollection = 1;
     FromUploaderList = 1;
     PlayFromSongList();
+    ASSERT_TRUE(WaitUntil([] { return ListPlayBusy == 0; }, 8000));
     EXPECT_EQ(PlayMode, 2);
     EXPECT_EQ(FromCollection, 0);
     EXPECT_EQ(FromUploaderList, 1);
     EXPECT_EQ(QueuePos, 3);
     const SongRow row = ReadSongRow(SongList, 3);
     EXPECT_TRUE(WaitUntil([&] { return CurrentSourceUrl.Get() == row.sourceUrl; }));
+}
+
+// A box opened while the double-click's steps run has a loop of its own: the row's song plays
+// while the box is still open, and the click is done with by then.
+TEST_F(ListPageTest, ABoxOpenedDuringADoubleClickDoesNotHoldTheSongBack)
+{
+    struct Case
+    {
+        const char* name;
+        ListBox& list;
+        void (*play)();
+    };
+    for (const Case& c : {Case{"collection", CollectionList, PlayFromCollection},
+                          Case{"likes", LikesList, PlayFromLikesList},
+                          Case{"uploader's songs", SongList, PlayFromSongList}}) {
+        SCOPED_TRACE(c.name);
+        c.list.ClearRows();
+        FillList(c.list, 2);
+        c.list.SelectedRow(2);
+        FromUploaderList = 1;
+        const std::string id = ReadSongRow(c.list, 2).songId;
+        EXPECT_TRUE(HappensWhileABoxIsOpen(c.play, [&] {
+            return CurrentSoundId.Get() == id && Audio.IsActive(StreamHandle) == 1 && ListPlayBusy == 0;
+        })) << "the song waited for the box to close";
+        EXPECT_TRUE(WaitUntil([] { return ListPlayBusy == 0; }, 8000));
+        StopWindowTimer(MainHwnd, PlayerTickTimer);
+        KillThread(PlayerThread.Get());
+        Audio.FreeStream(StreamHandle);
+        CurrentSoundId.Set("");
+    }
 }
 
 // A loader refilling a list while a menu item reads the selected row: the row read is one

@@ -2,15 +2,11 @@
 
 #include <string>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "common/Utf8ToGbkText.h"
-#include "platform/toolkit/ShowToolkitMessageBox.h"
 #include "platform/toolkit/ToArgb.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
@@ -21,6 +17,7 @@
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowEvents.h"
 #include "shell/MainWindowState.h"
+#include "tests/support/BoxOpenMeanwhile.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/MessageBoxAnswer.h"
 #include "tests/support/PlayerHost.h"
@@ -236,30 +233,9 @@ TEST_F(PlayByIdTest, ABoxOpenedDuringTheWaitDoesNotHoldThePlayBack)
 {
     const std::string id = std::to_string(ShortSong().id);
     SongIdEdit.Text(id);
-    bool playedWhileOpen = false;
-    bool closed = false;
-    QElapsedTimer open;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QDialog*>(widget);
-            if (!box || !box->isVisible() || box->windowTitle() != QStringLiteral("稍候"))
-                continue;
-            playedWhileOpen = playedWhileOpen || (CurrentSoundId.Get() == id && Audio.IsActive(StreamHandle) == 1);
-            if (playedWhileOpen || open.elapsed() > 8000)
-                box->reject();
-        }
-    });
-    QTimer::singleShot(200, [&] {
-        open.start();
-        watch.start(20);
-        ShowToolkitMessageBox(MainHwnd.load(), "稍候", 0, "稍候", MessageBoxIcon::Information, {{0, "确认"}}, 200);
-        watch.stop();
-        closed = true;
-    });
-    ClickControl(FetchByIdButton);
-    ASSERT_TRUE(WaitUntil([&] { return closed; }, 20000));
-    EXPECT_TRUE(playedWhileOpen) << "the song waited for the box to close";
+    EXPECT_TRUE(HappensWhileABoxIsOpen([] { ClickControl(FetchByIdButton); },
+                                       [&] { return CurrentSoundId.Get() == id && Audio.IsActive(StreamHandle) == 1; }))
+        << "the song waited for the box to close";
     EXPECT_TRUE(WaitUntil([] { return !FetchByIdButton.Disable(); }, 8000));
     EXPECT_EQ(CurrentSoundId.Get(), id);
     ExpectHintAndButtonBack();

@@ -186,7 +186,9 @@ TEST_F(UploaderSongsTest, ViewListsEveryPageUntilAnEmptyOneAndPlaysOnThroughIt)
     StreamHandle = Audio.CreateStream({}, {}, host.MediaUrl(FakeMediaFile::Tone10s)); // one that has ended
     PlayerTick();
     EXPECT_EQ(QueuePos, 21);
-    EXPECT_EQ(CurrentSoundId.Get(), std::to_string(songs[20]->id));
+    const std::string next = std::to_string(songs[20]->id);
+    EXPECT_TRUE(WaitUntil([&] { return CurrentSoundId.Get() == next; }, 2000)) // a posted step later
+        << CurrentSoundId.Get();
     EXPECT_TRUE(WaitUntil([&] { return Audio.IsActive(StreamHandle) == 1 && SongList.SelectedRow() == 21; }, 8000));
 }
 

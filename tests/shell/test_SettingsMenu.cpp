@@ -17,6 +17,7 @@
 #include "shell/MainWindowEvents.h"
 #include "shell/Settings.h"
 #include "shell/TrayMenu.h"
+#include "tests/support/BoxOpenMeanwhile.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/Wait.h"
@@ -101,6 +102,8 @@ TEST(SettingsMenu, EachToggleFlipsItsOwnItemAndSetting)
     for (const Flip& f : flips) {
         SCOPED_TRACE(f.textAfter);
         f.toggle();
+        // The bullets' off ends in a later step.
+        WaitUntil([&] { return SettingsMenu.ItemText(f.item) == f.textAfter; });
         EXPECT_EQ(SettingsMenu.ItemText(f.item), f.textAfter);
         EXPECT_EQ(ReadSetting(f.key, ""), f.valueAfter);
     }
@@ -111,6 +114,17 @@ TEST(SettingsMenu, EachToggleFlipsItsOwnItemAndSetting)
     ToggleCloseToTray(); // "x" is no state of its own: nothing changes
     EXPECT_EQ(ReadSetting("最小化", ""), "x");
     EXPECT_EQ(ItemTexts(), (std::vector<std::string>{"点击关闭弹幕", "下载提示音开", "点击开启歌词"}));
+}
+
+// A box opened before the bullets' off is done has a loop of its own: the band goes and the
+// setting is written while the box is still open.
+TEST(SettingsMenu, ABoxOpenedDuringTheBulletsOffDoesNotHoldItBack)
+{
+    ShowTestMainWindow();
+    ASSERT_EQ(BulletsOn, 1);
+    EXPECT_TRUE(HappensWhileABoxIsOpen(ToggleBulletComments, [] {
+        return BulletsOn == 0 && ReadSetting("弹幕", "") == "0" && SettingsMenu.ItemText(1) == "点击开启弹幕";
+    }, 5)) << "the bullets' off waited for the box to close";
 }
 
 TEST(SettingsMenu, CloseToTrayTogglesBetweenHideAndExit)

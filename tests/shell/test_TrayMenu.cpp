@@ -19,6 +19,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowEvents.h"
 #include "shell/TimerNames.h"
+#include "tests/support/BoxOpenMeanwhile.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/Wait.h"
 
@@ -83,6 +84,18 @@ TEST(TrayMenu, RightButtonPopsUpTheMenuAndExitItemEndsTheProgram)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(WaitUntil([] { return ExitBegun() && !IsWindow(MainHwnd); }, 3000));
     EXPECT_FALSE(Tray.IsAdded());
+}
+
+// A box opened during the exit's pauses (a late reply's message) has a loop of its own: the
+// main window closes while the box is still open, the clean-up done.
+TEST(TrayMenu, ABoxOpenedDuringTheExitDoesNotHoldItBack)
+{
+    ShowTestMainWindow();
+    EXPECT_TRUE(HappensWhileABoxIsOpen(ExitProgram, [] { return !IsWindow(MainHwnd); }))
+        << "the exit waited for the box to close";
+    EXPECT_TRUE(ExitBegun());
+    EXPECT_FALSE(Tray.IsAdded());
+    EXPECT_FALSE(WindowTimerRunning(MainHwnd, PlayerTickTimer));
 }
 
 TEST(TrayMenu, CleanUpTwiceLeavesNoTimerNoIconAndIgnoresLaterStarts)

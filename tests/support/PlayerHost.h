@@ -81,7 +81,8 @@ struct PlayerHost
     }
 
     // Runs the step beside a 20 ms timer and counts its runs while a slow cover was awaited and
-    // the song was not yet `song`: 0 when the step held the UI thread for the whole wait.
+    // the song was not yet `song` (waited for, when the step goes on in posted steps): 0 when
+    // the step held the UI thread for the whole wait.
     int TimerRunsWhileACoverComes(const std::function<void()>& step, const std::string& song) const
     {
         int runs = 0;
@@ -89,6 +90,7 @@ struct PlayerHost
         QObject::connect(&probe, &QTimer::timeout, [&] { runs += *coversPending > 0 && CurrentSoundId.Get() != song; });
         probe.start(20);
         step();
+        WaitUntil([&] { return CurrentSoundId.Get() == song; }, 15000);
         probe.stop();
         return runs;
     }
