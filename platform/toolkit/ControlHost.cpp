@@ -80,7 +80,19 @@ void ControlHost::PaintView(QPainter& painter, const ControlView& view, const QR
             painter.restore();
         }
     }
-    PaintChildren(painter, view, here.topLeft(), clip, dirty);
+    if (!view.PaintsChildren()) {
+        PaintChildren(painter, view, here.topLeft(), clip, dirty);
+        return;
+    }
+    auto& shown = const_cast<ControlView&>(view);
+    painter.save();
+    painter.setClipRect(clip);
+    painter.translate(here.topLeft());
+    shown.ShowChildren(painter, (clip & dirty.boundingRect()).translated(-here.topLeft()),
+                       [&](QPainter& p, const QRect& part) {
+                           PaintChildren(p, view, QPoint(0, 0), part & view.Rect(), QRegion(part));
+                       });
+    painter.restore();
 }
 
 ControlView* ControlHost::ViewIn(ControlView& view, const QPoint& at) const
