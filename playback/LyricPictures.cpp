@@ -13,9 +13,9 @@
 
 namespace {
 
-// A song's lines at the usual sizes take 30-60 KB each; a line of the longest kind at size 100
-// takes 1.4 MB. A picture larger than the whole budget is shown but not kept.
-constexpr std::size_t MostKeptBytes = 4 * 1024 * 1024;
+// A song's lines at the usual sizes take 30-60 KB each, so about twenty lines are kept; a
+// line of the longest kind at size 100 takes 1.4 MB and is shown but not kept.
+constexpr std::size_t MostKeptBytes = 1024 * 1024;
 // Lines asked for ahead and not yet rendered: only the newest few are still worth rendering.
 constexpr std::size_t MostWaitingAhead = 4;
 

@@ -29,6 +29,6 @@ QImage LyricLinePicture(const LyricLineLook& look);
 // and keeps it; returns at once. A picture kept already is not rendered again.
 void RenderLyricLineAhead(const LyricLineLook& look);
 
-// The bytes of the pictures kept now. The most recently used are kept up to a few megabytes, so
-// that lyrics of any length never make the program grow.
+// The bytes of the pictures kept now. The most recently used are kept up to a megabyte, so that
+// lyrics of any length never make the program grow.
 std::size_t KeptLyricPictureBytes();

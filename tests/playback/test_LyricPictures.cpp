@@ -50,12 +50,12 @@ TEST(LyricPictures, ALineRenderedAheadIsTheLineShown)
 }
 
 // Lyrics of any length never make the kept pictures grow: 40 lines of the longest kind
-// (200 bytes at size 40: 4040 x 45 pixels, 700 KB each; spaces, quick to draw) keep a few
-// megabytes.
+// (200 bytes at size 40: 4040 x 45 pixels, 700 KB each; spaces, quick to draw) keep a
+// megabyte at most.
 TEST(LyricPictures, KeptPicturesStayWithinAFewMegabytes)
 {
     for (int i = 0; i < 40; ++i)
         LyricLinePicture({std::string(198, ' ') + std::to_string(10 + i), 40, "黑体", Top, Bottom});
-    EXPECT_LE(KeptLyricPictureBytes(), 4u * 1024 * 1024);
+    EXPECT_LE(KeptLyricPictureBytes(), 1024u * 1024);
     EXPECT_GT(KeptLyricPictureBytes(), 0u);
 }
