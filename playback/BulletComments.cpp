@@ -171,7 +171,8 @@ void FetchBulletComments()
     RunOnUiThreadAndWait([&] {
         BulletWindow.Visible(true);
         const int width = BulletWindow.Width();
-        batch->strip.Create(BulletWindow, width + 10, 0, 99999, 300, true);
+        // The strip moves every 30 ms and changes only when a comment comes or goes.
+        batch->strip.Create(BulletWindow, width + 10, 0, 99999, 300, true, true);
         batch->strip.Left(width + 10);
         batch->strip.Redraw();
     });

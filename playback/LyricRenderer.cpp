@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include "platform/system/Iconv.h"
+#include "playback/LyricPictures.h"
 #include "playback/LyricsLineWindow.h"
 
 namespace {
@@ -105,7 +106,7 @@ void DrawLyricLine(WindowHandle window, int width, const std::string& text, int 
                    const std::string& fontName, std::uint32_t topColor, std::uint32_t bottomColor)
 {
     std::lock_guard lock(DrawingOrder);
-    ShowLyricImage(window, RenderLyricLine(text, size, fontName, topColor, bottomColor), width, false);
+    ShowLyricImage(window, LyricLinePicture({text, size, fontName, topColor, bottomColor}), width, false);
 }
 
 bool DrawLyricLineWhen(const std::function<bool()>& stillWanted, bool centre, WindowHandle window, int width,
@@ -115,6 +116,6 @@ bool DrawLyricLineWhen(const std::function<bool()>& stillWanted, bool centre, Wi
     std::lock_guard lock(DrawingOrder);
     if (!stillWanted())
         return false;
-    ShowLyricImage(window, RenderLyricLine(text, size, fontName, topColor, bottomColor), width, centre);
+    ShowLyricImage(window, LyricLinePicture({text, size, fontName, topColor, bottomColor}), width, centre);
     return true;
 }

@@ -23,9 +23,10 @@ int LyricLineWidth(std::size_t bytes, int size);
 QImage RenderLyricLine(const std::string& text, int size, const std::string& fontName,
                        std::uint32_t topColor, std::uint32_t bottomColor);
 
-// Renders the line and shows it in the lyrics window (any thread; calls are serialised
-// and reach the window in call order): the window becomes width x (size + 5) with its
-// position kept, everything but the letters and their shadow fully transparent.
+// Shows the line's picture (LyricLinePicture: rendered once, then kept) in the lyrics window
+// (any thread; calls are serialised and reach the window in call order): the window becomes
+// width x (size + 5) with its position kept, everything but the letters and their shadow fully
+// transparent.
 void DrawLyricLine(WindowHandle window, int width, const std::string& text, int size,
                    const std::string& fontName, std::uint32_t topColor, std::uint32_t bottomColor);
 

@@ -13,6 +13,7 @@
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/ReplaceFileAtomically.h"
 #include "playback/AudioEngine.h"
+#include "playback/LyricPictures.h"
 #include "playback/LyricRenderer.h"
 #include "playback/OverlayWindows.h"
 #include "playback/PlayState.h"
@@ -142,11 +143,21 @@ std::optional<std::string> ReadCacheFile(const std::string& path)
     return std::string(BytesToText(*bytes));
 }
 
-// Picks a line of the current song under the state lock and draws it.
+// The line is drawn into a picture as wide as its text: a title or line of any length from
+// outside is cut to what a screen can show (200 bytes are 3000 pixels at size 30).
+LyricLineLook LineLook(const std::string& text)
+{
+    constexpr std::size_t MostLineBytes = 200;
+    return {LeftWholeCharacters(text, MostLineBytes), LyricsFontSize.load(), "黑体", LyricTopColor, LyricBottomColor};
+}
+
+// Picks a line of the current song under the state lock and draws it; the line after it is
+// rendered meanwhile, so that its picture is ready when its second comes.
 template <class Choose> void ShowChosenLine(Choose choose)
 {
     const int second = PlaybackSecond();
     std::string text;
+    std::optional<std::string> next;
     unsigned long long song = 0;
     {
         std::lock_guard lock(StateLock);
@@ -156,9 +167,13 @@ template <class Choose> void ShowChosenLine(Choose choose)
         if (!k)
             return;
         text = State.lines[*k].text;
+        if (*k + 1 < State.lines.size())
+            next = State.lines[*k + 1].text;
         song = State.song;
     }
     ShowLyricLine(text, song);
+    if (next)
+        RenderLyricLineAhead(LineLook(*next));
 }
 
 } // namespace
@@ -195,13 +210,10 @@ unsigned long long LyricsSongSerial()
 
 void ShowLyricLine(const std::string& text, unsigned long long song)
 {
-    // The line is drawn into a picture as wide as its text: a title or line of any length from
-    // outside is cut to what a screen can show (200 bytes are 3000 pixels at size 30).
-    constexpr std::size_t MostLineBytes = 200;
-    const std::string shown = LeftWholeCharacters(text, MostLineBytes);
-    const int size = LyricsFontSize.load();
+    const LyricLineLook look = LineLook(text);
     DrawLyricLineWhen([song] { return LyricsOn.load() == 1 && SongIsCurrent(song); }, true, LyricsHwnd.load(),
-                      LyricLineWidth(shown.size(), size), shown, size, "黑体", LyricTopColor, LyricBottomColor);
+                      LyricLineWidth(look.text.size(), look.size), look.text, look.size, look.fontName,
+                      look.topColor, look.bottomColor);
 }
 
 void BeginLyricsForSong(const std::string& title)
@@ -247,12 +259,17 @@ void FetchLyrics()
             return;
         if (fromService)
             SaveLyricsFile(songName, *lyricText);
+        std::optional<std::string> first;
         {
             std::lock_guard lock(StateLock);
             State.lines = std::move(lines);
             State.linesSong = song;
+            if (!State.lines.empty())
+                first = State.lines.front().text;
         }
         ShowLyricLine(title, song);
+        if (first)
+            RenderLyricLineAhead(LineLook(*first));
         LyricsLoaded = 1;
     });
 }

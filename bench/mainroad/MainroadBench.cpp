@@ -2,11 +2,15 @@
 //  (1) process launch to the main window's first paint, next to the floor program (median of 7);
 //  (2) station start to first audio, less the waits the program prescribes on that path;
 //  (3) CPU seconds and peak RSS over 60 s of a playing station;
-//  (4) the same station with 120 bullet comments scrolling and the desktop lyrics on.
+//  (4) the same station with 120 bullet comments scrolling and the desktop lyrics on;
+//  (5) on that station, a song change with 120 comments: CPU and threads created.
+// On X, each CPU row has the X server's and the compositor's CPU over the same seconds beside
+// the program's: what the program makes the display do is its cost too.
 // Each station runs in a process of its own with a fresh settings folder, so one run's lyrics
 // cache or settings never shape the other's. Everything runs twice: on Qt's offscreen platform,
 // and on an X server of the bench's own (Xvfb) with a compositor (xcompmgr) on QT_QPA_PLATFORM=xcb.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include <dlfcn.h>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,6 +45,7 @@
 #include "platform/toolkit/HostWindow.h"
 #include "platform/toolkit/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
+#include "playback/Player.h"
 #include "playback/PlaySources.h"
 #include "playback/PlayState.h"
 #include "playback/OverlayWindows.h"
@@ -49,6 +57,21 @@
 #include "tools/fake-service/FakeMusicApi.h"
 #include "tools/fake-service/FakeService.h"
 
+// Every thread the process starts passes here, whoever starts it (the program's workers, Qt's,
+// curl's, SDL's): a song change's cost includes the threads it makes.
+namespace {
+std::atomic<int> ThreadsCreated{0};
+} // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*),
+                              void* argument)
+{
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    ++ThreadsCreated;
+    return next(thread, attributes, body, argument);
+}
+
 namespace {
 
 // The waits on the path from a station start to the first song's audio: the start's 100 ms
@@ -57,6 +80,13 @@ constexpr double PrescribedWaitsMs = 1300;
 
 // The overlay run's screenful of bullet comments.
 constexpr int OverlayBulletCount = 120;
+
+// A song change is measured over this long from the next command: the new song's start, its
+// comments two seconds in (and their fetch's two-second wait), their layout and avatars.
+constexpr int SongChangeSeconds = 8;
+
+// Names the X server's and the compositor's processes to a station probe.
+constexpr const char* DisplayPidsVariable = "MAINROAD_DISPLAY_PIDS";
 
 // The environment with the folders of a fresh sandbox.
 QProcessEnvironment InFreshSandbox(QProcessEnvironment environment)
@@ -103,11 +133,93 @@ double CpuSeconds()
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU seconds another process has used so far, from /proc/<pid>/stat; -1 when it cannot be read.
+double ProcessCpuSeconds(long long pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (pid <= 0 || !std::getline(file, stat))
+        return -1;
+    // The name in parentheses may hold spaces: the fields are counted after its closing one.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::vector<std::string> fields;
+    std::size_t at = close + 2;
+    while (at < stat.size() && fields.size() < 13) {
+        const auto end = stat.find(' ', at);
+        fields.push_back(stat.substr(at, end - at));
+        at = end == std::string::npos ? stat.size() : end + 1;
+    }
+    if (fields.size() < 13)
+        return -1;
+    // Fields 14 and 15 of the line (utime, stime), the 12th and 13th after the name.
+    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The display's processes named by the parent (none on the offscreen platform).
+struct DisplayPids {
+    long long server = 0;
+    long long compositor = 0;
+};
+
+DisplayPids DisplayPidsOfParent()
+{
+    DisplayPids pids;
+    if (const char* named = getenv(DisplayPidsVariable))
+        std::sscanf(named, "%lld,%lld", &pids.server, &pids.compositor);
+    return pids;
+}
+
+// CPU shares over one measured span: the program's, the X server's and the compositor's, in
+// percent of one core (-1: not measured).
+struct CpuShares {
+    double program = -1;
+    double server = -1;
+    double compositor = -1;
+};
+
+// Takes the three CPU figures at the start of a span and gives their shares at its end.
+class CpuSpan {
+public:
+    explicit CpuSpan(DisplayPids pids) : m_pids(pids) { Restart(); }
+    void Restart()
+    {
+        m_clock.start();
+        m_program = CpuSeconds();
+        m_server = ProcessCpuSeconds(m_pids.server);
+        m_compositor = ProcessCpuSeconds(m_pids.compositor);
+    }
+    CpuShares Shares() const
+    {
+        const double seconds = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+        auto share = [&](double before, double now) {
+            return before < 0 || now < 0 || seconds <= 0 ? -1 : (now - before) / seconds * 100.0;
+        };
+        return {share(m_program, CpuSeconds()), share(m_server, ProcessCpuSeconds(m_pids.server)),
+                share(m_compositor, ProcessCpuSeconds(m_pids.compositor))};
+    }
+    // CPU seconds of the program since the start.
+    double ProgramSeconds() const { return CpuSeconds() - m_program; }
+
+private:
+    DisplayPids m_pids;
+    QElapsedTimer m_clock;
+    double m_program = 0;
+    double m_server = -1;
+    double m_compositor = -1;
+};
+
 // What one station run measured.
 struct StationRun {
     double firstAudioMs = -1;
-    double cpuShare = -1;
+    CpuShares cpu;
     double peakMb = -1;
+    // The song change of an overlaid run: its CPU shares over the span, its program CPU
+    // seconds and the threads it created.
+    CpuShares changeCpu;
+    double changeCpuMs = -1;
+    double changeThreads = -1;
 };
 
 // The fake's station songs are mostly 10 s long, so that tests play through lists quickly;
@@ -152,19 +264,38 @@ int StationProbe(FakeService& fake, bool overlays, int seconds)
     Pump([&] { return heard; }, 10000);
     poll.stop();
 
-    const double cpu0 = CpuSeconds();
-    QEventLoop idle;
-    QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
-    idle.exec();
-    const double cpu = CpuSeconds() - cpu0;
-    std::printf("first=%.3f cpu=%.4f peak=%.3f\n", firstAudioMs, cpu / seconds * 100.0, PeakRssMb());
+    auto idle = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    CpuSpan span(DisplayPidsOfParent());
+    idle(seconds * 1000);
+    const CpuShares steady = span.Shares();
+    std::printf("first=%.3f cpu=%.4f xcpu=%.4f ccpu=%.4f\n", firstAudioMs, steady.program, steady.server,
+                steady.compositor);
+    if (overlays) {
+        // A song change with its comments, once the steady figures are in.
+        const int threadsBefore = ThreadsCreated.load();
+        span.Restart();
+        StartNextSongThread();
+        idle(SongChangeSeconds * 1000);
+        const CpuShares change = span.Shares();
+        std::printf("changecpu=%.4f changexcpu=%.4f changeccpu=%.4f changems=%.3f changethreads=%d\n",
+                    change.program, change.server, change.compositor, span.ProgramSeconds() * 1000.0,
+                    ThreadsCreated.load() - threadsBefore);
+    }
+    std::printf("peak=%.3f\n", PeakRssMb());
     std::fflush(stdout);
     std::_Exit(0);
 }
 
 double Field(const std::string& out, const std::string& name)
 {
-    const auto at = out.find(name + "=");
+    // A name at the start of the output or after a space: "cpu" is not the end of "xcpu".
+    auto at = out.find(name + "=");
+    while (at != std::string::npos && at > 0 && out[at - 1] != ' ' && out[at - 1] != '\n')
+        at = out.find(name + "=", at + 1);
     return at == std::string::npos ? -1 : std::stod(out.substr(at + name.size() + 1));
 }
 
@@ -177,7 +308,14 @@ StationRun RunStation(bool overlays, int seconds, const QProcessEnvironment& env
                   {QStringLiteral("--station-probe"), QString::number(overlays ? 1 : 0), QString::number(seconds)});
     process.waitForFinished((seconds + 60) * 1000);
     const std::string out = process.readAllStandardOutput().toStdString();
-    return {Field(out, "first"), Field(out, "cpu"), Field(out, "peak")};
+    StationRun run;
+    run.firstAudioMs = Field(out, "first");
+    run.cpu = {Field(out, "cpu"), Field(out, "xcpu"), Field(out, "ccpu")};
+    run.peakMb = Field(out, "peak");
+    run.changeCpu = {Field(out, "changecpu"), Field(out, "changexcpu"), Field(out, "changeccpu")};
+    run.changeCpuMs = Field(out, "changems");
+    run.changeThreads = Field(out, "changethreads");
+    return run;
 }
 
 
@@ -201,8 +339,11 @@ public:
         QByteArray number;
         QElapsedTimer timer;
         timer.start();
-        while (!number.contains('\n') && timer.elapsed() < 10000 && m_server.waitForReadyRead(1000))
+        // On a loaded machine the server may take more than a second to name its display.
+        while (!number.contains('\n') && timer.elapsed() < 10000 && m_server.state() == QProcess::Running) {
+            m_server.waitForReadyRead(500);
             number += m_server.readAllStandardOutput();
+        }
         if (!number.contains('\n'))
             return false;
         m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
@@ -213,6 +354,11 @@ public:
         return m_compositor.waitForStarted(5000);
     }
     QString Display() const { return m_display; }
+    // "server,compositor": the processes whose CPU the probes read.
+    QString Pids() const
+    {
+        return QString::number(m_server.processId()) + QLatin1Char(',') + QString::number(m_compositor.processId());
+    }
     void Stop()
     {
         for (QProcess* process : {&m_compositor, &m_server}) {
@@ -269,11 +415,27 @@ std::string Cell(double value, const char* format)
     return text;
 }
 
+// Shares of one core: the program's, and on X the server's and the compositor's beside it.
+std::string Shares(const CpuShares& cpu)
+{
+    std::string cell = Cell(cpu.program, "%.2f %%");
+    if (cpu.server >= 0 || cpu.compositor >= 0)
+        cell += " (X " + Cell(cpu.server, "%.2f") + ", comp " + Cell(cpu.compositor, "%.2f") + ")";
+    return cell;
+}
+
+CpuShares Less(const CpuShares& a, const CpuShares& b)
+{
+    auto less = [](double x, double y) { return x >= 0 && y >= 0 ? x - y : -1; };
+    return {less(a.program, b.program), less(a.server, b.server), less(a.compositor, b.compositor)};
+}
+
 void PrintTable(const std::vector<Platform>& platforms, const std::vector<Figures>& figures, int seconds)
 {
     const std::string over = std::to_string(seconds) + " s";
     std::printf("audio: SDL driver \"%s\"; station songs of 60 s; start-up: median of %d launches\n",
                 getenv("SDL_AUDIODRIVER"), StartupRuns);
+    std::printf("CPU in %% of one core: the program's, on X (the X server's, the compositor's) over the same span\n");
     std::printf("%-48s", "measure");
     for (const Platform& platform : platforms)
         std::printf(" | %-32s", platform.name.c_str());
@@ -293,14 +455,18 @@ void PrintTable(const std::vector<Platform>& platforms, const std::vector<Figure
         return Cell(f.plain.firstAudioMs >= 0 ? f.plain.firstAudioMs - PrescribedWaitsMs : -1, "%.1f ms") +
                " (" + Cell(f.plain.firstAudioMs, "%.1f") + " - " + Cell(PrescribedWaitsMs, "%.0f") + ")";
     }, "<= 100 ms");
-    row("CPU of a station, overlays off, " + over, [](const Figures& f) { return Cell(f.plain.cpuShare, "%.2f %%"); },
+    row("CPU of a station, overlays off, " + over, [](const Figures& f) { return Shares(f.plain.cpu); },
         "< 2 %");
     row("CPU with " + std::to_string(OverlayBulletCount) + " bullets and lyrics, " + over,
-        [](const Figures& f) { return Cell(f.overlaid.cpuShare, "%.2f %%"); }, "< 2 %");
-    row("  added by the overlays", [](const Figures& f) {
-        return Cell(f.plain.cpuShare >= 0 && f.overlaid.cpuShare >= 0 ? f.overlaid.cpuShare - f.plain.cpuShare : -1,
-                    "%.2f %%");
-    }, "< 1 %");
+        [](const Figures& f) { return Shares(f.overlaid.cpu); }, "< 2 % (+X < 4 %)");
+    row("  added by the overlays", [](const Figures& f) { return Shares(Less(f.overlaid.cpu, f.plain.cpu)); },
+        "< 1 %");
+    row("song change, " + std::to_string(OverlayBulletCount) + " comments, " + std::to_string(SongChangeSeconds) +
+            " s: CPU",
+        [](const Figures& f) { return Shares(f.overlaid.changeCpu); }, "-");
+    row("  its CPU time and threads created", [](const Figures& f) {
+        return Cell(f.overlaid.changeCpuMs, "%.0f ms") + ", " + Cell(f.overlaid.changeThreads, "%.0f threads");
+    }, "-");
     row("peak RSS, overlays off (fake service inside)", [](const Figures& f) { return Cell(f.plain.peakMb, "%.1f MB"); },
         "-");
     row("peak RSS, overlays on (fake service inside)",
@@ -338,6 +504,7 @@ int main(int argc, char** argv)
         platforms.push_back({"xcb, Xvfb + xcompmgr", QProcessEnvironment::systemEnvironment()});
         platforms.back().environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         platforms.back().environment.insert(QStringLiteral("DISPLAY"), x.Display());
+        platforms.back().environment.insert(QString::fromLatin1(DisplayPidsVariable), x.Pids());
     } else {
         std::fprintf(stderr, "mainroad_bench: no X server (Xvfb and xcompmgr wanted): offscreen only\n");
     }

@@ -80,7 +80,23 @@ void ControlHost::PaintView(QPainter& painter, const ControlView& view, const QR
             painter.restore();
         }
     }
-    PaintChildren(painter, view, here.topLeft(), clip, dirty);
+    if (!view.PaintsChildren()) {
+        PaintChildren(painter, view, here.topLeft(), clip, dirty);
+        return;
+    }
+    auto& shown = const_cast<ControlView&>(view);
+    painter.save();
+    painter.setClipRect(clip);
+    painter.translate(here.topLeft());
+    // Rectangle by rectangle: one copy across the bounding rectangle of a band's scattered
+    // bubbles goes through the painter's slow path for complex clips (and its thread pool).
+    const ControlView::ChildrenPainter draw = [&](QPainter& p, const QRect& part) {
+        PaintChildren(p, view, QPoint(0, 0), part & view.Rect(), QRegion(part));
+    };
+    for (const QRect& rect : dirty)
+        if (const QRect part = (clip & rect).translated(-here.topLeft()); !part.isEmpty())
+            shown.ShowChildren(painter, part, draw);
+    painter.restore();
 }
 
 ControlView* ControlHost::ViewIn(ControlView& view, const QPoint& at) const

@@ -159,6 +159,16 @@ void ControlView::EnableSubtree()
             child->EnableSubtree();
 }
 
+void ControlView::Repaint(const QRegion& region, std::initializer_list<QRect> covered)
+{
+    for (ControlView* v = m_parent; v; v = v->m_parent) {
+        const QPoint at = v->HostOffset();
+        for (const QRect& part : covered)
+            v->ChildrenChanged(part.translated(-at));
+    }
+    m_host->Update(region);
+}
+
 void ControlView::SetGeometry(const QRect& geometry)
 {
     if (geometry == m_geometry)
@@ -173,6 +183,7 @@ void ControlView::SetGeometry(const QRect& geometry)
     }
     // Only where it was and where it is now repaint, and only their shown parts.
     QRegion dirty = Ink();
+    const QRect before = HostRect();
     m_geometry = geometry;
     PlaceSlot();
     if (resized)
@@ -180,7 +191,7 @@ void ControlView::SetGeometry(const QRect& geometry)
     else
         m_parent->InkChanged();
     dirty += Ink();
-    m_host->Update(dirty);
+    Repaint(dirty, {before, HostRect()});
     if (resized)
         Resized();
     PlaceSubtree();
@@ -196,7 +207,7 @@ void ControlView::SetVisible(bool visible)
     if (m_parent)
         m_parent->InkChanged();
     dirty += Ink();
-    m_host->Update(dirty);
+    Repaint(dirty, {HostRect()});
     PlaceSubtree();
     if (m_hidden)
         m_host->Forget(*this, false);
@@ -217,18 +228,23 @@ bool ControlView::UnderMouse() const { return m_host->IsUnderMouse(*this); }
 void ControlView::Update()
 {
     if (m_parent)
-        m_host->Update(QRegion(ShownHostRect()));
+        Repaint(QRegion(ShownHostRect()), {HostRect()});
 }
 
 void ControlView::Update(const QRect& part)
 {
     if (m_parent)
-        m_host->Update(QRegion(part.translated(HostOffset()) & ShownHostRect()));
+        Repaint(QRegion(part.translated(HostOffset()) & ShownHostRect()), {part.translated(HostOffset())});
 }
 
 qreal ControlView::DevicePixelRatio() const { return m_host->Widget().devicePixelRatioF(); }
 
 void ControlView::Paint(QPainter&, const QRect&) {}
+
+void ControlView::ShowChildren(QPainter& painter, const QRect& dirty, const ChildrenPainter& drawChildren)
+{
+    drawChildren(painter, dirty);
+}
 
 bool ControlView::Mouse(MouseKind, const QPoint&, Qt::MouseButton, Qt::MouseButtons) { return false; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -73,6 +74,17 @@ public:
     virtual void Paint(QPainter& painter, const QRect& dirty);
     // Whether it draws anything of its own (a page draws only its children).
     virtual bool Paints() const { return true; }
+    // Paints its children for a view that keeps them as a picture: onto the painter (at the
+    // view's origin), the part given (local coordinates), as the host would paint them.
+    using ChildrenPainter = std::function<void(QPainter& painter, const QRect& part)>;
+    // Whether it paints its children itself (from a picture it keeps of them) instead of the host.
+    virtual bool PaintsChildren() const { return false; }
+    // Shows the dirty part of its children (local coordinates, the painter at its origin and
+    // clipped to it), with drawChildren where it has no picture of them.
+    virtual void ShowChildren(QPainter& painter, const QRect& dirty, const ChildrenPainter& drawChildren);
+    // Something inside it changed its looks in that rectangle (local coordinates, not clipped to
+    // what shows): told to every ancestor of the view that changed.
+    virtual void ChildrenChanged(const QRect&) {}
     // Whether its Paint draws only inside the dirty rectangle and leaves the painter's state as
     // it found it: the host then needs neither to clip it nor to save the painter for it.
     virtual bool PaintsWithin() const { return false; }
@@ -114,6 +126,9 @@ private:
     QRegion Ink() const;
     // Tells it and its children that their place changed.
     void PlaceSubtree();
+    // Repaints the region of the host, after telling the ancestors that what it covers
+    // (host coordinates, unclipped) looks different now.
+    void Repaint(const QRegion& region, std::initializer_list<QRect> covered);
     void EnableSubtree();
 
     ControlHost* m_host;
