@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "playback/LyricRenderer.h"
+#include "tests/support/LyricColours.h"
 
 namespace {
-
-constexpr std::uint32_t Top = 0x00FEE3;
-constexpr std::uint32_t Bottom = 0x00B133;
 
 QImage Fresh(const LyricLineLook& look)
 {
@@ -24,13 +22,13 @@ QImage Fresh(const LyricLineLook& look)
 TEST(LyricPictures, EachLookHasAPictureOfItsOwn)
 {
     const std::vector<LyricLineLook> looks = {
-        {"一二三四", 30, "黑体", Top, Bottom},
-        {"一二三五", 30, "黑体", Top, Bottom},
-        {"一二三四", 36, "黑体", Top, Bottom},
-        {"一二三四", 30, "NoSuchFamilyAnywhere", Top, Bottom},
-        {"一二三四", 30, "黑体", 0x0000FF, Bottom},
-        {"一二三四", 30, "黑体", Top, 0xFF0000},
-        {"", 50, "黑体", Top, Bottom},
+        {"一二三四", 30, "黑体", LyricTopColour, LyricBottomColour},
+        {"一二三五", 30, "黑体", LyricTopColour, LyricBottomColour},
+        {"一二三四", 36, "黑体", LyricTopColour, LyricBottomColour},
+        {"一二三四", 30, "NoSuchFamilyAnywhere", LyricTopColour, LyricBottomColour},
+        {"一二三四", 30, "黑体", 0x0000FF, LyricBottomColour},
+        {"一二三四", 30, "黑体", LyricTopColour, 0xFF0000},
+        {"", 50, "黑体", LyricTopColour, LyricBottomColour},
     };
     for (int round = 0; round < 2; ++round)
         for (const LyricLineLook& look : looks) {
@@ -43,7 +41,7 @@ TEST(LyricPictures, EachLookHasAPictureOfItsOwn)
 TEST(LyricPictures, ALineRenderedAheadIsTheLineShown)
 {
     for (int i = 0; i < 6; ++i) {
-        const LyricLineLook look{"我们走过的日子" + std::to_string(i), 30, "黑体", Top, Bottom};
+        const LyricLineLook look{"我们走过的日子" + std::to_string(i), 30, "黑体", LyricTopColour, LyricBottomColour};
         RenderLyricLineAhead(look);
         EXPECT_EQ(LyricLinePicture(look), Fresh(look)) << i;
     }
@@ -55,7 +53,7 @@ TEST(LyricPictures, ALineRenderedAheadIsTheLineShown)
 TEST(LyricPictures, KeptPicturesStayWithinAFewMegabytes)
 {
     for (int i = 0; i < 40; ++i)
-        LyricLinePicture({std::string(198, ' ') + std::to_string(10 + i), 40, "黑体", Top, Bottom});
+        LyricLinePicture({std::string(198, ' ') + std::to_string(10 + i), 40, "黑体", LyricTopColour, LyricBottomColour});
     EXPECT_LE(KeptLyricPictureBytes(), 1024u * 1024);
     EXPECT_GT(KeptLyricPictureBytes(), 0u);
 }

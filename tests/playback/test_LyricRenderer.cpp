@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "playback/LyricsLineWindow.h"
+#include "tests/support/LyricColours.h"
 #include "tests/support/Wait.h"
 
 namespace {
-
-constexpr std::uint32_t Top = 0x00FEE3;    // RGB 227, 254, 0
-constexpr std::uint32_t Bottom = 0x00B133; // RGB 51, 177, 0
 
 int Distance(QRgb a, QColor b)
 {
@@ -30,30 +28,30 @@ bool FullyTransparent(const QImage& image)
 
 TEST(LyricRenderer, ColorWithAlphaSwapsRedAndBlue)
 {
-    EXPECT_EQ(ColorWithAlpha(Top, 255), 0xFFE3FE00u);
-    EXPECT_EQ(ColorWithAlpha(Bottom, 255), 0xFF33B100u);
+    EXPECT_EQ(ColorWithAlpha(LyricTopColour, 255), 0xFFE3FE00u);
+    EXPECT_EQ(ColorWithAlpha(LyricBottomColour, 255), 0xFF33B100u);
     EXPECT_EQ(ColorWithAlpha(0, 50), 0x32000000u);
     EXPECT_EQ(ColorWithAlpha(0x123456, 155), 0x9B563412u);
 }
 
 TEST(LyricRenderer, SurfaceSizeFollowsTheByteLength)
 {
-    const QImage line = RenderLyricLine("一二三四五六七八九十", 30, "黑体", Top, Bottom);
+    const QImage line = RenderLyricLine("一二三四五六七八九十", 30, "黑体", LyricTopColour, LyricBottomColour);
     EXPECT_EQ(line.size(), QSize(330, 35));
     EXPECT_FALSE(FullyTransparent(line));
-    EXPECT_EQ(RenderLyricLine("abcdef", 30, "黑体", Top, Bottom).width(), 120);
-    EXPECT_EQ(RenderLyricLine("abc", 30, "黑体", Top, Bottom).width(), 75);  // 1.5 em + 1 em, cut
-    const QImage empty = RenderLyricLine("", 50, "黑体", Top, Bottom);
+    EXPECT_EQ(RenderLyricLine("abcdef", 30, "黑体", LyricTopColour, LyricBottomColour).width(), 120);
+    EXPECT_EQ(RenderLyricLine("abc", 30, "黑体", LyricTopColour, LyricBottomColour).width(), 75);  // 1.5 em + 1 em, cut
+    const QImage empty = RenderLyricLine("", 50, "黑体", LyricTopColour, LyricBottomColour);
     EXPECT_EQ(empty.size(), QSize(50, 55));
     EXPECT_TRUE(FullyTransparent(empty));
     // A family nobody has still draws with the stand-ins.
-    EXPECT_FALSE(FullyTransparent(RenderLyricLine("国", 30, "NoSuchFamilyAnywhere", Top, Bottom)));
+    EXPECT_FALSE(FullyTransparent(RenderLyricLine("国", 30, "NoSuchFamilyAnywhere", LyricTopColour, LyricBottomColour)));
 }
 
 TEST(LyricRenderer, GradientFillOutlineAndShadow)
 {
     const int size = 80;
-    const QImage line = RenderLyricLine("国", size, "黑体", Top, Bottom);
+    const QImage line = RenderLyricLine("国", size, "黑体", LyricTopColour, LyricBottomColour);
     // The fill: opaque, bright pixels (the outline is black at alpha 155). Their colour runs
     // from the top colour at the top of the glyph to the bottom colour at its bottom.
     int topFill = -1, bottomFill = -1;
@@ -130,9 +128,9 @@ TEST(LyricRenderer, DrawLyricLineResizesTheWindowAndKeepsItsPlace)
     LyricsLineWindow window;
     const WindowHandle handle = RegisterWindowHandle(&window);
     window.move(50, 700);
-    DrawLyricLine(handle, 50, "", 50, "黑体", Top, Bottom);
+    DrawLyricLine(handle, 50, "", 50, "黑体", LyricTopColour, LyricBottomColour);
     ASSERT_TRUE(WaitUntil([&] { return window.isVisible() && window.size() == QSize(50, 55); }));
-    DrawLyricLine(handle, 330, "一二三四五六七八九十", 30, "黑体", Top, Bottom);
+    DrawLyricLine(handle, 330, "一二三四五六七八九十", 30, "黑体", LyricTopColour, LyricBottomColour);
     ASSERT_TRUE(WaitUntil([&] { return window.size() == QSize(330, 35); }));
     EXPECT_EQ(window.pos(), QPoint(50, 700));
     EXPECT_EQ(window.Line().size(), QSize(330, 35));

@@ -303,7 +303,9 @@ TEST_F(ListPageTest, ARowIsReadWholeWhileALoaderRefillsTheList)
     });
     int mixed = 0;
     int read = 0;
-    for (int k = 0; k < 50000; ++k) {
+    // At least 50,000 reads, and on until some found a row: on a loaded machine the loader can
+    // hold the list empty through many of them (bounded all the same).
+    for (int k = 0; (k < 50000 || read < 1000) && k < 2000000; ++k) {
         const SongRow row = ReadSongRow(SongList, 1);
         if (row.songId.empty())
             continue; // between the clearing and the new row

@@ -18,15 +18,11 @@
 #include "platform/system/ReplaceFileAtomically.h"
 #include "shell/Settings.h"
 #include "tests/support/Wait.h"
+#include "tests/support/Utf8Literal.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Utf8(const char8_t* text)
-{
-    return reinterpret_cast<const char*>(text);
-}
 
 std::string FileBytes(const fs::path& path)
 {

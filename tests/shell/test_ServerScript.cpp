@@ -36,6 +36,7 @@
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MessageBoxAnswer.h"
 #include "tests/support/Wait.h"
+#include "tests/support/Utf8Literal.h"
 
 // Stands in for the desktop's browser: records what the program asks it to open.
 class UrlRecorder : public QObject
@@ -48,12 +49,6 @@ public slots:
 };
 
 namespace {
-
-// The fake speaks UTF-8.
-std::string Utf8(const char8_t* text)
-{
-    return reinterpret_cast<const char*>(text);
-}
 
 const char* const DesktopAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 const char* const SongInfoAgent = "Mozilla/5.0 (compatible; MSIE 9.2; Windows NT 6.6)";

@@ -18,14 +18,14 @@
 
 namespace {
 
-const QString ProgramPath = QStringLiteral(LUMO_TEST_BINARY_DIR "/app/lumo");
+const QString LumoPath = QStringLiteral(LUMO_TEST_BINARY_DIR "/app/lumo");
 
 // Runs the program to its end (bounded) and gives its exit code, -1 when it had to be killed.
 int RunProgramToEnd()
 {
     QProcess second;
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(ProgramPath, {});
+    second.start(LumoPath, {});
     bool ended = false;
     // Pump while waiting: the activation reaches this process through its event loop.
     WaitUntil([&] { return ended = second.waitForFinished(10) || second.state() == QProcess::NotRunning; }, 15000);
@@ -64,7 +64,7 @@ TEST(SingleInstance, StartAfterTheFirstEndedComesUpNormally)
     for (int signal : {SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal);
         QProcess first;
-        first.start(ProgramPath, {});
+        first.start(LumoPath, {});
         ASSERT_TRUE(first.waitForStarted());
         ASSERT_TRUE(WaitUntil(Listening, 10000));
         // It runs: a further start gives way to it.
@@ -75,7 +75,7 @@ TEST(SingleInstance, StartAfterTheFirstEndedComesUpNormally)
         ASSERT_FALSE(Listening());
 
         QProcess next;
-        next.start(ProgramPath, {});
+        next.start(LumoPath, {});
         ASSERT_TRUE(next.waitForStarted());
         // It took the lock and listens in place of the dead copy, and a further start gives way to it.
         EXPECT_TRUE(WaitUntil(Listening, 10000));
