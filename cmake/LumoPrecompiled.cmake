@@ -27,3 +27,13 @@ function(lumo_precompile target)
     endif()
   endif()
 endfunction()
+
+# lumo_unity(<target>): the target's sources compiled eight at a time. Most of what each file
+# costs is the standard library's and Qt's headers, parsed once per batch instead of once per
+# file. A file's own helpers therefore carry names of their own within their folder.
+option(LUMO_UNITY "Compile the program's libraries eight files at a time" ON)
+function(lumo_unity target)
+  if(LUMO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
