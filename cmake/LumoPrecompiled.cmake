@@ -1,12 +1,12 @@
 # Precompiled headers: the standard library and Qt make up most of what each source
-# parses, and a two-core CI machine parses them again for every file. Each folder
-# library gets one of its own (GCC only takes a header built with the same flags, and
-# the folders differ: GB18030 literals, SDL's flags, the sanitizers). Measured per file
-# (user + system CPU): a toolkit source 9.2 s -> 7.1 s, a system source 9.6 s -> 10.0 s;
-# loading the large header costs system time, so it pays where Qt's headers are most of
-# the work. A header that does not fit is skipped by GCC (-Winvalid-pch says so), never
-# used wrongly: the build stays correct, only slower.
-option(LUMO_PCH "Precompile the standard library and Qt headers" ON)
+# parses. Each folder library would get one of its own (GCC only takes a header built with
+# the same flags, and the folders differ: GB18030 literals, SDL's flags, the sanitizers).
+# Off by default since the libraries are compiled eight files at a time (lumo_unity below):
+# a batch parses the headers once anyway, and building the seven headers cost more than they
+# saved (the program's libraries: 177 s of CPU without them, 268 s with them, measured side by
+# side). A header that does not fit is skipped by GCC (-Winvalid-pch says so), never used
+# wrongly: the build stays correct, only slower.
+option(LUMO_PCH "Precompile the standard library and Qt headers" OFF)
 
 set(lumo_pch_std
   <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
