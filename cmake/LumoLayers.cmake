@@ -78,6 +78,7 @@ endfunction()
 lumo_unit_sources(lumo_core_sources ${LUMO_CORE_UNITS})
 lumo_unit_sources(lumo_state_sources ${LUMO_STATE_UNITS})
 add_library(core STATIC ${lumo_core_sources})
+lumo_unity(core)
 target_include_directories(core PUBLIC "${PROJECT_SOURCE_DIR}")
 # Qt Core for the units that convert text through QString (ID3's UTF-16); OpenSSL for the hashes.
 target_link_libraries(core PUBLIC Qt6::Core nlohmann_json::nlohmann_json OpenSSL::Crypto)

@@ -138,7 +138,7 @@ private:
     bool m_started = false;
 };
 
-PictureStore& Store()
+PictureStore& LyricPictureStore()
 {
     static PictureStore* store = new PictureStore; // never destroyed: its thread lives to the end
     return *store;
@@ -148,15 +148,15 @@ PictureStore& Store()
 
 QImage LyricLinePicture(const LyricLineLook& look)
 {
-    return Store().Picture(look);
+    return LyricPictureStore().Picture(look);
 }
 
 void RenderLyricLineAhead(const LyricLineLook& look)
 {
-    Store().Ahead(look);
+    LyricPictureStore().Ahead(look);
 }
 
 std::size_t KeptLyricPictureBytes()
 {
-    return Store().Bytes();
+    return LyricPictureStore().Bytes();
 }

@@ -36,7 +36,6 @@ namespace {
 
 constexpr int ToastWidth = 260;
 constexpr int ToastHeight = 80;
-constexpr Argb White = 0xFFFFFFFF;
 
 LyricsLineWindow* LyricsWindow = nullptr;
 
@@ -101,7 +100,7 @@ void BuildOverlayWindows()
     // The band along the top: transparent, above everything, clicks pass through.
     BulletHwnd = CreateHostWindow({.y = 1, .width = screenWidth - 300, .height = 150, .toolWindow = true,
                                    .topmost = true});
-    BulletWindow.BindWindow(BulletHwnd, {.captionbtn = 0, .crbackground = White, .alp = 0, .rectround = 20,
+    BulletWindow.BindWindow(BulletHwnd, {.captionbtn = 0, .crbackground = OpaqueWhite, .alp = 0, .rectround = 20,
                                          .dragByBackground = false});
     MakeBandClickThrough(BulletHwnd);
     BulletWindow.Show();
@@ -114,7 +113,7 @@ void BuildOverlayWindows()
     // The tip: just off the right edge, hidden between animations; it can be dragged.
     ToastHwnd = CreateHostWindow({.x = screenWidth, .y = ToastTop.load(), .width = ToastWidth,
                                   .height = ToastHeight, .toolWindow = true, .topmost = true});
-    ToastWindow.BindWindow(ToastHwnd, {.captionbtn = 0, .crbackground = White, .rectround = 20,
+    ToastWindow.BindWindow(ToastHwnd, {.captionbtn = 0, .crbackground = OpaqueWhite, .rectround = 20,
                                        .dragByBackground = true});
     if (QWidget* tip = WidgetOfHandle(ToastHwnd))
         tip->setAttribute(Qt::WA_ShowWithoutActivating);

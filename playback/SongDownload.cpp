@@ -48,7 +48,7 @@ struct StatusStore
 };
 
 // Never destroyed: a transfer thread may still report while the process ends.
-StatusStore& Store()
+StatusStore& DownloadStatusStore()
 {
     static StatusStore* store = new StatusStore;
     return *store;
@@ -169,7 +169,7 @@ int AskForNewName(const DownloadTaskHandle& task)
 
 int OnDownloadEvent(int event, const DownloadTaskHandle& task, long long value, unsigned long long generation)
 {
-    StatusStore& store = Store();
+    StatusStore& store = DownloadStatusStore();
     std::unique_lock guard(store.lock);
     if (store.generation != generation) {
         // A transfer that was replaced leaves nothing behind.
@@ -204,7 +204,7 @@ int OnDownloadEvent(int event, const DownloadTaskHandle& task, long long value, 
 // Keeps the speed and the bytes done current while the transfer runs.
 void MonitorDownload(unsigned long long generation)
 {
-    StatusStore& store = Store();
+    StatusStore& store = DownloadStatusStore();
     for (;;) {
         {
             std::lock_guard guard(store.lock);
@@ -286,7 +286,7 @@ void DownloadTask::Start(const std::string& url, const std::filesystem::path& ta
 {
     unsigned long long generation = 0;
     {
-        StatusStore& store = Store();
+        StatusStore& store = DownloadStatusStore();
         std::lock_guard guard(store.lock);
         generation = ++store.generation;
         store.status = DownloadStatus{1, {}, 0, 0, 0};
@@ -308,14 +308,14 @@ void DownloadTask::Start(const std::string& url, const std::filesystem::path& ta
 
 DownloadStatus DownloadTask::GetStatus() const
 {
-    StatusStore& store = Store();
+    StatusStore& store = DownloadStatusStore();
     std::lock_guard guard(store.lock);
     return store.status;
 }
 
 bool DownloadTask::Running() const
 {
-    StatusStore& store = Store();
+    StatusStore& store = DownloadStatusStore();
     std::lock_guard guard(store.lock);
     return store.running;
 }

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr Argb White = 0xFFFFFFFF;
 
 void BuildTabs(Page& page)
 {
@@ -31,7 +30,7 @@ void BuildTabs(Page& page)
 void BuildAccountPanel(Page& page)
 {
     GroupBoxStyle box;
-    box.crBackground = White;
+    box.crBackground = OpaqueWhite;
     box.rdBorder = 10;
     AccountPanel.Create(page, 0, 40, page.Width(), 36, {}, box);
     AccountPanel.Visible(false);
@@ -55,7 +54,7 @@ void BuildSongListBox(ListBox& list, Page& page, int x, int y, int width, int he
 void BuildLoginPanel(Page& page)
 {
     GroupBoxStyle box;
-    box.crBackground = White;
+    box.crBackground = OpaqueWhite;
     box.szBorder = 0;
     box.rdBorder = 25;
     LoginPanel.Create(page, 85, 65, 200, 150, "账号登陆", box);

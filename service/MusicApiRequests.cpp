@@ -51,7 +51,7 @@ std::string Send(const ApiCall& call)
     return Utf8ToGbkText(reply);
 }
 
-std::string Page(int page)
+std::string PageNumberText(int page)
 {
     return std::to_string(page);
 }
@@ -86,7 +86,7 @@ std::string RequestChannelPlaylist(const std::string& channelId)
 
 std::string RequestHotRecommendation(int page)
 {
-    return Send({Host::Api, 0, "/sound/hot?page=" + Page(page), "", CookieWay::None});
+    return Send({Host::Api, 0, "/sound/hot?page=" + PageNumberText(page), "", CookieWay::None});
 }
 
 std::string RequestBulletComments(const std::string& soundId)
@@ -125,7 +125,7 @@ std::string RequestUserInfo()
 
 std::string RequestLikesPage(int page)
 {
-    return Send({Host::Api, 1, "/player/likes", "limit=20&v=9&page=" + Page(page), CookieWay::LoginSent});
+    return Send({Host::Api, 1, "/player/likes", "limit=20&v=9&page=" + PageNumberText(page), CookieWay::LoginSent});
 }
 
 std::string RequestLike(const std::string& songId)
@@ -142,13 +142,13 @@ std::string RequestUploaderSongs(const std::string& uploaderId, int page)
 {
     if (!IsDecimalId(uploaderId))
         return "";
-    return Send({Host::Api, 0, "/user/sound?user_id=" + uploaderId + "&order=new&page=" + Page(page), "",
+    return Send({Host::Api, 0, "/user/sound?user_id=" + uploaderId + "&order=new&page=" + PageNumberText(page), "",
                  CookieWay::LoginSent});
 }
 
 std::string RequestSearch(const std::string& keyword, int page)
 {
-    return Send({Host::Api, 0, "/sound/search?keyword=" + EncodeKeyword(keyword) + "&page=" + Page(page), "",
+    return Send({Host::Api, 0, "/sound/search?keyword=" + EncodeKeyword(keyword) + "&page=" + PageNumberText(page), "",
                  CookieWay::LoginSent});
 }
 

@@ -18,7 +18,7 @@ ThunderButton SubmitRegisterButton;
 
 namespace {
 
-std::atomic<unsigned> opening{0};
+std::atomic<unsigned> g_windowOpenings{0};
 
 WindowHandle MakeHostWindow()
 {
@@ -37,7 +37,7 @@ WindowHandle MakeHostWindow()
 
 WindowHandle BuildRegisterWindow(const std::function<void()>& onSendCode, const std::function<void()>& onSubmit)
 {
-    ++opening;
+    ++g_windowOpenings;
     const WindowHandle window = MakeHostWindow();
     WindowAttributes attributes;
     attributes.background = BackgroundImage.Get();
@@ -76,7 +76,7 @@ bool RegisterWindowOpen()
 
 unsigned RegisterWindowOpening()
 {
-    return opening.load();
+    return g_windowOpenings.load();
 }
 
 bool UpdateRegisterWindow(unsigned openingOfWorker, const std::function<void()>& change)
@@ -84,7 +84,7 @@ bool UpdateRegisterWindow(unsigned openingOfWorker, const std::function<void()>&
     bool ran = false;
     // On the UI thread, where openings happen, so no new window can come between test and change.
     RunOnUiThreadAndWait([&] {
-        if (openingOfWorker != opening.load() || !RegisterWindowOpen())
+        if (openingOfWorker != g_windowOpenings.load() || !RegisterWindowOpen())
             return;
         change();
         ran = true;

@@ -22,13 +22,12 @@
 
 namespace {
 
-constexpr Argb White = 0xFFFFFFFF;
 constexpr Argb Black = 0xFF000000;
 
 // Ring colours of the round pictures that react to the mouse: white, blue on hover.
 void CreateRoundButton(NewObj& control, ToolkitParent parent, int x, int y, int size, const std::string& picture)
 {
-    control.Create(parent, x, y, size, size, picture, White, ToArgb(0xFF8800), White);
+    control.Create(parent, x, y, size, size, picture, OpaqueWhite, ToArgb(0xFF8800), OpaqueWhite);
 }
 
 LabelStyle CentredBlack()
@@ -51,7 +50,7 @@ void BuildHotListTabs()
     MainPages[2].Create(MainWindow, 0, 65, windowWidth, windowHeight + 55, false);
 
     GroupBoxStyle panel;
-    panel.crBackground = White;
+    panel.crBackground = OpaqueWhite;
     panel.rdBorder = 10;
     panel.szBorder = 0;
     PlayerPanel.Create(MainWindow, 0, 0, 0, 70, {}, panel);
@@ -123,7 +122,7 @@ void BuildInfoPanel()
     box.rdBorder = 10;
     InfoPanel.Create(MainPages[2], 5, 1, MainPages[2].Width() - 20, 305, "「lumo流萤」", box);
 
-    InfoCover.Create(InfoPanel, 25, 22, 80, 80, ProgramIconPicture(), White, White, White);
+    InfoCover.Create(InfoPanel, 25, 22, 80, 80, ProgramIconPicture(), OpaqueWhite, OpaqueWhite, OpaqueWhite);
 
     LabelStyle title = CentredBlack();
     title.crShadow = ToArgb(0x808080);

@@ -80,7 +80,7 @@ AudioHandle OpenMemory(std::vector<std::uint8_t> bytes)
     return Register(AudioStream::Open(std::make_unique<MemorySource>(std::move(bytes)), false));
 }
 
-bool OpenDevice(int device, int frequency)
+bool OpenDeviceOnce(int device, int frequency)
 {
     std::lock_guard lock(g_mutex);
     if (g_initialised)
@@ -98,7 +98,7 @@ namespace AudioLibrary {
 bool Init(int device, int frequency, int, std::int64_t)
 {
     AwaitOpening();
-    return OpenDevice(device, frequency);
+    return OpenDeviceOnce(device, frequency);
 }
 
 void InitInBackground(int device, int frequency)
@@ -106,7 +106,7 @@ void InitInBackground(int device, int frequency)
     std::lock_guard lock(g_openingMutex);
     if (g_opening.valid() && g_opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return; // one opening at a time
-    g_opening = std::async(std::launch::async, OpenDevice, device, frequency).share();
+    g_opening = std::async(std::launch::async, OpenDeviceOnce, device, frequency).share();
 }
 
 bool Free()

@@ -16,7 +16,7 @@ constexpr Uint16 DeviceFrames = 512;
 
 // Never destroyed: the device's thread may still be mixing while the process exits.
 std::mutex& g_mixMutex = *new std::mutex; // held while mixing: streams leave the mix only between callbacks
-std::vector<std::shared_ptr<AudioStream>>& g_streams = *new std::vector<std::shared_ptr<AudioStream>>;
+std::vector<std::shared_ptr<AudioStream>>& g_mixedStreams = *new std::vector<std::shared_ptr<AudioStream>>;
 std::vector<std::int32_t>& g_mix = *new std::vector<std::int32_t>;
 SDL_AudioDeviceID g_device = 0;
 int g_rate = 0;
@@ -26,7 +26,7 @@ void Mix(void*, Uint8* out, int length)
     int frames = length / 4;
     std::lock_guard lock(g_mixMutex);
     g_mix.assign(static_cast<std::size_t>(frames) * 2, 0);
-    for (const auto& stream : g_streams)
+    for (const auto& stream : g_mixedStreams)
         stream->MixInto(g_mix.data(), frames, g_rate);
     auto* samples = reinterpret_cast<std::int16_t*>(out);
     for (std::size_t i = 0; i < g_mix.size(); ++i)
@@ -90,20 +90,20 @@ void Close()
         g_device = 0;
     }
     std::lock_guard lock(g_mixMutex);
-    g_streams.clear();
+    g_mixedStreams.clear();
     g_rate = 0;
 }
 
 void Add(std::shared_ptr<AudioStream> stream)
 {
     std::lock_guard lock(g_mixMutex);
-    g_streams.push_back(std::move(stream));
+    g_mixedStreams.push_back(std::move(stream));
 }
 
 void Remove(const AudioStream* stream)
 {
     std::lock_guard lock(g_mixMutex);
-    std::erase_if(g_streams, [&](const auto& s) { return s.get() == stream; });
+    std::erase_if(g_mixedStreams, [&](const auto& s) { return s.get() == stream; });
 }
 
 int Rate()

@@ -10,6 +10,7 @@ using EngineHandle = std::int64_t;
 
 // An ARGB colour (0xAARRGGBB).
 using Argb = std::uint32_t;
+constexpr Argb OpaqueWhite = 0xFFFFFFFF;
 
 // An event handler. A result of 1 consumes the event (the toolkit's own action
 // for it, such as a caption button closing its window, does not run).
