@@ -263,7 +263,7 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         return Probe(argv[2], std::atoi(argv[3]), argv[4]);
     }
-    const int seconds = argc > 2 && std::strcmp(argv[1], "--seconds") == 0 ? std::atoi(argv[2]) : 20;
+    const int seconds = argc > 2 && std::strcmp(argv[1], "--seconds") == 0 ? std::atoi(argv[2]) : 30;
     QCoreApplication app(argc, argv);
     XServer x;
     if (!x.Start()) {
