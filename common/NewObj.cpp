@@ -43,6 +43,7 @@ bool NewObj::Create(ToolkitParent parent, int x, int y, int width, int height, c
         m_pressed = pressedColour.value_or(0xFF00FF00);
         m_ringWidth = ringWidth.value_or(2);
         m_round = {};
+        m_started = false;
         before = std::exchange(m_delivery, nullptr);
     }
     Forget(before);
@@ -99,6 +100,7 @@ bool NewObj::StartRoundImage(const std::string& picture)
     {
         std::lock_guard lock(m_mutex);
         before = std::exchange(m_delivery, delivery);
+        m_started = true;
     }
     Forget(before);
     const QSize limit = PictureLimit();
@@ -162,6 +164,7 @@ void NewObj::ShowRoundImage(const std::string& picture, QImage round)
         m_bytesKept = false;
         m_key = KeyOfPicture(picture);
         m_round = std::move(round);
+        m_started = true;
         before = std::exchange(m_delivery, nullptr);
     }
     Forget(before);
@@ -222,10 +225,20 @@ void NewObj::Paint(int state, bool stateGiven)
 int NewObj::OnMessage(int message, std::int64_t, std::int64_t)
 {
     switch (message) {
-    case ToolkitMessage::Create:
-        BuildRoundImage(Image());
+    case ToolkitMessage::Create: {
+        // A control made on a worker is built here later: bytes given to it meanwhile (a tile's
+        // picture just fetched) were made round, or queued, where they were given; building them
+        // again would decode them a second time, on the window's thread.
+        bool started = false;
+        {
+            std::lock_guard lock(m_mutex);
+            started = m_started;
+        }
+        if (!started)
+            BuildRoundImage(Image());
         AlpHitTest(true);
         break;
+    }
     case ToolkitMessage::Destroy: {
         ForgetDelivery();
         std::lock_guard lock(m_mutex);

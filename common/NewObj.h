@@ -82,6 +82,7 @@ private:
     QImage m_round;                         // the round picture shown, null for none
     std::string m_picture;                  // the bytes given last, unless let go
     bool m_bytesKept = true;
+    bool m_started = false;                 // the bytes given last are being or have been made round
     PictureKey m_key;                       // of the bytes given last
     std::shared_ptr<Delivery> m_delivery;   // the decode under way for them
     Argb m_normal = 0xFFFFFFFF;

@@ -1,6 +1,7 @@
 #include "common/RoundPictures.h"
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -11,11 +12,14 @@
 #include <QPainter>
 
 #include "common/Threads.h"
+#include "common/UiThread.h"
 #include "platform/toolkit/DecodePicture.h"
 
 namespace {
 
 constexpr int DecodesAtOnce = 2;
+
+std::atomic<int> MadeOnUiThread{0};
 
 struct Job {
     std::function<bool()> wanted;
@@ -151,14 +155,22 @@ QImage MakeRoundPicture(const std::string& bytes, const QSize& limit)
     if (!EnterDecode(d, !DecodesInPassing(bytes)))
         return {};
     // Another may have made it while this one waited.
-    if (!FindLast(d, key, limit, round))
+    if (!FindLast(d, key, limit, round)) {
+        if (IsUiThread())
+            ++MadeOnUiThread;
         round = RoundImage(bytes, limit);
+    }
     LeaveDecode(d);
     std::lock_guard guard(d.lock);
     d.lastKey = key;
     d.lastLimit = limit;
     d.lastRound = round;
     return round;
+}
+
+int RoundPicturesMadeOnUiThread()
+{
+    return MadeOnUiThread.load();
 }
 
 void QueueDecode(std::function<bool()> wanted, std::function<void()> job)

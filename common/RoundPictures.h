@@ -29,6 +29,10 @@ PictureKey KeyOfPicture(std::string_view bytes);
 // bullet comments shows one placeholder on a hundred avatars.
 QImage MakeRoundPicture(const std::string& bytes, const QSize& limit);
 
+// How many pictures have been decoded on the UI thread so far (pictures that decode in passing,
+// a program's own button or icon): what a window's step waited for.
+int RoundPicturesMadeOnUiThread();
+
 // Runs the job on a decode thread, after the jobs queued before it. `wanted` is asked before
 // the job runs and whenever another job is queued: a job no longer wanted is dropped unrun,
 // and the bytes it holds with it.

@@ -1,6 +1,7 @@
 #include "playback/Player.h"
 
 #include "common/DelayPumping.h"
+#include "common/SerialWorker.h"
 #include "common/Threads.h"
 #include "common/WhenDone.h"
 #include "common/WindowTimers.h"
@@ -29,6 +30,10 @@ std::atomic<int> HotNextRepeated{0};
 namespace {
 
 std::atomic<bool> nextSongRunning{false};
+
+// Every player tick looks for the lyric line of its second: one worker for all of them, not a
+// thread per tick.
+SerialWorker LyricLineWorker;
 
 // The tick's wait before it opens the next entry is a posted step (a box opened meanwhile must
 // not hold it back). Until the step has run, later ticks of the same song do nothing, as when the
@@ -294,7 +299,7 @@ void UpdateProgress()
         LyricsThread.Set(StartThread(FetchLyrics));
     }
     if (LyricsLoaded == 1)
-        StartThread(UpdateLyricLine);
+        LyricLineWorker.Post(UpdateLyricLine);
 }
 
 void PlayNextSong()

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,9 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <execinfo.h>
+#include <map>
+#include <mutex>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -37,6 +41,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "BenchDisplay.h"
 #include "BenchStation.h"
 #include "FirstPaint.h"
 #include "common/Utf8ToGbkText.h"
@@ -58,9 +63,43 @@
 #include "tools/fake-service/FakeService.h"
 
 // Every thread the process starts passes here, whoever starts it (the program's workers, Qt's,
-// curl's, SDL's): a song change's cost includes the threads it makes.
+// curl's, SDL's): a song change's cost includes the threads it makes. The fake service inside
+// the bench starts a thread per connection; those are counted apart, as the program's server
+// would not be on its machine.
 namespace {
 std::atomic<int> ThreadsCreated{0};
+std::atomic<int> FakeThreadsCreated{0};
+// While set, the threads made are the fake service's own (its accept loop).
+std::atomic<bool> StartingFake{false};
+std::mutex FakeThreadsLock;
+std::vector<pthread_t> FakeThreads;
+
+bool OnFakeThread()
+{
+    std::lock_guard guard(FakeThreadsLock);
+    return std::find(FakeThreads.begin(), FakeThreads.end(), pthread_self()) != FakeThreads.end();
+}
+
+// With MAINROAD_TRACE_THREADS set, the song change records who starts each thread: the
+// creating call stacks, counted, are printed on standard error after the change.
+constexpr int TracedFrames = 14;
+std::atomic<bool> TracingThreads{false};
+std::mutex TracedLock;
+std::map<std::vector<void*>, int>& TracedStacks()
+{
+    static auto* stacks = new std::map<std::vector<void*>, int>;
+    return *stacks;
+}
+
+void TraceThreadCreation()
+{
+    void* frames[TracedFrames + 2];
+    const int count = backtrace(frames, TracedFrames + 2);
+    // The hook's own frame is left out.
+    std::vector<void*> stack(frames + std::min(count, 1), frames + count);
+    std::lock_guard guard(TracedLock);
+    ++TracedStacks()[stack];
+}
 } // namespace
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*),
@@ -68,8 +107,16 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
 {
     using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
     static const auto next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-    ++ThreadsCreated;
-    return next(thread, attributes, body, argument);
+    const bool fake = StartingFake.load() || OnFakeThread();
+    ++(fake ? FakeThreadsCreated : ThreadsCreated);
+    if (TracingThreads.load() && !fake)
+        TraceThreadCreation();
+    const int made = next(thread, attributes, body, argument);
+    if (made == 0 && StartingFake.load()) {
+        std::lock_guard guard(FakeThreadsLock);
+        FakeThreads.push_back(*thread);
+    }
+    return made;
 }
 
 namespace {
@@ -87,6 +134,40 @@ constexpr int SongChangeSeconds = 8;
 
 // Names the X server's and the compositor's processes to a station probe.
 constexpr const char* DisplayPidsVariable = "MAINROAD_DISPLAY_PIDS";
+
+// "function at file:line" of each frame, by addr2line on the module the frame lies in.
+std::string FrameName(void* frame)
+{
+    Dl_info info{};
+    if (!dladdr(frame, &info) || !info.dli_fname)
+        return "?";
+    const auto offset = reinterpret_cast<std::uintptr_t>(frame) - reinterpret_cast<std::uintptr_t>(info.dli_fbase) - 1;
+    char command[1024];
+    std::snprintf(command, sizeof command, "addr2line -f -C -s -e '%s' 0x%zx 2>/dev/null", info.dli_fname,
+                  static_cast<std::size_t>(offset));
+    std::string name;
+    if (FILE* pipe = popen(command, "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe))
+            name += std::string(line, strcspn(line, "\n")) + " ";
+        pclose(pipe);
+    }
+    const std::string module = std::filesystem::path(info.dli_fname).filename().string();
+    return name.empty() || name[0] == '?' ? module + "+" + std::to_string(offset) : name + "[" + module + "]";
+}
+
+void PrintTracedThreads()
+{
+    std::vector<std::pair<int, std::vector<void*>>> byCount;
+    for (const auto& [stack, count] : TracedStacks())
+        byCount.emplace_back(count, stack);
+    std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [count, stack] : byCount) {
+        std::fprintf(stderr, "threads: %d started from\n", count);
+        for (void* frame : stack)
+            std::fprintf(stderr, "    %s\n", FrameName(frame).c_str());
+    }
+}
 
 // The environment with the folders of a fresh sandbox.
 QProcessEnvironment InFreshSandbox(QProcessEnvironment environment)
@@ -131,30 +212,6 @@ double CpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// CPU seconds another process has used so far, from /proc/<pid>/stat; -1 when it cannot be read.
-double ProcessCpuSeconds(long long pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (pid <= 0 || !std::getline(file, stat))
-        return -1;
-    // The name in parentheses may hold spaces: the fields are counted after its closing one.
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::vector<std::string> fields;
-    std::size_t at = close + 2;
-    while (at < stat.size() && fields.size() < 13) {
-        const auto end = stat.find(' ', at);
-        fields.push_back(stat.substr(at, end - at));
-        at = end == std::string::npos ? stat.size() : end + 1;
-    }
-    if (fields.size() < 13)
-        return -1;
-    // Fields 14 and 15 of the line (utime, stime), the 12th and 13th after the name.
-    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The display's processes named by the parent (none on the offscreen platform).
@@ -220,6 +277,7 @@ struct StationRun {
     CpuShares changeCpu;
     double changeCpuMs = -1;
     double changeThreads = -1;
+    double changeFakeThreads = -1; // the fake service's, one per connection
 };
 
 // The fake's station songs are mostly 10 s long, so that tests play through lists quickly;
@@ -277,13 +335,19 @@ int StationProbe(FakeService& fake, bool overlays, int seconds)
     if (overlays) {
         // A song change with its comments, once the steady figures are in.
         const int threadsBefore = ThreadsCreated.load();
+        const int fakeThreadsBefore = FakeThreadsCreated.load();
         span.Restart();
+        TracingThreads = getenv("MAINROAD_TRACE_THREADS") != nullptr;
         StartNextSongThread();
         idle(SongChangeSeconds * 1000);
+        TracingThreads = false;
         const CpuShares change = span.Shares();
-        std::printf("changecpu=%.4f changexcpu=%.4f changeccpu=%.4f changems=%.3f changethreads=%d\n",
+        std::printf("changecpu=%.4f changexcpu=%.4f changeccpu=%.4f changems=%.3f changethreads=%d "
+                    "changefakethreads=%d\n",
                     change.program, change.server, change.compositor, span.ProgramSeconds() * 1000.0,
-                    ThreadsCreated.load() - threadsBefore);
+                    ThreadsCreated.load() - threadsBefore, FakeThreadsCreated.load() - fakeThreadsBefore);
+        std::fflush(stdout);
+        PrintTracedThreads();
     }
     std::printf("peak=%.3f\n", PeakRssMb());
     std::fflush(stdout);
@@ -315,6 +379,7 @@ StationRun RunStation(bool overlays, int seconds, const QProcessEnvironment& env
     run.changeCpu = {Field(out, "changecpu"), Field(out, "changexcpu"), Field(out, "changeccpu")};
     run.changeCpuMs = Field(out, "changems");
     run.changeThreads = Field(out, "changethreads");
+    run.changeFakeThreads = Field(out, "changefakethreads");
     return run;
 }
 
@@ -323,59 +388,6 @@ StationRun RunStation(bool overlays, int seconds, const QProcessEnvironment& env
 struct Platform {
     std::string name;
     QProcessEnvironment environment;
-};
-
-// An X server of the bench's own with a compositor, stopped at the end.
-class XServer {
-public:
-    bool Start()
-    {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        if (!m_server.waitForStarted(5000))
-            return false;
-        QByteArray number;
-        QElapsedTimer timer;
-        timer.start();
-        // On a loaded machine the server may take more than a second to name its display.
-        while (!number.contains('\n') && timer.elapsed() < 10000 && m_server.state() == QProcess::Running) {
-            m_server.waitForReadyRead(500);
-            number += m_server.readAllStandardOutput();
-        }
-        if (!number.contains('\n'))
-            return false;
-        m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), m_display);
-        m_compositor.setProcessEnvironment(environment);
-        m_compositor.start(QStringLiteral("xcompmgr"), {});
-        return m_compositor.waitForStarted(5000);
-    }
-    QString Display() const { return m_display; }
-    // "server,compositor": the processes whose CPU the probes read.
-    QString Pids() const
-    {
-        return QString::number(m_server.processId()) + QLatin1Char(',') + QString::number(m_compositor.processId());
-    }
-    void Stop()
-    {
-        for (QProcess* process : {&m_compositor, &m_server}) {
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(3000))
-                process->kill();
-            process->waitForFinished(3000);
-        }
-    }
-    ~XServer() { Stop(); }
-
-private:
-    QProcess m_server;
-    QProcess m_compositor;
-    QString m_display;
 };
 
 constexpr int StartupRuns = 7;
@@ -465,7 +477,8 @@ void PrintTable(const std::vector<Platform>& platforms, const std::vector<Figure
             " s: CPU",
         [](const Figures& f) { return Shares(f.overlaid.changeCpu); }, "-");
     row("  its CPU time and threads created", [](const Figures& f) {
-        return Cell(f.overlaid.changeCpuMs, "%.0f ms") + ", " + Cell(f.overlaid.changeThreads, "%.0f threads");
+        return Cell(f.overlaid.changeCpuMs, "%.0f ms") + ", " + Cell(f.overlaid.changeThreads, "%.0f threads") +
+               " (fake " + Cell(f.overlaid.changeFakeThreads, "%.0f") + ")";
     }, "-");
     row("peak RSS, overlays off (fake service inside)", [](const Figures& f) { return Cell(f.plain.peakMb, "%.1f MB"); },
         "-");
@@ -491,7 +504,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     if (startupProbe || stationProbe) {
         static FakeService fake;
+        StartingFake = true;
         StartFakeForAllHosts(fake);
+        StartingFake = false;
         if (startupProbe)
             return StartupProbe();
         return StationProbe(fake, std::atoi(argv[2]) != 0, std::atoi(argv[3]));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/NewObj.h"
+#include "common/RoundPictures.h"
 #include "platform/toolkit/ToArgb.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/PeakMemory.h"
@@ -127,6 +128,27 @@ TEST(NewObjPictures, LargePictureIsScaledToTheControl)
     EXPECT_LT(growth, 40) << "MB";
     EXPECT_FALSE(tile.DecodePending());
     EXPECT_TRUE(WaitUntil([&] { return PixelAt(tile, QPoint(30, 30)) == QColor(Qt::green); }));
+}
+
+// Tiles made on a worker get their pictures there, often before the window's thread has built
+// them: each picture is decoded once, where it came, and the build waits for no decode.
+TEST(NewObjPictures, PicturesGivenBeforeTheBuildAreNotDecodedOnTheWindowsThread)
+{
+    ToolkitHost host;
+    NewObj tiles[2];
+    const QColor colours[2] = {Qt::red, Qt::blue};
+    const int before = RoundPicturesMadeOnUiThread();
+    std::thread([&] {
+        for (int n = 0; n < 2; ++n) {
+            tiles[n].Create(host.window, 60 * n, 40, 50, 50, "");
+            tiles[n].Image(SolidPng(100, 100, colours[n]));
+        }
+    }).join();
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_TRUE(WaitUntil([&] { return IsBuilt(tiles[n]); })) << n;
+        EXPECT_TRUE(WaitUntil([&] { return PixelAt(tiles[n], QPoint(25, 25)) == colours[n]; })) << n;
+    }
+    EXPECT_EQ(RoundPicturesMadeOnUiThread(), before);
 }
 
 } // namespace

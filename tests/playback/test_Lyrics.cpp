@@ -1,4 +1,6 @@
 #include "playback/Lyrics.h"
+#include "playback/Player.h"
+#include "tests/support/ThreadStarts.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -62,6 +64,18 @@ protected:
         LyricsThread.Set(worker);
         ASSERT_TRUE(WaitUntil([&] { return worker->Ended(); }, 10000));
         PumpFor(50);
+    }
+
+    // The fake's 10 s tone as the playing stream, with its lyrics loaded from a cached file.
+    void PlayWithCachedLyrics(const std::string& title, const std::string& lrc)
+    {
+        ASSERT_TRUE(Audio.Init());
+        StreamHandle = Audio.CreateStream({}, {}, service.BaseUrl() + "/media/tone-10s.mp3");
+        ASSERT_NE(StreamHandle.load(), 0u);
+        std::filesystem::create_directories(cacheFolder);
+        std::ofstream(cacheFolder / (title + ".lrc"), std::ios::binary) << lrc;
+        Lookup(title);
+        ASSERT_EQ(LyricsLoaded.load(), 1);
     }
 
     std::string ExpectedDuration() const
@@ -251,13 +265,9 @@ TEST(LyricsNames, SongNameAndCachePath)
 
 TEST_F(LyricsTest, TicksAndSeeksDrawTheLineOfThePlayingSecond)
 {
-    ASSERT_TRUE(Audio.Init());
-    StreamHandle = Audio.CreateStream({}, {}, service.BaseUrl() + "/media/tone-10s.mp3");
-    ASSERT_NE(StreamHandle.load(), 0u);
-    std::filesystem::create_directories(cacheFolder);
-    std::ofstream(cacheFolder / "Tick.lrc", std::ios::binary) << "[00:00.00]ab\n[00:01.00]abcd\n[00:02.00]abcdef\n";
-    Lookup("Tick");
-    ASSERT_EQ(LyricsLoaded.load(), 1);
+    PlayWithCachedLyrics("Tick", "[00:00.00]ab\n[00:01.00]abcd\n[00:02.00]abcdef\n");
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(service.CountRequests("/search"), 0);
     const std::string expected = std::to_string((Audio.LengthMinutes(StreamHandle) * 60 + Audio.LengthSeconds(StreamHandle)) * 1000);
     EXPECT_EQ(expected, "10000");
@@ -284,6 +294,27 @@ TEST_F(LyricsTest, TicksAndSeeksDrawTheLineOfThePlayingSecond)
     UpdateLyricLine();
     PumpFor(100);
     EXPECT_EQ(window.width(), 60);
+    Audio.Free();
+}
+
+// The player's tick looks for the line of its second twice a second, a whole song long: on one
+// worker kept for it, not on a thread per tick.
+TEST_F(LyricsTest, EveryTickLooksForItsLineOnTheSameWorker)
+{
+    PlayWithCachedLyrics("Ticks", "[00:00.00]ab\n[00:01.00]abcd\n");
+    if (HasFatalFailure())
+        return;
+    UpdateProgress(); // the line worker, once
+    EXPECT_TRUE(WaitUntil([&] { return window.width() == 60; }, 3000));
+    const int before = ThreadsStarted();
+    for (int tick = 0; tick < 20; ++tick) {
+        UpdateProgress();
+        PumpFor(5);
+    }
+    Audio.SetPosition(StreamHandle, Audio.GetLength(StreamHandle) / 10 * 1 + 4000);
+    UpdateProgress();
+    EXPECT_TRUE(WaitUntil([&] { return window.width() == 90; }, 3000));
+    EXPECT_EQ(ThreadsStarted() - before, 0);
     Audio.Free();
 }
 
