@@ -268,6 +268,21 @@ void ControlHost::Forget(const ControlView& view, bool goingAway)
         SetFocused(nullptr);
 }
 
+void ControlHost::WidgetFocused(ControlView& view, bool in)
+{
+    // Qt moves the focus between widgets itself: every change it reports is told, even while
+    // the host closes (an edit hidden as its window goes says that it lost the focus).
+    if (in) {
+        QPointer<ControlView> before = std::exchange(m_focused, &view);
+        if (before && before != &view && before->focusChanged)
+            before->focusChanged(false);
+    } else if (m_focused == &view) {
+        m_focused = nullptr;
+    }
+    if (view.focusChanged)
+        view.focusChanged(in);
+}
+
 void ControlHost::SetFocused(ControlView* view)
 {
     if (m_closing)

@@ -49,9 +49,13 @@ public:
     void Forget(const ControlView& view, bool goingAway);
     // Whether the view is one the mouse is over.
     bool IsUnderMouse(const ControlView& view) const;
-    // The windowless control holding the keyboard focus through the host.
+    // The control holding the keyboard focus: a windowless one through the host, or one whose
+    // real widget has it. The host is the one that keeps it and tells the controls.
     ControlView* Focused() const { return m_focused; }
+    // Gives the focus to a windowless control (null: to none).
     void SetFocused(ControlView* view);
+    // Qt gave the view's real widget the focus (true) or took it away.
+    void WidgetFocused(ControlView& view, bool in);
 
 private:
     class RootView;

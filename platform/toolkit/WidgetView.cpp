@@ -2,7 +2,6 @@
 
 #include <QEvent>
 
-#include "platform/toolkit/ControlEvents.h"
 #include "platform/toolkit/ControlHost.h"
 #include "platform/toolkit/ControlState.h"
 
@@ -19,7 +18,6 @@ void WidgetView::Make()
         return;
     m_widget = w;
     w->hide();
-    new ControlEvents(w, m_state);
     w->installEventFilter(this);
     w->setToolTip(ToolTip());
     w->setEnabled(IsEnabled());
@@ -41,8 +39,12 @@ WidgetView::~WidgetView()
 bool WidgetView::eventFilter(QObject* watched, QEvent* event)
 {
     // The host hears no move once the mouse is over the widget: what it lit up goes out.
-    if (event->type() == QEvent::Enter)
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Enter)
         Host().Left();
+    // The host keeps who holds the keyboard focus, the widgets' as well as its own controls'.
+    if (type == QEvent::FocusIn || type == QEvent::FocusOut)
+        Host().WidgetFocused(*this, type == QEvent::FocusIn);
     return ControlView::eventFilter(watched, event);
 }
 
