@@ -31,19 +31,10 @@ bool BaseControl::CreateState(std::shared_ptr<ControlState> state, ToolkitParent
     if (!state || parent.Handle() == 0)
         return false;
     ReleaseOwner();
-    {
-        std::lock_guard lock(state->mutex);
-        state->x = x;
-        state->y = y;
-        state->width = std::max(0, width);
-        state->height = std::max(0, height);
-    }
+    StoreGeometry(state, x, y, width, height);
     state->parent = parent.Handle();
     RegisterControl(state);
-    if (auto parentState = FindControl(parent.Handle())) {
-        std::lock_guard lock(parentState->mutex);
-        parentState->children.push_back(state);
-    }
+    LookLocked(FindControl(parent.Handle()), [&](ControlState& p) { p.children.push_back(state); });
     {
         std::lock_guard lock(m_mutex);
         m_state = state;
@@ -65,11 +56,7 @@ int BaseControl::OnMessage(int, std::int64_t, std::int64_t) { return 0; }
 
 EngineHandle BaseControl::GetHandle() const
 {
-    auto s = State();
-    if (!s)
-        return 0;
-    std::lock_guard lock(s->mutex);
-    return s->destroyed ? 0 : s->handle;
+    return LookLocked(State(), [](const ControlState& s) { return s.destroyed ? 0 : s.handle; });
 }
 
 bool BaseControl::AttachHandle(EngineHandle handle)
@@ -94,13 +81,15 @@ namespace {
 void MarkDestroyed(const std::shared_ptr<ControlState>& s, std::vector<std::shared_ptr<ControlState>>& all)
 {
     std::vector<std::weak_ptr<ControlState>> children;
-    {
-        std::lock_guard lock(s->mutex);
-        if (s->destroyed)
-            return;
-        s->destroyed = true;
-        children.swap(s->children);
-    }
+    const bool already = LookLocked(s, [&](ControlState& state) {
+        if (state.destroyed)
+            return true;
+        state.destroyed = true;
+        children.swap(state.children);
+        return false;
+    });
+    if (already)
+        return;
     UnregisterControl(s->handle);
     all.push_back(s);
     for (auto& weak : children)
@@ -139,51 +128,36 @@ void BaseControl::Destroy()
         PostToToolkit(finish);
 }
 
-namespace {
-
-// Reads a field of the named state; the default when the object names none.
-template <class T> T Read(const std::shared_ptr<ControlState>& s, T ControlState::*field, T fallback = T())
+std::string BaseControl::Text() const { return ReadLocked(State(), &ControlState::text); }
+void BaseControl::Text(const std::string& text) { WriteLocked(State(), &ControlState::text, text, Dirty::Text); }
+std::string BaseControl::Tips() const { return ReadLocked(State(), &ControlState::tips); }
+void BaseControl::Tips(const std::string& tips) { WriteLocked(State(), &ControlState::tips, tips, Dirty::Tips); }
+std::string BaseControl::Flags() const { return ReadLocked(State(), &ControlState::flags); }
+void BaseControl::Flags(const std::string& flags) { WriteLocked(State(), &ControlState::flags, flags, 0); }
+bool BaseControl::Disable() const { return !ReadLocked(State(), &ControlState::enabled, true); }
+void BaseControl::Disable(bool disabled) { WriteLocked(State(), &ControlState::enabled, !disabled, Dirty::Enabled); }
+bool BaseControl::Visible() const { return ReadLocked(State(), &ControlState::visible); }
+void BaseControl::Visible(bool visible) { WriteLocked(State(), &ControlState::visible, visible, Dirty::Visible); }
+int BaseControl::Left() const { return ReadLocked(State(), &ControlState::x); }
+void BaseControl::Left(int x) { WriteLocked(State(), &ControlState::x, x, Dirty::Geometry); }
+int BaseControl::Top() const { return ReadLocked(State(), &ControlState::y); }
+void BaseControl::Top(int y) { WriteLocked(State(), &ControlState::y, y, Dirty::Geometry); }
+int BaseControl::Width() const { return ReadLocked(State(), &ControlState::width); }
+void BaseControl::Width(int width)
 {
-    return s ? s->Get(field) : fallback;
+    WriteLocked(State(), &ControlState::width, std::max(0, width), Dirty::Geometry);
 }
-
-// Writes a field of the named state and marks the part changed.
-template <class T> void Write(const std::shared_ptr<ControlState>& s, T ControlState::*field, T value, unsigned dirty)
+int BaseControl::Height() const { return ReadLocked(State(), &ControlState::height); }
+void BaseControl::Height(int height)
 {
-    if (!s)
-        return;
-    {
-        std::lock_guard lock(s->mutex);
-        if (s.get()->*field == value && !(dirty & Dirty::Redraw))
-            return;
-        s.get()->*field = std::move(value);
-    }
-    s->Changed(dirty);
+    WriteLocked(State(), &ControlState::height, std::max(0, height), Dirty::Geometry);
 }
-
-} // namespace
-
-std::string BaseControl::Text() const { return Read(State(), &ControlState::text); }
-void BaseControl::Text(const std::string& text) { Write(State(), &ControlState::text, text, Dirty::Text); }
-std::string BaseControl::Tips() const { return Read(State(), &ControlState::tips); }
-void BaseControl::Tips(const std::string& tips) { Write(State(), &ControlState::tips, tips, Dirty::Tips); }
-std::string BaseControl::Flags() const { return Read(State(), &ControlState::flags); }
-void BaseControl::Flags(const std::string& flags) { Write(State(), &ControlState::flags, flags, 0); }
-bool BaseControl::Disable() const { return !Read(State(), &ControlState::enabled, true); }
-void BaseControl::Disable(bool disabled) { Write(State(), &ControlState::enabled, !disabled, Dirty::Enabled); }
-bool BaseControl::Visible() const { return Read(State(), &ControlState::visible); }
-void BaseControl::Visible(bool visible) { Write(State(), &ControlState::visible, visible, Dirty::Visible); }
-int BaseControl::Left() const { return Read(State(), &ControlState::x); }
-void BaseControl::Left(int x) { Write(State(), &ControlState::x, x, Dirty::Geometry); }
-int BaseControl::Top() const { return Read(State(), &ControlState::y); }
-void BaseControl::Top(int y) { Write(State(), &ControlState::y, y, Dirty::Geometry); }
-int BaseControl::Width() const { return Read(State(), &ControlState::width); }
-void BaseControl::Width(int width) { Write(State(), &ControlState::width, std::max(0, width), Dirty::Geometry); }
-int BaseControl::Height() const { return Read(State(), &ControlState::height); }
-void BaseControl::Height(int height) { Write(State(), &ControlState::height, std::max(0, height), Dirty::Geometry); }
-int BaseControl::Alp() const { return Read(State(), &ControlState::alpha, 255); }
-void BaseControl::Alp(int alpha) { Write(State(), &ControlState::alpha, std::clamp(alpha, 0, 255), Dirty::Style); }
-bool BaseControl::HasFocus() const { return Read(State(), &ControlState::focused); }
+int BaseControl::Alp() const { return ReadLocked(State(), &ControlState::alpha, 255); }
+void BaseControl::Alp(int alpha)
+{
+    WriteLocked(State(), &ControlState::alpha, std::clamp(alpha, 0, 255), Dirty::Style);
+}
+bool BaseControl::HasFocus() const { return ReadLocked(State(), &ControlState::focused); }
 
 void BaseControl::Move(int x, int y, int width, int height)
 {
@@ -200,24 +174,12 @@ void BaseControl::Redraw()
 
 void BaseControl::SetFocus()
 {
-    if (auto s = State()) {
-        {
-            std::lock_guard lock(s->mutex);
-            s->focused = true;
-        }
-        s->Changed(Dirty::Focus);
-    }
+    ChangeLocked(State(), Dirty::Focus, [](ControlState& s) { s.focused = true; });
 }
 
 void BaseControl::KillFocus()
 {
-    if (auto s = State()) {
-        {
-            std::lock_guard lock(s->mutex);
-            s->focused = false;
-        }
-        s->Changed(Dirty::Focus);
-    }
+    ChangeLocked(State(), Dirty::Focus, [](ControlState& s) { s.focused = false; });
 }
 
 int BaseControl::ShowMenuAt(PopupMenu& menu)
@@ -228,22 +190,12 @@ int BaseControl::ShowMenuAt(PopupMenu& menu)
     return result;
 }
 
-namespace {
-void Bind(const std::shared_ptr<ControlState>& s, ToolkitHandler ControlState::*which, ToolkitHandler handler)
-{
-    if (!s)
-        return;
-    std::lock_guard lock(s->mutex);
-    s.get()->*which = std::move(handler);
-}
-} // namespace
-
-void BaseControl::BindClick(ToolkitHandler h) { Bind(State(), &ControlState::onClick, std::move(h)); }
-void BaseControl::BindDblClick(ToolkitHandler h) { Bind(State(), &ControlState::onDblClick, std::move(h)); }
-void BaseControl::BindLButtonUp(ToolkitHandler h) { Bind(State(), &ControlState::onLButtonUp, std::move(h)); }
-void BaseControl::BindRButtonUp(ToolkitHandler h) { Bind(State(), &ControlState::onRButtonUp, std::move(h)); }
-void BaseControl::BindSetFocus(ToolkitHandler h) { Bind(State(), &ControlState::onSetFocus, std::move(h)); }
-void BaseControl::BindKillFocus(ToolkitHandler h) { Bind(State(), &ControlState::onKillFocus, std::move(h)); }
+void BaseControl::BindClick(ToolkitHandler h) { StoreLocked(State(), &ControlState::onClick, std::move(h)); }
+void BaseControl::BindDblClick(ToolkitHandler h) { StoreLocked(State(), &ControlState::onDblClick, std::move(h)); }
+void BaseControl::BindLButtonUp(ToolkitHandler h) { StoreLocked(State(), &ControlState::onLButtonUp, std::move(h)); }
+void BaseControl::BindRButtonUp(ToolkitHandler h) { StoreLocked(State(), &ControlState::onRButtonUp, std::move(h)); }
+void BaseControl::BindSetFocus(ToolkitHandler h) { StoreLocked(State(), &ControlState::onSetFocus, std::move(h)); }
+void BaseControl::BindKillFocus(ToolkitHandler h) { StoreLocked(State(), &ControlState::onKillFocus, std::move(h)); }
 
 QWidget* BaseControl::Widget() const
 {
@@ -251,31 +203,18 @@ QWidget* BaseControl::Widget() const
     return s && s->view ? s->view->Widget() : nullptr;
 }
 
-void BaseControl::AlpHitTest(bool on)
-{
-    if (auto s = StateAs<CustomState>()) {
-        std::lock_guard lock(s->mutex);
-        s->alpHitTest = on;
-    }
-}
+void BaseControl::AlpHitTest(bool on) { StoreLocked(StateAs<CustomState>(), &CustomState::alpHitTest, on); }
 
 void BaseControl::AnimationFramesAndTimer(int frames, int periodMs)
 {
-    if (auto s = StateAs<CustomState>()) {
-        std::lock_guard lock(s->mutex);
-        s->animationFrames = std::max(0, frames);
+    LookLocked(StateAs<CustomState>(), [&](CustomState& s) {
+        s.animationFrames = std::max(0, frames);
         if (periodMs >= 0)
-            s->animationPeriodMs = periodMs;
-    }
+            s.animationPeriodMs = periodMs;
+    });
 }
 
-void BaseControl::AnimationType(int type)
-{
-    if (auto s = StateAs<CustomState>()) {
-        std::lock_guard lock(s->mutex);
-        s->animationType = type;
-    }
-}
+void BaseControl::AnimationType(int type) { StoreLocked(StateAs<CustomState>(), &CustomState::animationType, type); }
 
 bool BaseControl::StartTimer(int periodMs)
 {

@@ -173,10 +173,7 @@ void ButtonView::Clicked()
     if (m_kind == Button::Kind::Check) {
         checked = !checked;
         Update();
-        if (s) {
-            std::lock_guard lock(s->mutex);
-            s->checked = checked;
-        }
+        StoreLocked(s, &ButtonState::checked, checked);
     }
     if (s)
         s->Fire(&ControlState::onClick);

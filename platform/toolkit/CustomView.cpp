@@ -1,4 +1,5 @@
 #include "platform/toolkit/CustomView.h"
+#include "platform/toolkit/LockedState.h"
 
 #include <algorithm>
 
@@ -59,13 +60,8 @@ std::shared_ptr<CustomState> CustomView::State() const { return m_state.lock(); 
 void CustomView::Present(const QImage& picture)
 {
     auto s = State();
-    int frames = 0;
-    int period = 30;
-    if (s) {
-        std::lock_guard lock(s->mutex);
-        frames = s->animationFrames;
-        period = s->animationPeriodMs;
-    }
+    const int frames = ReadLocked(s, &CustomState::animationFrames);
+    const int period = ReadLocked(s, &CustomState::animationPeriodMs, 30);
     if (frames > 0 && !m_picture.isNull() && !m_transition.isActive()) {
         m_from = m_picture;
         m_picture = picture;
@@ -119,12 +115,7 @@ bool CustomView::Hits(const QPoint& point) const
     if (!Rect().contains(point))
         return false;
     auto s = State();
-    bool alpha = false;
-    if (s) {
-        std::lock_guard lock(s->mutex);
-        alpha = s->alpHitTest;
-    }
-    if (!alpha)
+    if (!ReadLocked(s, &CustomState::alpHitTest))
         return true;
     // The picture is in the screen's pixels.
     const QPoint pixel = (QPointF(point) * m_picture.devicePixelRatio()).toPoint();

@@ -52,10 +52,7 @@ public:
     {
         auto weak = weak_from_this();
         auto follow = [weak](const QString& typed) {
-            if (auto s = weak.lock()) {
-                std::lock_guard lock(s->mutex);
-                s->text = QStringToGbk(typed);
-            }
+            StoreLocked(weak.lock(), &ControlState::text, QStringToGbk(typed));
         };
         const QFont font = ToolkitFont({}, style.FontSize > 0 ? style.FontSize : 13);
         if (style.Multiline) {

@@ -7,6 +7,7 @@
 #include <QTreeView>
 
 #include "platform/toolkit/ControlState.h"
+#include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/ToolkitFonts.h"
 #include "platform/toolkit/ToolkitStyle.h"
 #include "platform/toolkit/ToolkitText.h"
@@ -143,8 +144,7 @@ public:
                              auto s = weak.lock();
                              if (!s || s->restoring)
                                  return;
-                             std::lock_guard lock(s->mutex);
-                             s->selected = current.isValid() ? current.row() + 1 : 0;
+                             StoreLocked(s, &ListState::selected, current.isValid() ? current.row() + 1 : 0);
                          });
         QObject::connect(tree, &QAbstractItemView::doubleClicked, tree, [weak](const QModelIndex&) {
             if (auto s = weak.lock())
@@ -210,13 +210,12 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    QString cell;
-    if (const auto s = m_state.lock()) {
-        std::lock_guard lock(s->mutex);
-        const Row* row = s->RowAt(index.row() + 1);
-        if (row && index.column() < int(row->cells.size()))
-            cell = ShownText(GbkToQString(row->cells[std::size_t(index.column())]));
-    }
+    const QString cell = LookLocked(m_state.lock(), [&](ListState& s) {
+        const Row* row = s.RowAt(index.row() + 1);
+        return row && index.column() < int(row->cells.size())
+                   ? ShownText(GbkToQString(row->cells[std::size_t(index.column())]))
+                   : QString();
+    });
     return role == Qt::ToolTipRole ? QVariant(PlainTooltip(cell)) : QVariant(cell);
 }
 
@@ -245,31 +244,6 @@ bool RightButtonWatch::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-// Runs a change on the list's rows under its lock and tells the widget.
-template <class F> auto Change(const std::shared_ptr<ListState>& s, F&& change)
-{
-    using Result = decltype(change(*s));
-    if (!s)
-        return Result();
-    Result result;
-    {
-        std::lock_guard lock(s->mutex);
-        result = change(*s);
-    }
-    s->Changed(Dirty::Content);
-    return result;
-}
-
-// Reads the list's rows under its lock.
-template <class F> auto Look(const std::shared_ptr<ListState>& s, F&& look)
-{
-    using Result = decltype(look(*s));
-    if (!s)
-        return Result();
-    std::lock_guard lock(s->mutex);
-    return look(*s);
-}
-
 } // namespace
 
 bool ListBox::Create(ToolkitParent parent, int x, int y, int width, int height)
@@ -279,7 +253,7 @@ bool ListBox::Create(ToolkitParent parent, int x, int y, int width, int height)
 
 int ListBox::InsertColumn(const std::string& title, int width)
 {
-    return Change(StateAs<ListState>(), [&](ListState& s) {
+    return ChangeLocked(StateAs<ListState>(), Dirty::Content, [&](ListState& s) {
         s.columns.push_back({title, width});
         s.reshaped = true;
         return int(s.columns.size());
@@ -288,14 +262,14 @@ int ListBox::InsertColumn(const std::string& title, int width)
 
 int ListBox::ColumnCount() const
 {
-    return Look(StateAs<ListState>(), [](ListState& s) { return int(s.columns.size()); });
+    return LookLocked(StateAs<ListState>(), [](ListState& s) { return int(s.columns.size()); });
 }
 
 int ListBox::InsertRow(int at) { return InsertRow(std::vector<std::string>{}, at); }
 
 int ListBox::InsertRow(const std::vector<std::string>& cells, int at)
 {
-    return Change(StateAs<ListState>(), [&](ListState& s) {
+    return ChangeLocked(StateAs<ListState>(), Dirty::Content, [&](ListState& s) {
         const int count = int(s.rows.size());
         const int position = at >= 1 && at <= count ? at : count + 1;
         s.rows.insert(s.rows.begin() + (position - 1), Row{cells, 0});
@@ -308,7 +282,7 @@ int ListBox::InsertRow(const std::vector<std::string>& cells, int at)
 
 bool ListBox::DeleteRow(int row)
 {
-    return Change(StateAs<ListState>(), [&](ListState& s) {
+    return ChangeLocked(StateAs<ListState>(), Dirty::Content, [&](ListState& s) {
         if (!s.RowAt(row))
             return false;
         s.rows.erase(s.rows.begin() + (row - 1));
@@ -323,7 +297,7 @@ bool ListBox::DeleteRow(int row)
 
 void ListBox::ClearRows()
 {
-    Change(StateAs<ListState>(), [](ListState& s) {
+    ChangeLocked(StateAs<ListState>(), Dirty::Content, [](ListState& s) {
         s.reshaped = s.reshaped || !s.rows.empty();
         s.rows.clear();
         s.selected = 0;
@@ -333,12 +307,12 @@ void ListBox::ClearRows()
 
 int ListBox::RowCount() const
 {
-    return Look(StateAs<ListState>(), [](ListState& s) { return int(s.rows.size()); });
+    return LookLocked(StateAs<ListState>(), [](ListState& s) { return int(s.rows.size()); });
 }
 
 bool ListBox::SetCellText(int row, int column, const std::string& text)
 {
-    return Change(StateAs<ListState>(), [&](ListState& s) {
+    return ChangeLocked(StateAs<ListState>(), Dirty::Content, [&](ListState& s) {
         Row* r = s.RowAt(row);
         if (!r || column < 1)
             return false;
@@ -351,7 +325,7 @@ bool ListBox::SetCellText(int row, int column, const std::string& text)
 
 std::string ListBox::GetCellText(int row, int column) const
 {
-    return Look(StateAs<ListState>(), [&](ListState& s) {
+    return LookLocked(StateAs<ListState>(), [&](ListState& s) {
         const Row* r = s.RowAt(row);
         return r && column >= 1 && column <= int(r->cells.size()) ? r->cells[std::size_t(column - 1)]
                                                                    : std::string();
@@ -360,7 +334,7 @@ std::string ListBox::GetCellText(int row, int column) const
 
 bool ListBox::SetRowData(int row, std::int64_t value)
 {
-    return Look(StateAs<ListState>(), [&](ListState& s) {
+    return LookLocked(StateAs<ListState>(), [&](ListState& s) {
         Row* r = s.RowAt(row);
         if (r)
             r->data = value;
@@ -370,7 +344,7 @@ bool ListBox::SetRowData(int row, std::int64_t value)
 
 std::int64_t ListBox::GetRowData(int row) const
 {
-    return Look(StateAs<ListState>(), [&](ListState& s) {
+    return LookLocked(StateAs<ListState>(), [&](ListState& s) {
         const Row* r = s.RowAt(row);
         return r ? r->data : std::int64_t(0);
     });
@@ -378,7 +352,7 @@ std::int64_t ListBox::GetRowData(int row) const
 
 bool ListBox::GetRow(int row, std::vector<std::string>& cells, std::int64_t& data) const
 {
-    return Look(StateAs<ListState>(), [&](ListState& s) {
+    return LookLocked(StateAs<ListState>(), [&](ListState& s) {
         const Row* r = s.RowAt(row);
         if (r) {
             cells = r->cells;
@@ -390,12 +364,12 @@ bool ListBox::GetRow(int row, std::vector<std::string>& cells, std::int64_t& dat
 
 int ListBox::SelectedRow() const
 {
-    return Look(StateAs<ListState>(), [](ListState& s) { return s.selected; });
+    return LookLocked(StateAs<ListState>(), [](ListState& s) { return s.selected; });
 }
 
 void ListBox::SelectedRow(int row)
 {
-    Change(StateAs<ListState>(), [&](ListState& s) {
+    ChangeLocked(StateAs<ListState>(), Dirty::Content, [&](ListState& s) {
         s.selected = s.RowAt(row) ? row : 0;
         return true;
     });

@@ -103,11 +103,8 @@ void ScrollBarView::Follow(const QPointF& point)
     const double a = horizontal ? point.x() : length - point.y();
     const double fraction = std::clamp((a - knob / 2) / span, 0.0, 1.0);
     const int value = minPos + int(std::lround(fraction * (maxPos - minPos)));
-    if (auto s = m_state.lock()) {
-        std::lock_guard lock(s->mutex);
-        s->pos = s->Clamp(value);
-        pos = s->pos;
-    }
+    if (auto s = m_state.lock())
+        pos = LookLocked(s, [&](ScrollBarState& state) { return state.pos = state.Clamp(value); });
     Update();
 }
 
