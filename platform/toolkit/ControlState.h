@@ -9,6 +9,8 @@
 #include <QPointer>
 
 #include "platform/toolkit/ControlView.h"
+#include "platform/toolkit/HandleRegistry.h"
+#include "platform/toolkit/SyncedChanges.h"
 #include "platform/toolkit/ToolkitTypes.h"
 
 // What changed in a control's state since its view last saw it.
@@ -28,7 +30,7 @@ constexpr unsigned All = 0xFFFFFFFFu;
 // The state of one control, shared by the objects that name it and by its view.
 // Fields under `mutex` may be read and written from any thread; `view` and the
 // Build/Apply calls belong to the UI thread.
-class ControlState : public std::enable_shared_from_this<ControlState>
+class ControlState : public std::enable_shared_from_this<ControlState>, public SyncedChanges<ControlState>
 {
 public:
     ControlState();
@@ -74,34 +76,13 @@ public:
     // Runs before the view goes away by Destroy (UI thread).
     virtual void BeforeDestroy() {}
 
-    // Marks parts as changed: applied at once on the UI thread, else queued.
-    void Changed(unsigned dirty);
+    // Whether the view exists, so that changes can be applied (UI thread).
+    bool HasTarget() const { return view; }
     // Builds the view now (UI thread) when the parent's view exists.
     void Build();
-    // Applies what is pending (UI thread).
-    void Sync();
     // Runs one of the handlers (UI thread); returns its result, 0 without one.
     int Fire(ToolkitHandler ControlState::*which);
-    // Copies a field under the lock.
-    template <class T> T Get(T ControlState::*field) const
-    {
-        std::lock_guard lock(mutex);
-        return this->*field;
-    }
-
-private:
-    std::atomic<unsigned> m_pending{0};
-    std::atomic<bool> m_posted{false};
 };
 
-// The control registry: engine handles name live controls.
-EngineHandle RegisterControl(const std::shared_ptr<ControlState>& state);
-// The live control a handle names, or null.
-std::shared_ptr<ControlState> FindControl(EngineHandle handle);
-// Forgets a control (it has been destroyed).
-void UnregisterControl(EngineHandle handle);
-// The view new children of the parent go into (UI thread): a control's view or the
-// root of a host window's controls.
-ControlView* ParentViewOf(EngineHandle parent);
 // Keeps a control's focus flag in step and runs its focus handler (UI thread).
 void ReportFocus(const std::weak_ptr<ControlState>& control, bool in);

@@ -1,33 +1,7 @@
 #include "platform/toolkit/HostWindow.h"
 
-#include <map>
-
 #include "platform/toolkit/HostWindowWidget.h"
 #include "platform/toolkit/ToolkitThread.h"
-
-namespace {
-
-struct HostRegistry
-{
-    std::mutex mutex;
-    std::map<WindowHandle, std::shared_ptr<WindowState>> windows;
-};
-
-HostRegistry& Hosts()
-{
-    static HostRegistry* registry = new HostRegistry; // never destroyed: workers may outlive main
-    return *registry;
-}
-
-} // namespace
-
-std::shared_ptr<WindowState> FindHostWindow(WindowHandle handle)
-{
-    HostRegistry& r = Hosts();
-    std::lock_guard lock(r.mutex);
-    auto it = r.windows.find(handle);
-    return it == r.windows.end() ? nullptr : it->second;
-}
 
 WindowHandle CreateHostWindow(const HostWindowOptions& options)
 {
@@ -40,16 +14,8 @@ WindowHandle CreateHostWindow(const HostWindowOptions& options)
         handle = RegisterWindowHandle(widget);
         state->handle = handle;
         state->widget = widget;
-        {
-            HostRegistry& r = Hosts();
-            std::lock_guard lock(r.mutex);
-            r.windows[handle] = state;
-        }
-        QObject::connect(widget, &QObject::destroyed, [handle] {
-            HostRegistry& r = Hosts();
-            std::lock_guard lock(r.mutex);
-            r.windows.erase(handle);
-        });
+        RegisterHostWindow(state);
+        QObject::connect(widget, &QObject::destroyed, [handle] { UnregisterHostWindow(handle); });
     });
     return handle;
 }

@@ -18,6 +18,7 @@
 #include "platform/toolkit/ToolkitEvents.h"
 #include "platform/toolkit/ToolkitFonts.h"
 #include "platform/toolkit/DecodePicture.h"
+#include "platform/toolkit/LockedState.h"
 #include "platform/toolkit/ToolkitText.h"
 #include "platform/toolkit/ToolkitTheme.h"
 
@@ -71,24 +72,45 @@ HostWindowWidget::HostWindowWidget(const HostWindowOptions& options, std::shared
 
 HostWindowWidget::~HostWindowWidget() = default;
 
+void WindowState::Apply(unsigned dirty)
+{
+    HostWindowWidget* w = widget;
+    if (!w)
+        return;
+    std::unique_lock lock(mutex);
+    const QString caption = (dirty & WindowDirty::Title) ? ShownText(GbkToQString(title), 1000) : QString();
+    const QRect geometry(x, y, width, height);
+    const bool shown = wantVisible;
+    const bool showNow = (dirty & WindowDirty::Show) && std::exchange(showRequested, false);
+    const int effect = showEffect;
+    lock.unlock();
+    // Qt calls back (move, resize and show events) while we apply: never hold the lock here. The
+    // window is placed and dressed before it shows.
+    if (dirty & WindowDirty::Title) {
+        w->setWindowTitle(caption);
+        w->update();
+    }
+    if ((dirty & WindowDirty::Geometry) && w->geometry() != geometry)
+        w->setGeometry(geometry);
+    if (dirty & WindowDirty::Background)
+        w->ApplyBackground();
+    else if (dirty & WindowDirty::Icon)
+        w->ApplyIcon();
+    if (showNow)
+        w->ShowWithEffect(effect);
+    else if (dirty & (WindowDirty::Visible | WindowDirty::Show))
+        w->setVisible(shown);
+}
+
 void HostWindowWidget::ApplyAttributes()
 {
-    int bits = 0;
-    {
-        std::lock_guard lock(m_state->mutex);
-        bits = m_state->attributes.captionbtn;
-    }
-    MakeCaptionButtons(bits);
+    MakeCaptionButtons(LookLocked(m_state, [](const WindowState& s) { return s.attributes.captionbtn; }));
     ApplyBackground();
 }
 
 void HostWindowWidget::ApplyBackground()
 {
-    std::string picture;
-    {
-        std::lock_guard lock(m_state->mutex);
-        picture = m_state->attributes.background;
-    }
+    const std::string picture = LookLocked(m_state, [](const WindowState& s) { return s.attributes.background; });
     m_background = DecodePicture(picture, BackgroundLimit);
     m_backdrop = QImage();
     ApplyIcon();
@@ -97,11 +119,7 @@ void HostWindowWidget::ApplyBackground()
 
 void HostWindowWidget::ApplyIcon()
 {
-    std::string icon;
-    {
-        std::lock_guard lock(m_state->mutex);
-        icon = m_state->icon;
-    }
+    const std::string icon = ReadLocked(m_state, &WindowState::icon);
     m_icon = DecodePicture(icon, QSize(64, 64));
     // The same picture names the window to the taskbar and the window switcher.
     const QImage large = DecodePicture(icon, QSize(256, 256));
@@ -129,11 +147,7 @@ bool HostWindowWidget::focusNextPrevChild(bool next)
 
 void HostWindowWidget::MakeCaptionButtons(int bits)
 {
-    std::map<int, EngineHandle> old;
-    {
-        std::lock_guard lock(m_state->mutex);
-        old.swap(m_state->captionButtons);
-    }
+    const auto old = LookLocked(m_state, [](WindowState& s) { return std::exchange(s.captionButtons, {}); });
     for (auto& [bit, handle] : old)
         UnregisterControl(handle);
     for (auto& [bit, view] : m_captionViews)
@@ -149,8 +163,7 @@ void HostWindowWidget::MakeCaptionButtons(int bits)
         RegisterControl(button);
         button->Build();
         m_captionViews[bit] = button->view;
-        std::lock_guard lock(m_state->mutex);
-        m_state->captionButtons[bit] = button->handle;
+        LookLocked(m_state, [&](WindowState& s) { s.captionButtons[bit] = button->handle; });
     }
     LayOutCaption();
 }
@@ -163,18 +176,12 @@ void HostWindowWidget::LayOutCaption()
         if (it == m_captionViews.end() || !it->second)
             continue;
         right -= CaptionButtonWidth;
-        it->second->SetGeometry(QRect(right, (CaptionHeight - CaptionButtonHeight) / 2 + 1, CaptionButtonWidth,
-                                      CaptionButtonHeight));
-        EngineHandle handle = 0;
-        {
-            std::lock_guard lock(m_state->mutex);
-            handle = m_state->captionButtons[bit];
-        }
-        if (auto s = FindControl(handle)) {
-            std::lock_guard lock(s->mutex);
-            s->x = right;
-            s->y = (CaptionHeight - CaptionButtonHeight) / 2 + 1;
-        }
+        // Placed as any control is, through its state: the view takes its place from there.
+        const EngineHandle handle = LookLocked(m_state, [bit](WindowState& w) { return w.captionButtons[bit]; });
+        ChangeLocked(FindControl(handle), Dirty::Geometry, [right](ControlState& button) {
+            button.x = right;
+            button.y = (CaptionHeight - CaptionButtonHeight) / 2 + 1;
+        });
         right -= 2;
     }
 }
@@ -314,12 +321,9 @@ void HostWindowWidget::mousePressEvent(QMouseEvent* event)
     // Qt hands a double click here too, as a press.
     if (m_controls.Mouse(*event) || event->button() != Qt::LeftButton)
         return;
-    bool drag = false;
-    {
-        std::lock_guard lock(m_state->mutex);
-        drag = m_state->attributes.dragByBackground ||
-               (m_state->attributes.captionbtn != 0 && event->position().y() < CaptionHeight);
-    }
+    const bool drag = LookLocked(m_state, [&](const WindowState& s) {
+        return s.attributes.dragByBackground || (s.attributes.captionbtn != 0 && event->position().y() < CaptionHeight);
+    });
     if (!drag)
         return;
     if (windowHandle() && windowHandle()->startSystemMove())
@@ -357,15 +361,13 @@ void HostWindowWidget::focusOutEvent(QFocusEvent* event)
 void HostWindowWidget::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    ToolkitHandler handler;
-    {
-        std::lock_guard lock(m_state->mutex);
-        if (m_state->queuedGeometry == 0) {
-            m_state->x = x();
-            m_state->y = y();
+    const ToolkitHandler handler = LookLocked(m_state, [this](WindowState& s) {
+        if (!s.GeometryPending()) {
+            s.x = x();
+            s.y = y();
         }
-        handler = m_state->onMove;
-    }
+        return s.onMove;
+    });
     if (handler && !ToolkitEventsBlocked())
         handler();
 }
@@ -373,13 +375,12 @@ void HostWindowWidget::moveEvent(QMoveEvent* event)
 void HostWindowWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    {
-        std::lock_guard lock(m_state->mutex);
-        if (m_state->queuedGeometry == 0) {
-            m_state->width = width();
-            m_state->height = height();
+    LookLocked(m_state, [this](WindowState& s) {
+        if (!s.GeometryPending()) {
+            s.width = width();
+            s.height = height();
         }
-    }
+    });
     m_controls.Resize(size());
     LayOutCaption();
 }
@@ -388,23 +389,20 @@ void HostWindowWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     HoldFocus();
-    std::lock_guard lock(m_state->mutex);
-    m_state->visible = true;
+    StoreLocked(m_state, &WindowState::visible, true);
 }
 
 void HostWindowWidget::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    std::lock_guard lock(m_state->mutex);
-    m_state->visible = isVisible();
+    StoreLocked(m_state, &WindowState::visible, isVisible());
 }
 
 void HostWindowWidget::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
-        std::lock_guard lock(m_state->mutex);
-        m_state->showState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+        StoreLocked(m_state, &WindowState::showState, isMinimized() ? 1 : isMaximized() ? 2 : 0);
     }
 }
 
@@ -414,13 +412,8 @@ void HostWindowWidget::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    ToolkitHandler handler;
-    int effect = 0;
-    {
-        std::lock_guard lock(m_state->mutex);
-        handler = m_state->onClose;
-        effect = m_state->closeEffect;
-    }
+    const auto [handler, effect] =
+        LookLocked(m_state, [](const WindowState& s) { return std::make_pair(s.onClose, s.closeEffect); });
     if (handler && !ToolkitEventsBlocked() && handler() == 1) {
         event->ignore();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,15 +13,28 @@
 #include <QWidget>
 
 #include "platform/toolkit/ControlHost.h"
+#include "platform/toolkit/HandleRegistry.h"
 #include "platform/toolkit/HostWindow.h"
+#include "platform/toolkit/SyncedChanges.h"
 #include "platform/toolkit/ToolkitTypes.h"
 #include "platform/toolkit/ToolkitWindow.h"
 
 class HostWindowWidget;
 
+// What changed in a host window's state since its widget last saw it.
+namespace WindowDirty {
+constexpr unsigned Title = 1u << 0;
+constexpr unsigned Geometry = 1u << 1;
+constexpr unsigned Background = 1u << 2; // the picture (and with it the icon)
+constexpr unsigned Icon = 1u << 3;
+constexpr unsigned Visible = 1u << 4;
+constexpr unsigned Show = 1u << 5;       // shown with `showEffect` and raised
+} // namespace WindowDirty
+
 // The state of a host window, shared by the ToolkitWindow objects bound to it and
-// its widget. Fields under `mutex` may be used from any thread.
-class WindowState
+// its widget. Fields under `mutex` may be used from any thread; changes reach the widget
+// as a control's reach its view (SyncedChanges).
+class WindowState : public std::enable_shared_from_this<WindowState>, public SyncedChanges<WindowState>
 {
 public:
     WindowHandle handle = 0;
@@ -31,10 +45,12 @@ public:
     int y = 0;
     int width = 0;
     int height = 0;
-    // Geometry changes stored but not yet given to the widget: until they are, the widget's own
-    // move and resize events (the opening's first resize, of the old size) must not overwrite them.
-    int queuedGeometry = 0;
-    bool visible = false;
+    bool visible = false;     // as the widget last said, or as last set
+    // What the program asked for last, for the widget to take: shown or hidden, and a show with
+    // an opening effect (a later hide cancels it).
+    bool wantVisible = false;
+    bool showRequested = false;
+    int showEffect = 0;
     int showState = 0;
     bool bound = false;
     WindowAttributes attributes;
@@ -46,10 +62,28 @@ public:
 
     // UI thread only.
     QPointer<HostWindowWidget> widget;
-};
 
-// The host window registry.
-std::shared_ptr<WindowState> FindHostWindow(WindowHandle handle);
+    // Changes the stored geometry (under the lock, with the rest of the state's lock helpers) and
+    // marks it pending at once: until the widget has it, the widget's own move and resize events
+    // (the opening's first resize, of the old size) must not overwrite it.
+    template <class F> void ChangeGeometry(F&& change)
+    {
+        {
+            std::lock_guard lock(mutex);
+            change(*this);
+            width = std::max(0, width);
+            height = std::max(0, height);
+            MarkPending(WindowDirty::Geometry);
+        }
+        Changed(WindowDirty::Geometry);
+    }
+    // Whether the widget has yet to take a stored geometry (under the lock).
+    bool GeometryPending() const { return Pending() & WindowDirty::Geometry; }
+
+    bool HasTarget() const { return widget; }
+    // Brings the widget up to date for the changed parts (UI thread).
+    void Apply(unsigned dirty);
+};
 
 // A frameless top-level window with rounded corners that paints its background
 // and caption, draws its controls (the caption buttons among them) and moves when
