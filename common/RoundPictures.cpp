@@ -11,7 +11,7 @@
 #include <QPainter>
 
 #include "common/Threads.h"
-#include "platform/toolkit/DecodePicture.h"
+#include "platform/toolkit/look/DecodePicture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/NewObj.h"
-#include "platform/toolkit/ToArgb.h"
+#include "platform/toolkit/look/ToArgb.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"
