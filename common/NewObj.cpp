@@ -6,9 +6,9 @@
 #include <QtMath>
 #include <QPainter>
 
-#include "platform/toolkit/ControlCanvas.h"
-#include "platform/toolkit/DecodePicture.h"
-#include "platform/toolkit/ToolkitTheme.h"
+#include "platform/toolkit/scene/ControlCanvas.h"
+#include "platform/toolkit/look/DecodePicture.h"
+#include "platform/toolkit/look/ToolkitTheme.h"
 
 namespace {
 constexpr int TransitionFrames = 10;

@@ -10,7 +10,7 @@
 #include <QImage>
 
 #include "common/RoundPictures.h"
-#include "platform/toolkit/BaseControl.h"
+#include "platform/toolkit/controls/BaseControl.h"
 
 // A round picture in a coloured ring whose colour follows the mouse: normal,
 // hover, pressed. Clicks reach the program through BindClick; only the disc takes

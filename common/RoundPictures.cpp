@@ -13,7 +13,7 @@
 
 #include "common/Threads.h"
 #include "common/UiThread.h"
-#include "platform/toolkit/DecodePicture.h"
+#include "platform/toolkit/look/DecodePicture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <QPainter>
 
-#include "platform/toolkit/ControlCanvas.h"
-#include "platform/toolkit/DecodePicture.h"
+#include "platform/toolkit/scene/ControlCanvas.h"
+#include "platform/toolkit/look/DecodePicture.h"
 
 namespace {
 

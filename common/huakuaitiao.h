@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QRectF>
 
-#include "platform/toolkit/BaseControl.h"
+#include "platform/toolkit/controls/BaseControl.h"
 
 // A horizontal slider drawn from pictures: a nine-grid track, a thumb with
 // normal, hover and pressed pictures, and a small note drifting from the thumb

@@ -8,9 +8,9 @@
 
 #include "common/SharedValue.h"
 #include "common/Threads.h"
-#include "platform/toolkit/GroupBox.h"
-#include "platform/toolkit/Label.h"
-#include "platform/toolkit/Page.h"
+#include "platform/toolkit/controls/GroupBox.h"
+#include "platform/toolkit/controls/Label.h"
+#include "platform/toolkit/controls/Page.h"
 
 class NewObj;
 

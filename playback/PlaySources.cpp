@@ -10,7 +10,7 @@
 #include "common/WhenDone.h"
 #include "common/WindowTimers.h"
 #include "common/FetchPicture.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayState.h"
 #include "playback/Player.h"

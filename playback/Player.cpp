@@ -6,7 +6,7 @@
 #include "common/WhenDone.h"
 #include "common/WindowTimers.h"
 #include "common/WorkingSet.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/BulletComments.h"
 #include "playback/Lyrics.h"

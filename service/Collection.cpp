@@ -3,7 +3,7 @@
 #include "common/DelayPumping.h"
 #include "common/Threads.h"
 #include "common/WhenDone.h"
-#include "platform/toolkit/ListBox.h"
+#include "platform/toolkit/controls/ListBox.h"
 #include "playback/PlayState.h"
 #include "service/CollectionFile.h"
 #include "service/CollectionRows.h"

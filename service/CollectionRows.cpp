@@ -3,7 +3,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/toolkit/ListBox.h"
+#include "platform/toolkit/controls/ListBox.h"
 #include "service/ListPageControls.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "common/JsonReader.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlaySong.h"
 #include "playback/PlayState.h"

@@ -5,7 +5,7 @@
 
 #include "common/JsonReader.h"
 #include "common/Threads.h"
-#include "platform/toolkit/ListBox.h"
+#include "platform/toolkit/controls/ListBox.h"
 #include "service/AccountState.h"
 #include "service/CollectionRows.h"
 #include "service/ListPageControls.h"

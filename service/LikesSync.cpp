@@ -6,7 +6,7 @@
 #include "common/DelayPumping.h"
 #include "common/JsonReader.h"
 #include "common/Threads.h"
-#include "platform/toolkit/ShowToolkitMessageBox.h"
+#include "platform/toolkit/boxes/ShowToolkitMessageBox.h"
 #include "service/CollectionFile.h"
 #include "service/CollectionRows.h"
 #include "service/Likes.h"

@@ -1,7 +1,7 @@
 #include "service/ListPage.h"
 
 #include "common/Threads.h"
-#include "platform/toolkit/ToArgb.h"
+#include "platform/toolkit/look/ToArgb.h"
 #include "playback/PlaySources.h"
 #include "service/Collection.h"
 #include "service/CollectionFile.h"

@@ -2,15 +2,15 @@
 
 #include <atomic>
 
-#include "platform/toolkit/Button.h"
-#include "platform/toolkit/CheckButton.h"
-#include "platform/toolkit/Edit.h"
-#include "platform/toolkit/GroupBox.h"
-#include "platform/toolkit/Label.h"
-#include "platform/toolkit/Link.h"
-#include "platform/toolkit/ListBox.h"
-#include "platform/toolkit/PopupMenu.h"
-#include "platform/toolkit/ThunderButton.h"
+#include "platform/toolkit/controls/Button.h"
+#include "platform/toolkit/controls/CheckButton.h"
+#include "platform/toolkit/controls/Edit.h"
+#include "platform/toolkit/controls/GroupBox.h"
+#include "platform/toolkit/controls/Label.h"
+#include "platform/toolkit/controls/Link.h"
+#include "platform/toolkit/controls/ListBox.h"
+#include "platform/toolkit/boxes/PopupMenu.h"
+#include "platform/toolkit/controls/ThunderButton.h"
 
 // The controls of the list page (page 5 of the main window), built once by BuildListPage and
 // never destroyed while the program runs.

@@ -6,7 +6,7 @@
 #include "common/JsonReader.h"
 #include "common/UiThread.h"
 #include "common/WhenDone.h"
-#include "platform/toolkit/ShowToolkitMessageBox.h"
+#include "platform/toolkit/boxes/ShowToolkitMessageBox.h"
 #include "service/AccountCookies.h"
 #include "service/AccountState.h"
 #include "service/Likes.h"

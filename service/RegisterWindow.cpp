@@ -4,7 +4,7 @@
 
 #include "common/UiThread.h"
 #include "platform/system/WindowRoutines.h"
-#include "platform/toolkit/HostWindow.h"
+#include "platform/toolkit/host/HostWindow.h"
 #include "shell/AppGlobals.h"
 #include "shell/ProgramPictures.h"
 

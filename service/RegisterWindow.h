@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "platform/system/WindowHandles.h"
-#include "platform/toolkit/Edit.h"
-#include "platform/toolkit/Label.h"
-#include "platform/toolkit/ThunderButton.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/controls/Edit.h"
+#include "platform/toolkit/controls/Label.h"
+#include "platform/toolkit/controls/ThunderButton.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 
 // The registration window "账号注册" and its controls. Each opening builds them anew; the
 // objects live while the program runs.

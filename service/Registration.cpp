@@ -8,7 +8,7 @@
 #include "common/TextUtils.h"
 #include "common/Threads.h"
 #include "platform/system/WindowRoutines.h"
-#include "platform/toolkit/ShowToolkitMessageBox.h"
+#include "platform/toolkit/boxes/ShowToolkitMessageBox.h"
 #include "service/MusicApiReply.h"
 #include "service/MusicApiRequests.h"
 #include "service/RegisterWindow.h"

@@ -5,7 +5,7 @@
 
 #include "common/JsonReader.h"
 #include "common/Threads.h"
-#include "platform/toolkit/ShowToolkitMessageBox.h"
+#include "platform/toolkit/boxes/ShowToolkitMessageBox.h"
 #include "service/Likes.h"
 #include "service/ListPageControls.h"
 #include "service/MusicApiReply.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/toolkit/ListBox.h"
+#include "platform/toolkit/controls/ListBox.h"
 
 void InsertSongColumns(ListBox& list)
 {

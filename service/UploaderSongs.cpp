@@ -7,7 +7,7 @@
 #include "common/JsonReader.h"
 #include "common/TextUtils.h"
 #include "common/Threads.h"
-#include "platform/toolkit/ShowToolkitMessageBox.h"
+#include "platform/toolkit/boxes/ShowToolkitMessageBox.h"
 #include "playback/PlayState.h"
 #include "service/AccountState.h"
 #include "service/ListPageControls.h"

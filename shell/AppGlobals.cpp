@@ -1,6 +1,6 @@
 #include "shell/AppGlobals.h"
 
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 
 std::atomic<WindowHandle> MainHwnd{0};
 std::atomic<int> BackgroundIndex{0};

@@ -1,6 +1,6 @@
 #include "shell/CaptionButtons.h"
 
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "shell/AppGlobals.h"
 
 SysButton SkinButton;

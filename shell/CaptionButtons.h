@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/toolkit/SysButton.h"
+#include "platform/toolkit/controls/SysButton.h"
 
 // The objects through which the shell operates on the main window's caption buttons.
 extern SysButton SkinButton;     // Skn: steps through the backgrounds

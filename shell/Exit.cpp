@@ -9,7 +9,7 @@
 #include "common/UiThread.h"
 #include "common/WhenDone.h"
 #include "common/WindowTimers.h"
-#include "platform/toolkit/HostWindow.h"
+#include "platform/toolkit/host/HostWindow.h"
 #include "platform/toolkit/ToolkitEvents.h"
 #include "playback/AudioEngine.h"
 #include "playback/BulletComments.h"

@@ -2,8 +2,8 @@
 
 #include "common/DelayPumping.h"
 #include "common/Threads.h"
-#include "platform/toolkit/ToArgb.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/look/ToArgb.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "service/ChannelPage.h"
 #include "service/ListPage.h"

@@ -2,12 +2,12 @@
 
 #include "common/NewObj.h"
 #include "common/huakuaitiao.h"
-#include "platform/toolkit/Edit.h"
-#include "platform/toolkit/GroupBox.h"
-#include "platform/toolkit/Label.h"
-#include "platform/toolkit/Page.h"
-#include "platform/toolkit/ScrollBar.h"
-#include "platform/toolkit/ThunderButton.h"
+#include "platform/toolkit/controls/Edit.h"
+#include "platform/toolkit/controls/GroupBox.h"
+#include "platform/toolkit/controls/Label.h"
+#include "platform/toolkit/controls/Page.h"
+#include "platform/toolkit/controls/ScrollBar.h"
+#include "platform/toolkit/controls/ThunderButton.h"
 
 // The controls of the main window. Built once by BuildMainWindow and never destroyed while
 // the program runs; later code changes only their texts, pictures, places, visibility and

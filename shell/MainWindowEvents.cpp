@@ -7,7 +7,7 @@
 #include "common/Threads.h"
 #include "common/TrayIcon.h"
 #include "platform/system/WindowRoutines.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/Player.h"
 #include "playback/SongDownload.h"
 #include "service/Collection.h"

@@ -8,9 +8,9 @@
 
 #include "common/UiThread.h"
 #include "platform/system/Iconv.h"
-#include "platform/toolkit/ShowToolkitMessageBox.h"
-#include "platform/toolkit/SysButton.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/boxes/ShowToolkitMessageBox.h"
+#include "platform/toolkit/controls/SysButton.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "service/ChannelTiles.h"
 #include "service/ListPageControls.h"
 #include "shell/AppGlobals.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/toolkit/PopupMenu.h"
+#include "platform/toolkit/boxes/PopupMenu.h"
 
 // The menu of the Setting caption button: bullet comments, close to tray, download sound and
 // desktop lyrics, each item shown only while its setting holds a value the program writes.

@@ -1,6 +1,6 @@
 #include "shell/TrayMenu.h"
 
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/Player.h"
 #include "shell/AppGlobals.h"
 #include "shell/Exit.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/TrayIcon.h"
-#include "platform/toolkit/PopupMenu.h"
+#include "platform/toolkit/boxes/PopupMenu.h"
 
 // The program's icon in the notification area, owned by the main window.
 extern TrayIcon Tray;

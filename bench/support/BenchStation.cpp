@@ -15,8 +15,8 @@
 
 #include "common/Utf8ToGbkText.h"
 #include "platform/system/WindowHandles.h"
-#include "platform/toolkit/HostWindow.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/HostWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/PlayState.h"
 #include "service/ChannelTiles.h"
 #include "shell/AppGlobals.h"

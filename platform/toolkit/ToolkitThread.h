@@ -14,5 +14,8 @@ bool OnToolkitThread();
 void PostToToolkit(std::function<void()> fn);
 
 // Runs the function on the UI thread and returns when it is done: at once when
-// called on the UI thread, otherwise queued while the caller blocks.
+// called on the UI thread, otherwise queued while the caller blocks. Without a
+// QApplication there is no UI thread and the function does not run: what it does
+// (make widgets, touch a tray icon) needs one, and a worker that outlives the
+// application must not run it on itself.
 void RunOnToolkitAndWait(const std::function<void()>& fn);

@@ -5,7 +5,7 @@
 
 #include "common/NewObj.h"
 #include "common/RoundPictures.h"
-#include "platform/toolkit/ToArgb.h"
+#include "platform/toolkit/look/ToArgb.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"

@@ -6,11 +6,11 @@
 #include <QToolTip>
 #include <gtest/gtest.h>
 
-#include "platform/toolkit/Button.h"
-#include "platform/toolkit/ControlCanvas.h"
-#include "platform/toolkit/Edit.h"
-#include "platform/toolkit/Label.h"
-#include "platform/toolkit/Page.h"
+#include "platform/toolkit/controls/Button.h"
+#include "platform/toolkit/scene/ControlCanvas.h"
+#include "platform/toolkit/controls/Edit.h"
+#include "platform/toolkit/controls/Label.h"
+#include "platform/toolkit/controls/Page.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/PaintWatch.h"
 #include "tests/support/ToolkitHost.h"

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "platform/toolkit/DecodePicture.h"
+#include "platform/toolkit/look/DecodePicture.h"
 #include "tests/support/HostilePictures.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"

@@ -5,12 +5,12 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "platform/toolkit/GroupBox.h"
-#include "platform/toolkit/HostWindow.h"
-#include "platform/toolkit/Label.h"
-#include "platform/toolkit/Page.h"
-#include "platform/toolkit/ToArgb.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/controls/GroupBox.h"
+#include "platform/toolkit/host/HostWindow.h"
+#include "platform/toolkit/controls/Label.h"
+#include "platform/toolkit/controls/Page.h"
+#include "platform/toolkit/look/ToArgb.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "tests/support/PaintWatch.h"
 #include "tests/support/Wait.h"
 

@@ -11,13 +11,13 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "platform/toolkit/GroupBox.h"
-#include "platform/toolkit/HostWindow.h"
-#include "platform/toolkit/Label.h"
-#include "platform/toolkit/ControlCanvas.h"
-#include "platform/toolkit/Edit.h"
-#include "platform/toolkit/ThunderButton.h"
-#include "platform/toolkit/ToArgb.h"
+#include "platform/toolkit/controls/GroupBox.h"
+#include "platform/toolkit/host/HostWindow.h"
+#include "platform/toolkit/controls/Label.h"
+#include "platform/toolkit/scene/ControlCanvas.h"
+#include "platform/toolkit/controls/Edit.h"
+#include "platform/toolkit/controls/ThunderButton.h"
+#include "platform/toolkit/look/ToArgb.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"

@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "platform/toolkit/PopupMenu.h"
-#include "platform/toolkit/ShowToolkitMessageBox.h"
+#include "platform/toolkit/boxes/PopupMenu.h"
+#include "platform/toolkit/boxes/ShowToolkitMessageBox.h"
 #include "platform/toolkit/ToolkitEvents.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"

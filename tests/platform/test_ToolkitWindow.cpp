@@ -6,10 +6,10 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "platform/toolkit/HostWindow.h"
-#include "platform/toolkit/Label.h"
-#include "platform/toolkit/SysButton.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/HostWindow.h"
+#include "platform/toolkit/controls/Label.h"
+#include "platform/toolkit/controls/SysButton.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/Wait.h"
 

@@ -19,7 +19,7 @@
 #include "common/HttpRequest.h"
 #include "common/NewObj.h"
 #include "common/WindowTimers.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/OverlayWindows.h"
 #include "playback/PlayState.h"

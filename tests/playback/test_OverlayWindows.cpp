@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "common/ModalLoop.h"
-#include "platform/toolkit/Label.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/controls/Label.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/LyricsLineWindow.h"
 #include "playback/PlayState.h"
 #include "shell/AppGlobals.h"

@@ -14,7 +14,7 @@
 #include "common/JsonReader.h"
 #include "common/WindowTimers.h"
 #include "platform/audio/AudioLibrary.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlaySources.h"
 #include "playback/PlayState.h"

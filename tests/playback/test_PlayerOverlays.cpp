@@ -9,8 +9,8 @@
 
 #include "common/Encodings.h"
 #include "common/Utf8ToGbkText.h"
-#include "platform/toolkit/Label.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/controls/Label.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/BulletComments.h"
 #include "playback/LrcText.h"
 #include "playback/LyricRenderer.h"

@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <sys/prctl.h>
 
-#include "platform/toolkit/ListBox.h"
+#include "platform/toolkit/controls/ListBox.h"
 #include "service/CollectionFile.h"
 #include "service/ListPageControls.h"
 #include "tests/support/ToolkitHost.h"

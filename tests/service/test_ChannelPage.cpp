@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "common/HttpRequest.h"
 #include "playback/PlayState.h"
 #include "service/ChannelTiles.h"

@@ -17,7 +17,7 @@
 #include "common/Files.h"
 #include "common/TextUtils.h"
 #include "common/Threads.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/PlayState.h"
 #include "service/CollectionFile.h"
 #include "service/CollectionRows.h"

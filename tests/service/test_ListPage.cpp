@@ -14,7 +14,7 @@
 #include "common/DelayPumping.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayState.h"
 #include "service/AccountState.h"

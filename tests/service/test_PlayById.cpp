@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "common/Utf8ToGbkText.h"
-#include "platform/toolkit/ToArgb.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/look/ToArgb.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/Player.h"
 #include "playback/PlayState.h"

@@ -11,7 +11,7 @@
 
 #include "common/Cookies.h"
 #include "common/Utf8ToGbkText.h"
-#include "platform/toolkit/ThunderButton.h"
+#include "platform/toolkit/controls/ThunderButton.h"
 #include "service/AccountCookies.h"
 #include "service/AccountState.h"
 #include "service/ListPageControls.h"

@@ -11,8 +11,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "platform/toolkit/PopupMenu.h"
-#include "platform/toolkit/ToArgb.h"
+#include "platform/toolkit/boxes/PopupMenu.h"
+#include "platform/toolkit/look/ToArgb.h"
 #include "shell/AppGlobals.h"
 #include "shell/CaptionButtons.h"
 #include "shell/MainWindowControls.h"

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ModalLoop.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/OverlayWindows.h"
 #include "shell/AppGlobals.h"
 #include "shell/Settings.h"

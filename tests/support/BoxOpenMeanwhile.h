@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "platform/toolkit/ShowToolkitMessageBox.h"
+#include "platform/toolkit/boxes/ShowToolkitMessageBox.h"
 #include "tests/support/Wait.h"
 
 // Runs `start` while a toolkit message box, opened by a timer openAtMs after the call, runs its

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/toolkit/PopupMenu.h"
+#include "platform/toolkit/boxes/PopupMenu.h"
 
 // Pops a menu up through `show` (a right-button handler) and chooses its item (from 1) with
 // the keyboard, as the listener does. Returns what `show` returned (the item, 0 when no menu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/toolkit/BaseControl.h"
+#include "platform/toolkit/controls/BaseControl.h"
 #include "tests/support/ControlOnHost.h"
 
 // Clicks a toolkit button as the mouse would, on its host window: its click handler runs, and

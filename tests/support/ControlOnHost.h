@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/toolkit/BaseControl.h"
-#include "platform/toolkit/ControlPlace.h"
-#include "platform/toolkit/CustomView.h"
+#include "platform/toolkit/controls/BaseControl.h"
+#include "platform/toolkit/scene/ControlPlace.h"
+#include "platform/toolkit/scene/CustomView.h"
 #include "tests/support/ToolkitHost.h"
 
 // Controls are drawn by their host window and take the mouse from it: these reach a control

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/toolkit/HostWindow.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/HostWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "shell/AppGlobals.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowEvents.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/toolkit/SysButton.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/controls/SysButton.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 #include "shell/AppGlobals.h"
 
 // The tip of the main window's Report caption button, where the server status shows (GBK).

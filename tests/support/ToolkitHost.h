@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <string>
 
-#include "platform/toolkit/HostWindow.h"
-#include "platform/toolkit/ToolkitWindow.h"
+#include "platform/toolkit/host/HostWindow.h"
+#include "platform/toolkit/host/ToolkitWindow.h"
 
 // A shown host window for tests of controls.
 struct ToolkitHost

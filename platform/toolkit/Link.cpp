@@ -1,6 +1,0 @@
-#include "platform/toolkit/Link.h"
-
-bool Link::Create(ToolkitParent parent, int x, int y, int width, int height, const std::string& text)
-{
-    return CreateKind(Kind::Link, parent, x, y, width, height, text, false);
-}
