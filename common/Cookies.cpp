@@ -26,7 +26,8 @@ std::string MergeCookies(std::string& cookies, std::string& replyCookies)
     static constexpr std::string_view deleted = "=deleted";
     std::string joined;
     for (const std::string& pair : merged) {
-        bool isDeleted = pair.size() >= deleted.size() && pair.compare(pair.size() - deleted.size(), deleted.size(), deleted) == 0;
+        bool isDeleted =
+            pair.size() >= deleted.size() && pair.compare(pair.size() - deleted.size(), deleted.size(), deleted) == 0;
         if (!isDeleted)
             joined += pair + "; ";
     }

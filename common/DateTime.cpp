@@ -165,8 +165,7 @@ bool Uses24HourClock()
     return true;
 }
 
-std::string FormatDateTimeLocale(const DateTime& dateTime, std::string_view datePicture,
-                                 std::string_view timePicture)
+std::string FormatDateTimeLocale(const DateTime& dateTime, std::string_view datePicture, std::string_view timePicture)
 {
     if (!IsValid(dateTime))
         return {};
@@ -179,6 +178,5 @@ DateTime CurrentDateTime()
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                    local.tm_hour,        local.tm_min,     local.tm_sec};
+    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }

@@ -28,8 +28,7 @@ bool Uses24HourClock();
 // The date part rendered by datePicture (yyyy, MM, dd) followed by the time part by
 // timePicture (hh, HH, mm, ss); a part shorter than three bytes gives nothing, an invalid
 // date-time "".
-std::string FormatDateTimeLocale(const DateTime& dateTime, std::string_view datePicture,
-                                 std::string_view timePicture);
+std::string FormatDateTimeLocale(const DateTime& dateTime, std::string_view datePicture, std::string_view timePicture);
 
 // The current local date-time.
 DateTime CurrentDateTime();

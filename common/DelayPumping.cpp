@@ -14,14 +14,10 @@ namespace {
 long long UnitFactor(int unit)
 {
     switch (unit) {
-    case 1:
-        return 1000;
-    case 2:
-        return 60000;
-    case 3:
-        return 3600000;
-    default:
-        return 1;
+    case 1: return 1000;
+    case 2: return 60000;
+    case 3: return 3600000;
+    default: return 1;
     }
 }
 

@@ -93,8 +93,7 @@ std::string UrlEncode(std::string_view text, bool keepSafe, bool toUtf8First)
     std::string out;
     out.reserve(bytes.size() * 3);
     for (unsigned char c : bytes) {
-        bool safe = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-                    c == '.';
+        bool safe = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.';
         if (keepSafe && safe)
             out += static_cast<char>(c);
         else

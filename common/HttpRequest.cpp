@@ -28,7 +28,8 @@ long EnvNumber(const char* name, long fallback)
     return (end && *end == '\0' && n > 0) ? n : fallback;
 }
 
-struct LimitsHolder {
+struct LimitsHolder
+{
     std::mutex lock;
     HttpLimits limits;
     LimitsHolder()
@@ -45,7 +46,10 @@ LimitsHolder& Limits()
     return holder;
 }
 
-bool Contains(std::string_view text, std::string_view part) { return FindText(text, part) > 0; }
+bool Contains(std::string_view text, std::string_view part)
+{
+    return FindText(text, part) > 0;
+}
 
 // The agent is the caller's "User-Agent:" value when the header text carries one.
 std::string AgentOf(std::string_view headerText)
@@ -76,10 +80,10 @@ std::string CompletedHeaders(std::string text, const std::string& url, const std
     return text;
 }
 
-
 using Clock = std::chrono::steady_clock;
 
-struct Transfer {
+struct Transfer
+{
     std::string body;
     Clock::time_point started = Clock::now();
     Clock::time_point deadline;
@@ -89,8 +93,8 @@ struct Transfer {
     long stallMs = 0;
     std::string headerBlock;
     long long maxBody = 0;
-    bool stopAtHeaderEnd = false;  // a HEAD that carries a body: its reply has none to wait for
-    bool interim = false;          // the block being read is a 1xx reply
+    bool stopAtHeaderEnd = false; // a HEAD that carries a body: its reply has none to wait for
+    bool interim = false;         // the block being read is a 1xx reply
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
@@ -98,7 +102,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
     if (static_cast<long long>(t->body.size() + n) > t->maxBody)
-        return 0;  // over the cap: curl fails the transfer
+        return 0; // over the cap: curl fails the transfer
     t->lastActivity = Clock::now();
     t->body.append(data, n);
     return n;
@@ -217,7 +221,7 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
         if (!line.empty())
             addLine(line);
     }
-    addLine("Expect:");  // no 100-continue round trip before a body
+    addLine("Expect:"); // no 100-continue round trip before a body
 
     Transfer transfer;
     transfer.maxBody = limits.maxBodyBytes;
@@ -267,7 +271,7 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
     const bool atOrigin = setUp.EndedAtOrigin();
     easy.reset();
     if (requestSize <= 0)
-        return {};  // gave up before sending (resolve, connect, TLS): the caller's variables stay
+        return {}; // gave up before sending (resolve, connect, TLS): the caller's variables stay
 
     if (headers)
         *headers = headerText;

@@ -18,9 +18,8 @@
 // Shared cookie texts (LoginCookie, RegisterCookie) are read and stored under CookieLock().
 std::string HttpRequest(const std::string& url, int method = 0, const std::string& body = "",
                         std::string* cookies = nullptr, std::string* replyCookies = nullptr,
-                        std::string* headers = nullptr, std::string* rawHeaders = nullptr,
-                        bool noRedirect = false, std::string* bodyBytes = nullptr,
-                        const std::string& proxy = "", long long maxBodyBytes = 0);
+                        std::string* headers = nullptr, std::string* rawHeaders = nullptr, bool noRedirect = false,
+                        std::string* bodyBytes = nullptr, const std::string& proxy = "", long long maxBodyBytes = 0);
 
 // The body cap of a text reply (JSON from the music service, the server script and the lyrics
 // service, and lyrics themselves): the largest real one, a list page or a song's comments,
@@ -32,12 +31,13 @@ inline constexpr long long TextReplyCap = 4LL * 1024 * 1024;
 int HttpRequestsInFlight();
 
 // The time and size limits every request runs under.
-struct HttpLimits {
-    long connectTimeoutMs = 15000;   // connect (resolve included) gives up after this
-    long stallMs = 30000;            // no byte moving (or under 1 byte/s) this long fails it
-    long long maxBodyBytes = 32LL * 1024 * 1024;  // a longer reply body fails the request
-    long replyDeadlineMs = 20000;    // the whole request, however its bytes trickle in
-    long pictureDeadlineMs = 60000;  // the same for a reply whose Content-Type is image/*
+struct HttpLimits
+{
+    long connectTimeoutMs = 15000;               // connect (resolve included) gives up after this
+    long stallMs = 30000;                        // no byte moving (or under 1 byte/s) this long fails it
+    long long maxBodyBytes = 32LL * 1024 * 1024; // a longer reply body fails the request
+    long replyDeadlineMs = 20000;                // the whole request, however its bytes trickle in
+    long pictureDeadlineMs = 60000;              // the same for a reply whose Content-Type is image/*
 };
 
 // The limits in force: the defaults, overridden by LUMO_HTTP_CONNECT_TIMEOUT_MS,

@@ -60,7 +60,7 @@ int Hex4(std::string_view s, size_t at)
     int v = 0;
     for (size_t k = at; k < at + 4; ++k) {
         char c = s[k];
-        int d = (c >= '0' && c <= '9') ? c - '0'
+        int d = (c >= '0' && c <= '9')   ? c - '0'
                 : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                 : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                          : -1;
@@ -210,7 +210,9 @@ const json* Follow(const json* node, std::string_view path)
 
 } // namespace
 
-JsonReader::JsonReader() : m_document(std::make_unique<json>(json::object())) {}
+JsonReader::JsonReader() : m_document(std::make_unique<json>(json::object()))
+{
+}
 
 JsonReader::~JsonReader() = default;
 JsonReader::JsonReader(JsonReader&&) noexcept = default;
@@ -245,8 +247,7 @@ std::string JsonReader::GetText(std::string_view path) const
         return {};
     switch (value->type()) {
     case json::value_t::string:
-        return std::string(
-            BytesToText(Recode(value->get_ref<const std::string&>(), Encoding::Utf8, Encoding::Gbk)));
+        return std::string(BytesToText(Recode(value->get_ref<const std::string&>(), Encoding::Utf8, Encoding::Gbk)));
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
     case json::value_t::number_float: return NumberText(value->get<double>());

@@ -10,7 +10,7 @@
 // and out are GBK. A reader belongs to one thread; each parse replaces the document.
 class JsonReader
 {
-public:
+  public:
     JsonReader();
     ~JsonReader();
     JsonReader(JsonReader&&) noexcept;
@@ -32,7 +32,7 @@ public:
     // Releases the document.
     void Free();
 
-private:
+  private:
     std::unique_ptr<nlohmann::json> m_document; // null: nothing
 };
 

@@ -15,7 +15,8 @@ constexpr int TransitionFrames = 10;
 constexpr int TransitionPeriodMs = 30;
 } // namespace
 
-struct NewObj::Delivery {
+struct NewObj::Delivery
+{
     explicit Delivery(NewObj* owner) : control(owner) {}
     std::mutex lock;
     NewObj* control;                // under lock; null once forgotten
@@ -246,24 +247,13 @@ int NewObj::OnMessage(int message, std::int64_t, std::int64_t)
         break;
     }
     case ToolkitMessage::Paint:
-    case ToolkitMessage::MouseLeft:
-        Paint(ToolkitState::Normal);
-        break;
-    case ToolkitMessage::LButtonDown:
-        Paint(ToolkitState::Pressed);
-        break;
+    case ToolkitMessage::MouseLeft: Paint(ToolkitState::Normal); break;
+    case ToolkitMessage::LButtonDown: Paint(ToolkitState::Pressed); break;
     case ToolkitMessage::LButtonUp:
-    case ToolkitMessage::MouseEntered:
-        Paint(ToolkitState::Hover);
-        break;
-    case ToolkitMessage::TransitionStarts:
-        AnimationType(1);
-        break;
-    case ToolkitMessage::TransitionEnded:
-        AnimationFramesAndTimer(0);
-        break;
-    default:
-        break;
+    case ToolkitMessage::MouseEntered: Paint(ToolkitState::Hover); break;
+    case ToolkitMessage::TransitionStarts: AnimationType(1); break;
+    case ToolkitMessage::TransitionEnded: AnimationFramesAndTimer(0); break;
+    default: break;
     }
     return 0;
 }

@@ -19,7 +19,7 @@
 // it is ready, so that neither a paint nor the caller waits for it.
 class NewObj : public BaseControl
 {
-public:
+  public:
     NewObj() = default;
     ~NewObj() override;
 
@@ -57,10 +57,10 @@ public:
     // Whether a picture given is still being decoded.
     bool DecodePending() const;
 
-protected:
+  protected:
     int OnMessage(int message, std::int64_t wParam, std::int64_t lParam) override;
 
-private:
+  private:
     // Where a decode under way hands its picture over; forgotten when the control is given other
     // bytes or goes.
     struct Delivery;
@@ -79,12 +79,12 @@ private:
     static void Forget(const std::shared_ptr<Delivery>& delivery);
 
     mutable std::mutex m_mutex;
-    QImage m_round;                         // the round picture shown, null for none
-    std::string m_picture;                  // the bytes given last, unless let go
+    QImage m_round;        // the round picture shown, null for none
+    std::string m_picture; // the bytes given last, unless let go
     bool m_bytesKept = true;
-    bool m_started = false;                 // the bytes given last are being or have been made round
-    PictureKey m_key;                       // of the bytes given last
-    std::shared_ptr<Delivery> m_delivery;   // the decode under way for them
+    bool m_started = false;               // the bytes given last are being or have been made round
+    PictureKey m_key;                     // of the bytes given last
+    std::shared_ptr<Delivery> m_delivery; // the decode under way for them
     Argb m_normal = 0xFFFFFFFF;
     Argb m_hover = 0xFFFFFF00;
     Argb m_pressed = 0xFF00FF00;

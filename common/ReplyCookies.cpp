@@ -5,7 +5,10 @@
 
 namespace {
 
-bool Contains(std::string_view text, std::string_view part) { return FindText(text, part) > 0; }
+bool Contains(std::string_view text, std::string_view part)
+{
+    return FindText(text, part) > 0;
+}
 
 } // namespace
 

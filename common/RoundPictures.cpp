@@ -21,17 +21,19 @@ constexpr int DecodesAtOnce = 2;
 
 std::atomic<int> MadeOnUiThread{0};
 
-struct Job {
+struct Job
+{
     std::function<bool()> wanted;
     std::function<void()> run;
 };
 
-struct Decodes {
+struct Decodes
+{
     std::mutex lock;
     std::condition_variable slotFreed;
     std::condition_variable queued;
-    int running = 0;                // decodes under way, on the decode threads and on workers
-    bool closed = false;            // the application object has ended, and the picture plug-ins with it
+    int running = 0;                 // decodes under way, on the decode threads and on workers
+    bool closed = false;             // the application object has ended, and the picture plug-ins with it
     QCoreApplication* app = nullptr; // the one whose end is arranged
     std::deque<Job> jobs;
     int threads = 0;

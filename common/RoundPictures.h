@@ -15,7 +15,8 @@
 
 // A fingerprint of picture bytes, their length and a 64-bit hash: enough to tell one picture
 // from the next without keeping the bytes.
-struct PictureKey {
+struct PictureKey
+{
     std::size_t size = 0;
     std::uint64_t hash = 0;
     bool operator==(const PictureKey&) const = default;

@@ -13,7 +13,9 @@ struct SerialWorker::Queue
     bool started = false;
 };
 
-SerialWorker::SerialWorker() : m_queue(std::make_shared<Queue>()) {}
+SerialWorker::SerialWorker() : m_queue(std::make_shared<Queue>())
+{
+}
 
 bool SerialWorker::Post(std::function<void()> job)
 {

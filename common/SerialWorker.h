@@ -9,12 +9,12 @@
 // when it runs, as the new one would. The worker is started with the first job and never ends.
 class SerialWorker
 {
-public:
+  public:
     SerialWorker();
     // Queues the job unless one is waiting to start; false when no thread could be made.
     bool Post(std::function<void()> job);
 
-private:
+  private:
     struct Queue;
     std::shared_ptr<Queue> m_queue; // shared with the thread, which outlives the object
 };

@@ -6,7 +6,7 @@
 // A value shared between threads (texts, arrays): every access is whole under a small lock.
 template <class T> class SharedValue
 {
-public:
+  public:
     SharedValue() = default;
     explicit SharedValue(T value) : m_value(std::move(value)) {}
 
@@ -31,7 +31,7 @@ public:
         return std::forward<F>(fn)(m_value);
     }
 
-private:
+  private:
     mutable std::mutex m_lock;
     T m_value{};
 };

@@ -4,11 +4,15 @@
 
 namespace {
 
-std::string WithQuotes(std::string_view marker) { return ReplaceText(marker, "#引号", "\""); }
+std::string WithQuotes(std::string_view marker)
+{
+    return ReplaceText(marker, "#引号", "\"");
+}
 
 } // namespace
 
-std::string TextBetween(std::string_view text, std::string_view left, std::string_view right, int start, bool ignoreCase)
+std::string TextBetween(std::string_view text, std::string_view left, std::string_view right, int start,
+                        bool ignoreCase)
 {
     const std::string leftMarker = WithQuotes(left), rightMarker = WithQuotes(right);
     int l = FindText(text, leftMarker, start, ignoreCase);

@@ -47,8 +47,7 @@ bool MatchesAt(std::string_view text, size_t i, std::string_view part, bool igno
 
 // Zero-based index of the first match at or after from (a byte index), npos when none.
 // The walk over the characters starts at boundary, a known character start <= from.
-size_t FindFrom(std::string_view text, std::string_view part, size_t from, bool ignoreCase,
-                size_t boundary = 0)
+size_t FindFrom(std::string_view text, std::string_view part, size_t from, bool ignoreCase, size_t boundary = 0)
 {
     if (part.empty())
         return std::string_view::npos;
@@ -136,8 +135,8 @@ std::string TrimText(std::string_view text)
     return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
 }
 
-std::string ReplaceText(std::string_view text, std::string_view find, std::string_view replacement,
-                        int start, int count, bool respectCase)
+std::string ReplaceText(std::string_view text, std::string_view find, std::string_view replacement, int start,
+                        int count, bool respectCase)
 {
     text = BytesToText(text);
     find = BytesToText(find);
@@ -157,11 +156,10 @@ std::string ReplaceText(std::string_view text, std::string_view find, std::strin
     return result;
 }
 
-std::string ReplaceFivePairs(std::string_view text, int count, int start, bool respectCase,
-                             std::string_view find1, std::string_view replace1, std::string_view find2,
-                             std::string_view replace2, std::string_view find3, std::string_view replace3,
-                             std::string_view find4, std::string_view replace4, std::string_view find5,
-                             std::string_view replace5)
+std::string ReplaceFivePairs(std::string_view text, int count, int start, bool respectCase, std::string_view find1,
+                             std::string_view replace1, std::string_view find2, std::string_view replace2,
+                             std::string_view find3, std::string_view replace3, std::string_view find4,
+                             std::string_view replace4, std::string_view find5, std::string_view replace5)
 {
     const std::string_view pairs[5][2] = {
         {find1, replace1}, {find2, replace2}, {find3, replace3}, {find4, replace4}, {find5, replace5}};

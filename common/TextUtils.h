@@ -29,25 +29,23 @@ std::string TrimText(std::string_view text);
 
 // Replaces occurrences of find from start on by replacement: count < 0 all of them,
 // otherwise at most count. An empty find changes nothing.
-std::string ReplaceText(std::string_view text, std::string_view find, std::string_view replacement,
-                        int start = 1, int count = -1, bool respectCase = true);
+std::string ReplaceText(std::string_view text, std::string_view find, std::string_view replacement, int start = 1,
+                        int count = -1, bool respectCase = true);
 
 // Applies up to five find/replace pairs in order, each to the result of the one before
 // (count < 0: all occurrences); ASCII case is ignored unless respectCase.
-std::string ReplaceFivePairs(std::string_view text, int count, int start, bool respectCase,
-                             std::string_view find1, std::string_view replace1,
-                             std::string_view find2 = {}, std::string_view replace2 = {},
-                             std::string_view find3 = {}, std::string_view replace3 = {},
-                             std::string_view find4 = {}, std::string_view replace4 = {},
-                             std::string_view find5 = {}, std::string_view replace5 = {});
+std::string ReplaceFivePairs(std::string_view text, int count, int start, bool respectCase, std::string_view find1,
+                             std::string_view replace1, std::string_view find2 = {}, std::string_view replace2 = {},
+                             std::string_view find3 = {}, std::string_view replace3 = {}, std::string_view find4 = {},
+                             std::string_view replace4 = {}, std::string_view find5 = {},
+                             std::string_view replace5 = {});
 
 // Number of non-overlapping occurrences of part, left to right; 0 when either is empty.
 int CountOccurrences(std::string_view text, std::string_view part, bool respectCase = false);
 
 // The text after the last separator found backwards from start (see FindTextReverse),
 // "" when there is none.
-std::string TextAfterLast(std::string_view text, std::string_view separator, int start = -1,
-                          bool ignoreCase = false);
+std::string TextAfterLast(std::string_view text, std::string_view separator, int start = -1, bool ignoreCase = false);
 
 // Length of the text in bytes (a double-byte character counts two).
 int AnsiTextLength(std::string_view text);

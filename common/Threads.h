@@ -10,7 +10,7 @@
 // for the worker, it only makes sure that none of the worker's later effects happen.
 class WorkerCtl
 {
-public:
+  public:
     // Sets the stop request, waits out a step under way (never a blocking call) and wakes the worker's wait.
     void Stop();
 
@@ -36,7 +36,7 @@ public:
     // Marks the procedure as returned (called by the thread wrapper).
     void MarkEnded() { m_ended.store(true, std::memory_order_release); }
 
-private:
+  private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_ended{false};
     std::recursive_mutex m_step; // recursive: a step's effect may call routines that take steps themselves

@@ -76,8 +76,7 @@ QImage TrayIcon::IconFromIcoBytes(const std::string& icoBytes, int index, int* w
     std::string single = icoBytes.substr(0, 4) + std::string("\x01\x00", 2) + icoBytes.substr(entry, 12);
     single += std::string("\x16\x00\x00\x00", 4); // image right after the 22-byte header
     single += image;
-    return QImage::fromData(reinterpret_cast<const uchar*>(single.data()), static_cast<int>(single.size()),
-                            "ICO");
+    return QImage::fromData(reinterpret_cast<const uchar*>(single.data()), static_cast<int>(single.size()), "ICO");
 }
 
 bool TrayIcon::TrayAvailable()
@@ -106,16 +105,15 @@ int TrayIcon::Add(WindowHandle owner, const std::string& icoBytes, const std::st
         else if (QWidget* w = WidgetOfHandle(owner))
             icon = w->windowIcon();
         m_icon = new QSystemTrayIcon(icon);
-        QObject::connect(m_icon, &QSystemTrayIcon::activated, m_icon,
-                         [this](QSystemTrayIcon::ActivationReason reason) {
-                             switch (reason) {
-                             case QSystemTrayIcon::DoubleClick: Deliver(TrayLeftDoubleClick); break;
-                             case QSystemTrayIcon::Context: Deliver(TrayRightButtonUp); break;
-                             case QSystemTrayIcon::Trigger: Deliver(TrayLeftButtonUp); break;
-                             case QSystemTrayIcon::MiddleClick: Deliver(TrayMiddleButtonUp); break;
-                             default: break;
-                             }
-                         });
+        QObject::connect(m_icon, &QSystemTrayIcon::activated, m_icon, [this](QSystemTrayIcon::ActivationReason reason) {
+            switch (reason) {
+            case QSystemTrayIcon::DoubleClick: Deliver(TrayLeftDoubleClick); break;
+            case QSystemTrayIcon::Context: Deliver(TrayRightButtonUp); break;
+            case QSystemTrayIcon::Trigger: Deliver(TrayLeftButtonUp); break;
+            case QSystemTrayIcon::MiddleClick: Deliver(TrayMiddleButtonUp); break;
+            default: break;
+            }
+        });
         ApplyTip();
         m_icon->show();
         result = 1;

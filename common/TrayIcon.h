@@ -23,7 +23,7 @@ inline constexpr int TrayOwnerDestroyed = 1130;
 // the icon itself lives on the UI thread (a call from elsewhere waits while the UI thread runs it).
 class TrayIcon
 {
-public:
+  public:
     TrayIcon() = default;
     ~TrayIcon();
     TrayIcon(const TrayIcon&) = delete;
@@ -42,8 +42,7 @@ public:
 
     // The picture of one entry of ICO bytes and the entry's stated size; a null image when the
     // entry or its image lies outside the bytes or does not decode.
-    static QImage IconFromIcoBytes(const std::string& icoBytes, int index, int* width = nullptr,
-                                   int* height = nullptr);
+    static QImage IconFromIcoBytes(const std::string& icoBytes, int index, int* width = nullptr, int* height = nullptr);
     // Whether the desktop has a notification area to show icons in.
     static bool TrayAvailable();
 
@@ -56,7 +55,7 @@ public:
     // The native icon while added (UI thread only), for anchoring menus and for tests.
     QSystemTrayIcon* NativeIcon() const;
 
-private:
+  private:
     void Deliver(int code);
     void ApplyTip();
 

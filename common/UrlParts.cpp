@@ -21,7 +21,10 @@ std::string AsciiLower(std::string_view text)
 
 } // namespace
 
-bool UrlIsSecure(std::string_view url) { return AsciiLower(url.substr(0, 5)) == "https"; }
+bool UrlIsSecure(std::string_view url)
+{
+    return AsciiLower(url.substr(0, 5)) == "https";
+}
 
 std::string UrlHost(std::string_view url, bool keepPort)
 {
@@ -50,7 +53,8 @@ int UrlPort(std::string_view url)
     int colon = FindTextReverse(host, ":");
     if (colon > 0) {
         long port = 0;
-        for (size_t i = static_cast<size_t>(colon); i < host.size() && host[i] >= '0' && host[i] <= '9' && port < 100000; ++i)
+        for (size_t i = static_cast<size_t>(colon);
+             i < host.size() && host[i] >= '0' && host[i] <= '9' && port < 100000; ++i)
             port = port * 10 + (host[i] - '0');
         return static_cast<int>(port);
     }

@@ -19,8 +19,7 @@ void AfterOnUiThread(int ms, std::function<void()> then);
 // Runs the work on a new worker and returns at once. Once the work has ended, and no sooner
 // than minimumMs after this call, `then` runs on the UI thread with the work's result. When no
 // worker can be started, `then` gets an empty result (T()). The result goes to `then` alone.
-template <class T>
-void WhenWorkerDone(std::function<T()> work, std::function<void(T)> then, int minimumMs = 0)
+template <class T> void WhenWorkerDone(std::function<T()> work, std::function<void(T)> then, int minimumMs = 0)
 {
     // Touched on the UI thread only: the worker posts its result there.
     struct Pending
@@ -65,8 +64,7 @@ void StepAfter(int ms, std::function<void()> then);
 
 // The same for a piece of work: on the UI thread it runs on a worker and `then` gets its result
 // as a posted step (WhenWorkerDone); elsewhere it runs in place and `then` right after it.
-template <class T>
-void StepWhenDone(std::function<T()> work, std::function<void(T)> then)
+template <class T> void StepWhenDone(std::function<T()> work, std::function<void(T)> then)
 {
     if (!IsUiThread()) {
         then(work());

@@ -18,12 +18,14 @@ using TimerKey = std::pair<WindowHandle, std::string>;
 
 // The timers by window and name. Entries are made and removed on the UI thread only; the lock
 // lets other threads ask whether a timer runs.
-struct TimerEntry {
+struct TimerEntry
+{
     QTimer* timer = nullptr;
     int periodMs = 0;
 };
 
-struct TimerRegistry {
+struct TimerRegistry
+{
     std::mutex lock;
     std::map<TimerKey, TimerEntry> timers;
     // Every start and stop takes a ticket when it is called; a start posted from a worker runs

@@ -56,14 +56,17 @@ void DrawNineGrid(QPainter& painter, const QImage& picture, const QRectF& target
 
 QImage NotePicture()
 {
-    static const QImage note = QImage(QStringLiteral(":/slider/note.png"))
-                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    static const QImage note =
+        QImage(QStringLiteral(":/slider/note.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return note;
 }
 
 } // namespace
 
-huakuaitiao::~huakuaitiao() { ReleaseOwner(); }
+huakuaitiao::~huakuaitiao()
+{
+    ReleaseOwner();
+}
 
 bool huakuaitiao::Create(ToolkitParent parent, int x, int y, int width, int height, const std::string& background,
                          const std::array<int, 4>& margins, const std::string& normalThumb,
@@ -212,10 +215,10 @@ void huakuaitiao::Paint()
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const double width = canvas.Width();
     const double height = canvas.Height();
-    DrawNineGrid(*painter, m_background,
-                 QRectF(m_thumbWidth / 2.0, (height - m_backgroundHeight) / 2.0, width - m_thumbWidth,
-                        m_backgroundHeight),
-                 m_margins);
+    DrawNineGrid(
+        *painter, m_background,
+        QRectF(m_thumbWidth / 2.0, (height - m_backgroundHeight) / 2.0, width - m_thumbWidth, m_backgroundHeight),
+        m_margins);
     if (m_thumbState >= 1 && m_thumbState <= 3) {
         const QImage& thumb = m_thumbs[m_thumbState - 1];
         if (!thumb.isNull()) {
@@ -237,25 +240,19 @@ int huakuaitiao::OnMessage(int message, std::int64_t, std::int64_t lParam)
     const int x = MouseParamX(lParam);
     const int y = MouseParamY(lParam);
     switch (message) {
-    case ToolkitMessage::Create:
-        {
-            std::lock_guard lock(m_mutex);
-            m_thumbState = 1;
-            ThumbRectLocked();
-        }
+    case ToolkitMessage::Create: {
+        std::lock_guard lock(m_mutex);
+        m_thumbState = 1;
+        ThumbRectLocked();
+    }
         StartTimer(FramePeriodMs);
         break;
-    case ToolkitMessage::Destroy:
-        StopTimer();
-        break;
-    case ToolkitMessage::Paint:
-        Paint();
-        break;
-    case ToolkitMessage::Timer:
-        {
-            std::lock_guard lock(m_mutex);
-            m_frame = (m_frame + 1) % FrameCount;
-        }
+    case ToolkitMessage::Destroy: StopTimer(); break;
+    case ToolkitMessage::Paint: Paint(); break;
+    case ToolkitMessage::Timer: {
+        std::lock_guard lock(m_mutex);
+        m_frame = (m_frame + 1) % FrameCount;
+    }
         Paint();
         break;
     case ToolkitMessage::LButtonDown: {
@@ -274,12 +271,11 @@ int huakuaitiao::OnMessage(int message, std::int64_t, std::int64_t lParam)
             Paint();
         break;
     }
-    case ToolkitMessage::LButtonUp:
-        {
-            std::lock_guard lock(m_mutex);
-            m_dragging = false;
-            m_thumbState = 1;
-        }
+    case ToolkitMessage::LButtonUp: {
+        std::lock_guard lock(m_mutex);
+        m_dragging = false;
+        m_thumbState = 1;
+    }
         Paint();
         break;
     case ToolkitMessage::MouseMove:
@@ -298,8 +294,7 @@ int huakuaitiao::OnMessage(int message, std::int64_t, std::int64_t lParam)
             Paint();
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

@@ -18,7 +18,7 @@
 // ignored, so a seek lands where the listener lets go.
 class huakuaitiao : public BaseControl
 {
-public:
+  public:
     huakuaitiao() = default;
     ~huakuaitiao() override;
 
@@ -49,10 +49,10 @@ public:
     // Control width minus thumb width.
     int TrackWidth() const;
 
-protected:
+  protected:
     int OnMessage(int message, std::int64_t wParam, std::int64_t lParam) override;
 
-private:
+  private:
     void ThumbRectLocked();
     bool InThumbLocked(int x, int y) const;
     void DragStep(int x, int y);

@@ -9,8 +9,9 @@
 // The program's one door to the audio library: streams from a file, memory or URL,
 // transport, positions, and their minutes/seconds and mm:ss texts. Keeps no state;
 // every stream operation takes the stream handle first.
-class AudioEngine {
-public:
+class AudioEngine
+{
+  public:
     // Initialises the library on the given device (-1 the default) and frequency.
     bool Init(int device = -1, int frequency = 44100, int flags = 0, std::int64_t window = 0);
     // Frees the library and every stream.

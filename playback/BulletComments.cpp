@@ -210,8 +210,7 @@ void ScrollBulletComments()
             batch->strip.Left(batch->strip.Left() - 2);
         break;
     case 2:
-    case 3:
-        break;
+    case 3: break;
     default:
         StopWindowTimer(BulletHwnd, BulletScrollTimer);
         if (batch && !batch->cleared) {

@@ -29,15 +29,15 @@ struct BulletBatch
 {
     BulletBatch();
     ~BulletBatch();
-    Page strip;                                    // 99999 x 300, starts beyond the band's right edge
-    std::vector<std::unique_ptr<NewObj>> avatars;  // 30 x 30 round avatars
-    std::vector<std::unique_ptr<GroupBox>> boxes;  // the white bubbles
+    Page strip;                                   // 99999 x 300, starts beyond the band's right edge
+    std::vector<std::unique_ptr<NewObj>> avatars; // 30 x 30 round avatars
+    std::vector<std::unique_ptr<GroupBox>> boxes; // the white bubbles
     std::vector<std::unique_ptr<Label>> nameLabels;
     std::vector<std::unique_ptr<Label>> textLabels;
     std::vector<std::string> avatarUrls;
-    std::atomic<int> contentRight{0};              // the last bubble's right edge on the strip, set with the layout
-    std::atomic<bool> laidOut{false};              // every comment control exists
-    std::atomic<bool> cleared{false};              // the comments are gone; late pictures are dropped
+    std::atomic<int> contentRight{0}; // the last bubble's right edge on the strip, set with the layout
+    std::atomic<bool> laidOut{false}; // every comment control exists
+    std::atomic<bool> cleared{false}; // the comments are gone; late pictures are dropped
 };
 
 // The batch on the band now, null before the first fetch.

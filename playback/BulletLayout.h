@@ -8,13 +8,13 @@
 // relative to their bubble.
 struct BulletPlacement
 {
-    int lane = 1;         // 1, 2 or 3
-    int avatarX = 0;      // the avatar is 30 x 30 at (avatarX, avatarY)
-    int avatarY = 0;      // the lane's top
-    int boxX = 0;         // the bubble, 30 high, at (boxX, avatarY)
+    int lane = 1;    // 1, 2 or 3
+    int avatarX = 0; // the avatar is 30 x 30 at (avatarX, avatarY)
+    int avatarY = 0; // the lane's top
+    int boxX = 0;    // the bubble, 30 high, at (boxX, avatarY)
     int boxWidth = 0;
-    int nameWidth = 0;    // the name label sits at (5, 0) in the bubble
-    int textX = 0;        // the text label sits at (textX, 0) in the bubble
+    int nameWidth = 0; // the name label sits at (5, 0) in the bubble
+    int textX = 0;     // the text label sits at (textX, 0) in the bubble
     int textWidth = 0;
     bool operator==(const BulletPlacement&) const = default;
 };

@@ -111,12 +111,9 @@ std::string_view PictureMimeType(std::string_view picture)
 std::string FrameBody(const FrameKind& kind, std::string_view text)
 {
     switch (kind.body) {
-    case Body::Described:
-        return EncodeId3DescribedText(text);
-    case Body::Link:
-        return EncodeId3Link(text);
-    case Body::Text:
-        break;
+    case Body::Described: return EncodeId3DescribedText(text);
+    case Body::Link: return EncodeId3Link(text);
+    case Body::Text: break;
     }
     return EncodeId3Text(text);
 }
@@ -148,15 +145,14 @@ bool IsWrittenFrame(std::string_view id)
 // A version 2.3 frame id: four capitals or digits. Padding and garbage are not.
 bool IsFrameId(std::string_view id)
 {
-    return id.size() == 4 && std::all_of(id.begin(), id.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-           });
+    return id.size() == 4 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 // Reads like a file: a read or skip past the end stops at the end, a failed read too.
 class ByteCursor
 {
-public:
+  public:
     ByteCursor(const Id3Source& source, std::uint64_t pos) : m_source(source), m_size(source.Size())
     {
         m_pos = std::min(pos, m_size);
@@ -185,7 +181,7 @@ public:
     std::uint64_t Pos() const { return m_pos; }
     bool AtEnd() const { return m_pos >= m_size; }
 
-private:
+  private:
     const Id3Source& m_source;
     std::uint64_t m_size;
     std::uint64_t m_pos = 0;
@@ -283,8 +279,7 @@ struct FoundFrame
 // The frames of a version 2.3 or 2.4 tag between start and end. The walk ends at padding, at
 // anything that is not a frame, at a frame that runs past the tag's end and after
 // MaxFrameSteps steps; frames without a body are passed over.
-std::vector<FoundFrame> WalkFrames(const Id3Source& source, std::uint64_t start, std::uint64_t end,
-                                   bool synchsafeSizes)
+std::vector<FoundFrame> WalkFrames(const Id3Source& source, std::uint64_t start, std::uint64_t end, bool synchsafeSizes)
 {
     std::vector<FoundFrame> frames;
     std::uint64_t pos = start;
@@ -450,7 +445,8 @@ bool StreamRewrittenId3Tag(const Id3Source& source, const Id3Tag& tag, const Id3
     }
     // Frames of kinds the writer does not write stay, and so do those whose field the record
     // left as they read: only what changed is written anew.
-    std::erase_if(kept, [&](const OldFrame& frame) { return IsWrittenFrame(frame.id) && !Unchanged(frame.id, tag, old); });
+    std::erase_if(kept,
+                  [&](const OldFrame& frame) { return IsWrittenFrame(frame.id) && !Unchanged(frame.id, tag, old); });
     const std::string frames = NewFrames(tag, old);
     std::uint64_t keptBytes = 0;
     for (const OldFrame& frame : kept)
@@ -473,11 +469,10 @@ bool StreamRewrittenId3Tag(const Id3Source& source, const Id3Tag& tag, const Id3
 std::optional<std::string> RewriteId3Tag(std::string_view fileBytes, const Id3Tag& tag)
 {
     std::string out;
-    const bool written =
-        StreamRewrittenId3Tag(Id3BytesSource(fileBytes), tag, [&out](std::string_view piece) {
-            out += piece;
-            return true;
-        });
+    const bool written = StreamRewrittenId3Tag(Id3BytesSource(fileBytes), tag, [&out](std::string_view piece) {
+        out += piece;
+        return true;
+    });
     if (!written)
         return std::nullopt;
     return out;

@@ -14,7 +14,7 @@
 // The bytes the layout reads: a file, or bytes in memory.
 class Id3Source
 {
-public:
+  public:
     virtual ~Id3Source() = default;
     virtual std::uint64_t Size() const = 0;
     // Up to count bytes from pos, fewer at the end; nothing when the read failed.
@@ -23,12 +23,12 @@ public:
 
 class Id3BytesSource : public Id3Source
 {
-public:
+  public:
     explicit Id3BytesSource(std::string_view bytes) : m_bytes(bytes) {}
     std::uint64_t Size() const override { return m_bytes.size(); }
     std::optional<std::string> ReadAt(std::uint64_t pos, std::size_t count) const override;
 
-private:
+  private:
     std::string_view m_bytes;
 };
 

@@ -16,7 +16,7 @@ namespace {
 // A regular file opened for reading, read in pieces where asked.
 class FileSource : public Id3Source
 {
-public:
+  public:
     explicit FileSource(const std::filesystem::path& file)
     {
         m_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -47,8 +47,7 @@ public:
         std::string bytes(std::min<std::uint64_t>(count, pos < m_size ? m_size - pos : 0), '\0');
         std::size_t got = 0;
         while (got < bytes.size()) {
-            const ssize_t n =
-                ::pread(m_fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(pos + got));
+            const ssize_t n = ::pread(m_fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(pos + got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -61,7 +60,7 @@ public:
         return bytes;
     }
 
-private:
+  private:
     int m_fd = -1;
     std::uint64_t m_size = 0;
     unsigned m_mode = 0;
@@ -91,6 +90,5 @@ bool WriteId3Tag(const std::filesystem::path& path, const Id3Tag& tag)
         return false;
     // The new file is written beside the old one, the audio streamed through in pieces.
     return ReplaceFileAtomically(
-        file, [&](const FilePieceWriter& write) { return StreamRewrittenId3Tag(source, tag, write); },
-        source.Mode());
+        file, [&](const FilePieceWriter& write) { return StreamRewrittenId3Tag(source, tag, write); }, source.Mode());
 }

@@ -65,19 +65,16 @@ std::string DecodeId3FrameText(std::string_view body, bool mayHaveLanguage)
         return {};
     const bool language = mayHaveLanguage && HasLanguageCode(body);
     switch (body.front()) {
-    case 0x00:
-        return WithoutZeroBytes(language ? body.substr(4) : body);
+    case 0x00: return WithoutZeroBytes(language ? body.substr(4) : body);
     case 0x01:
-    case 0x02:
-        return DecodeUtf16(body.substr(language ? 4 : 1));
+    case 0x02: return DecodeUtf16(body.substr(language ? 4 : 1));
     case 0x03:
         if (language)
             body.remove_prefix(body.size() > 4 && body[4] == '\0' ? 5 : 4);
         else
             body.remove_prefix(1);
         return Id3WideToGbk(Id3Utf8ToWide(body));
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -94,8 +91,8 @@ std::string Id3WideToGbk(std::string_view utf16le)
     }
     if (units.empty())
         return {};
-    const QString composed = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()))
-                                 .normalized(QString::NormalizationForm_C);
+    const QString composed =
+        QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).normalized(QString::NormalizationForm_C);
     std::string bytes;
     bytes.reserve(static_cast<size_t>(composed.size()) * 2);
     for (const QChar c : composed) {

@@ -14,10 +14,9 @@ enum class Layout { Texts, LanguageTexts, Link, Picture, Bytes, Year };
 
 // The text frames of version 2.3 (TXXX's description and value are texts as well).
 constexpr std::array<std::string_view, 39> TextIds{
-    "TALB", "TBPM", "TCOM", "TCON", "TCOP", "TDAT", "TDLY", "TENC", "TEXT", "TFLT",
-    "TIME", "TIT1", "TIT2", "TIT3", "TKEY", "TLAN", "TLEN", "TMED", "TOAL", "TOFN",
-    "TOLY", "TOPE", "TORY", "TOWN", "TPE1", "TPE2", "TPE3", "TPE4", "TPOS", "TPUB",
-    "TRCK", "TRDA", "TRSN", "TRSO", "TSIZ", "TSRC", "TSSE", "TYER", "TXXX"};
+    "TALB", "TBPM", "TCOM", "TCON", "TCOP", "TDAT", "TDLY", "TENC", "TEXT", "TFLT", "TIME", "TIT1", "TIT2",
+    "TIT3", "TKEY", "TLAN", "TLEN", "TMED", "TOAL", "TOFN", "TOLY", "TOPE", "TORY", "TOWN", "TPE1", "TPE2",
+    "TPE3", "TPE4", "TPOS", "TPUB", "TRCK", "TRDA", "TRSN", "TRSO", "TSIZ", "TSRC", "TSSE", "TYER", "TXXX"};
 // Frames whose bodies both versions lay out alike, without texts of an encoding.
 constexpr std::array<std::string_view, 13> ByteIds{"WCOM", "WCOP", "WOAF", "WOAR", "WOAS", "WORS", "WPAY",
                                                    "WPUB", "UFID", "PRIV", "POPM", "PCNT", "MCDI"};
@@ -147,8 +146,7 @@ std::string_view Version23IdOf(std::string_view id24)
     return *layout == Layout::Year ? std::string_view("TYER") : id24;
 }
 
-bool BodyFitsVersion23(std::string_view id24, unsigned char formatFlags, bool tagUnsynchronised,
-                       char encodingByte)
+bool BodyFitsVersion23(std::string_view id24, unsigned char formatFlags, bool tagUnsynchronised, char encodingByte)
 {
     const std::optional<Layout> layout = LayoutOf(id24);
     if (!layout || *layout == Layout::Year || tagUnsynchronised ||
@@ -157,8 +155,8 @@ bool BodyFitsVersion23(std::string_view id24, unsigned char formatFlags, bool ta
     return *layout == Layout::Bytes || encodingByte == 0 || encodingByte == 1;
 }
 
-std::optional<std::string> BodyAsVersion23(std::string_view id24, unsigned char formatFlags,
-                                           bool tagUnsynchronised, std::string_view body)
+std::optional<std::string> BodyAsVersion23(std::string_view id24, unsigned char formatFlags, bool tagUnsynchronised,
+                                           std::string_view body)
 {
     const std::optional<Layout> layout = LayoutOf(id24);
     if (!layout || (formatFlags & (Compressed | Encrypted)) != 0)

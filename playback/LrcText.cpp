@@ -46,8 +46,7 @@ LyricLine ParseLine(std::string_view line)
     LyricLine parsed;
     parsed.second = ClampToInt(minutes * 60 + seconds + (hundredths > 50 ? 1 : 0));
     std::size_t last = std::string_view::npos;
-    for (std::size_t at = FindMarker(line, ']', 0); at != std::string_view::npos;
-         at = FindMarker(line, ']', at + 1))
+    for (std::size_t at = FindMarker(line, ']', 0); at != std::string_view::npos; at = FindMarker(line, ']', at + 1))
         last = at;
     if (last != std::string_view::npos)
         parsed.text = std::string(line.substr(last + 1));
@@ -62,8 +61,8 @@ std::vector<LyricLine> ParseLrcText(std::string_view text)
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos
-                                                                                 : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         lines.push_back(ParseLine(line));

@@ -26,7 +26,7 @@ std::size_t BytesOf(const QImage& picture)
 
 class PictureStore
 {
-public:
+  public:
     QImage Picture(const LyricLineLook& look)
     {
         std::unique_lock lock(m_mutex);
@@ -73,7 +73,7 @@ public:
         return m_bytes;
     }
 
-private:
+  private:
     struct Kept
     {
         QImage picture;
@@ -92,8 +92,8 @@ private:
                 continue;
             m_rendering = look;
             lock.unlock();
-            const QImage picture = RenderLyricLine(look.text, look.size, look.fontName, look.topColor,
-                                                   look.bottomColor);
+            const QImage picture =
+                RenderLyricLine(look.text, look.size, look.fontName, look.topColor, look.bottomColor);
             lock.lock();
             Keep(look, picture);
             m_rendering.reset();

@@ -13,9 +13,9 @@
 // What a line's picture is made of: RenderLyricLine's arguments.
 struct LyricLineLook
 {
-    std::string text;      // GBK
+    std::string text; // GBK
     int size = 0;
-    std::string fontName;  // GBK
+    std::string fontName; // GBK
     std::uint32_t topColor = 0;
     std::uint32_t bottomColor = 0;
     auto operator<=>(const LyricLineLook&) const = default;

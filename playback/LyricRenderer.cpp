@@ -59,8 +59,8 @@ int LyricLineWidth(std::size_t bytes, int size)
     return static_cast<int>(size * (static_cast<double>(bytes) / 2 + 1));
 }
 
-QImage RenderLyricLine(const std::string& text, int size, const std::string& fontName,
-                       std::uint32_t topColor, std::uint32_t bottomColor)
+QImage RenderLyricLine(const std::string& text, int size, const std::string& fontName, std::uint32_t topColor,
+                       std::uint32_t bottomColor)
 {
     const int width = LyricLineWidth(text.size(), size);
     const int height = size + 5;
@@ -102,8 +102,8 @@ std::mutex DrawingOrder;
 
 } // namespace
 
-void DrawLyricLine(WindowHandle window, int width, const std::string& text, int size,
-                   const std::string& fontName, std::uint32_t topColor, std::uint32_t bottomColor)
+void DrawLyricLine(WindowHandle window, int width, const std::string& text, int size, const std::string& fontName,
+                   std::uint32_t topColor, std::uint32_t bottomColor)
 {
     std::lock_guard lock(DrawingOrder);
     ShowLyricImage(window, LyricLinePicture({text, size, fontName, topColor, bottomColor}), width, false);

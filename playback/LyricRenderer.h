@@ -20,15 +20,15 @@ int LyricLineWidth(std::size_t bytes, int size);
 // soft shadow 2 pixels down and right, then the dark outline, then the vertical gradient
 // fill from the top to the bottom colour (COLORREF values). The font name is GBK; the
 // CJK sans families stand in when it is missing, so the letters never vanish.
-QImage RenderLyricLine(const std::string& text, int size, const std::string& fontName,
-                       std::uint32_t topColor, std::uint32_t bottomColor);
+QImage RenderLyricLine(const std::string& text, int size, const std::string& fontName, std::uint32_t topColor,
+                       std::uint32_t bottomColor);
 
 // Shows the line's picture (LyricLinePicture: rendered once, then kept) in the lyrics window
 // (any thread; calls are serialised and reach the window in call order): the window becomes
 // width x (size + 5) with its position kept, everything but the letters and their shadow fully
 // transparent.
-void DrawLyricLine(WindowHandle window, int width, const std::string& text, int size,
-                   const std::string& fontName, std::uint32_t topColor, std::uint32_t bottomColor);
+void DrawLyricLine(WindowHandle window, int width, const std::string& text, int size, const std::string& fontName,
+                   std::uint32_t topColor, std::uint32_t bottomColor);
 
 // The same, when stillWanted() holds at the moment the call's turn comes (checked in the
 // drawing order, so a draw that lost its reason never lands after a later one); centre

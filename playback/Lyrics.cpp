@@ -85,9 +85,9 @@ std::string LookUpLyrics(const std::string& title, const std::string& songName)
     const AudioHandle stream = StreamHandle.load();
     const long long duration =
         static_cast<long long>(Audio.LengthMinutes(stream) * 60 + Audio.LengthSeconds(stream)) * 1000;
-    const std::string searchUrl = LyricsServiceUrl("/search?ver=1&man=yes&client=pc&keyword=" +
-                                                   UrlEncode(title, false, true) +
-                                                   "&duration=" + std::to_string(duration) + "&hash=");
+    const std::string searchUrl =
+        LyricsServiceUrl("/search?ver=1&man=yes&client=pc&keyword=" + UrlEncode(title, false, true) +
+                         "&duration=" + std::to_string(duration) + "&hash=");
     if (searchUrl.empty())
         return {};
     JsonReader reply;
@@ -212,8 +212,8 @@ void ShowLyricLine(const std::string& text, unsigned long long song)
 {
     const LyricLineLook look = LineLook(text);
     DrawLyricLineWhen([song] { return LyricsOn.load() == 1 && SongIsCurrent(song); }, true, LyricsHwnd.load(),
-                      LyricLineWidth(look.text.size(), look.size), look.text, look.size, look.fontName,
-                      look.topColor, look.bottomColor);
+                      LyricLineWidth(look.text.size(), look.size), look.text, look.size, look.fontName, look.topColor,
+                      look.bottomColor);
 }
 
 void BeginLyricsForSong(const std::string& title)

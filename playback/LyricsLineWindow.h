@@ -10,7 +10,7 @@
 class LyricsLineWindow : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     LyricsLineWindow();
 
     // Shows the picture and takes the given width and the picture's height.
@@ -18,11 +18,11 @@ public:
     // The picture shown now.
     const QImage& Line() const { return m_image; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     QImage m_image;
 };
 

@@ -98,10 +98,11 @@ void BuildOverlayWindows()
     const int screenHeight = ScreenHeight.load();
 
     // The band along the top: transparent, above everything, clicks pass through.
-    BulletHwnd = CreateHostWindow({.y = 1, .width = screenWidth - 300, .height = 150, .toolWindow = true,
-                                   .topmost = true});
-    BulletWindow.BindWindow(BulletHwnd, {.captionbtn = 0, .crbackground = OpaqueWhite, .alp = 0, .rectround = 20,
-                                         .dragByBackground = false});
+    BulletHwnd =
+        CreateHostWindow({.y = 1, .width = screenWidth - 300, .height = 150, .toolWindow = true, .topmost = true});
+    BulletWindow.BindWindow(
+        BulletHwnd,
+        {.captionbtn = 0, .crbackground = OpaqueWhite, .alp = 0, .rectround = 20, .dragByBackground = false});
     MakeBandClickThrough(BulletHwnd);
     BulletWindow.Show();
     BulletsOn = ReadSettingInt("弹幕", "1") != 0 ? 1 : 0;
@@ -111,10 +112,14 @@ void BuildOverlayWindows()
     ToastTop = savedTop != 0 ? ToastTopOnScreen(savedTop) : screenHeight - 160;
 
     // The tip: just off the right edge, hidden between animations; it can be dragged.
-    ToastHwnd = CreateHostWindow({.x = screenWidth, .y = ToastTop.load(), .width = ToastWidth,
-                                  .height = ToastHeight, .toolWindow = true, .topmost = true});
-    ToastWindow.BindWindow(ToastHwnd, {.captionbtn = 0, .crbackground = OpaqueWhite, .rectround = 20,
-                                       .dragByBackground = true});
+    ToastHwnd = CreateHostWindow({.x = screenWidth,
+                                  .y = ToastTop.load(),
+                                  .width = ToastWidth,
+                                  .height = ToastHeight,
+                                  .toolWindow = true,
+                                  .topmost = true});
+    ToastWindow.BindWindow(ToastHwnd,
+                           {.captionbtn = 0, .crbackground = OpaqueWhite, .rectround = 20, .dragByBackground = true});
     if (QWidget* tip = WidgetOfHandle(ToastHwnd))
         tip->setAttribute(Qt::WA_ShowWithoutActivating);
     ToastWindow.Show();
@@ -123,9 +128,9 @@ void BuildOverlayWindows()
     // Dark texts: the tip's background is white.
     ToastLabels[0].Create(ToastWindow, 80, 2, 80, 40, "当前歌曲",
                           {.crText = 0xFF6B7785, .FontSize = 12, .FontStyle = 1});
-    ToastLabels[1].Create(ToastWindow, 80, 33, 160, 40, "",
-                          {.crText = 0xFF1F2933, .FontSize = 12, .FontStyle = 0, .HorzAlignMode = 0,
-                           .AutoCutLine = true});
+    ToastLabels[1].Create(
+        ToastWindow, 80, 33, 160, 40, "",
+        {.crText = 0xFF1F2933, .FontSize = 12, .FontStyle = 0, .HorzAlignMode = 0, .AutoCutLine = true});
     ToastWindow.BindMove([] {
         SaveToastTop();
         return 0;

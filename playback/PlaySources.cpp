@@ -76,8 +76,8 @@ void OpenStationEntry(bool hot, unsigned generation, std::shared_ptr<const JsonR
                                   const std::string title = reader->GetText(p + "].name");
                                   SongToOpen song;
                                   song.title = title;
-                                  song.caption = BaseCaption.Get() +
-                                                 (hot ? "  -  " + title + " - 热门推荐" : "  - " + title);
+                                  song.caption =
+                                      BaseCaption.Get() + (hot ? "  -  " + title + " - 热门推荐" : "  - " + title);
                                   song.uploader = reader->GetText(p + "].user.name");
                                   song.sourceUrl = reader->GetText(p + "].source");
                                   song.soundId = reader->GetText(p + "].id");

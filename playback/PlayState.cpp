@@ -46,7 +46,8 @@ void SetListJson(std::string listJson)
 void PublishPlaylist(std::string listJson, std::vector<std::string> queueOrder, std::string userIdMember)
 {
     std::string shown = listJson;
-    PlayList.Set(StationPlaylist{std::move(listJson), std::move(queueOrder), std::move(userIdMember), std::move(shown)});
+    PlayList.Set(
+        StationPlaylist{std::move(listJson), std::move(queueOrder), std::move(userIdMember), std::move(shown)});
 }
 
 bool ReturnToShownPlaylist()

@@ -62,8 +62,7 @@ void SetListJson(std::string listJson);
 
 // Publishes a new reply, its play order and its uploader-id member ("user.id" for a channel,
 // "user_id" for the hot recommendation and the charts) as one step.
-void PublishPlaylist(std::string listJson, std::vector<std::string> queueOrder,
-                     std::string userIdMember = "user.id");
+void PublishPlaylist(std::string listJson, std::vector<std::string> queueOrder, std::string userIdMember = "user.id");
 
 // Makes the reply the song list shows the play list again when a station start cleared it or a
 // failed load replaced it (ListReady 1 again); false when there is nothing to go back to.

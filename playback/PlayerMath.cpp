@@ -11,8 +11,7 @@ std::optional<std::string> StepMarquee(MarqueeState& state, const std::string& t
         if (state.pos <= state.length && byteAt(state.pos) >= 0x80)
             ++state.pos;
         state.pos = std::min(state.pos, state.length);
-        const std::string shown =
-            state.pos == 1 ? state.text : state.text.substr(static_cast<std::size_t>(state.pos));
+        const std::string shown = state.pos == 1 ? state.text : state.text.substr(static_cast<std::size_t>(state.pos));
         return "正在播放: " + shown;
     }
     state.text = std::string(11, ' ') + title;

@@ -196,8 +196,7 @@ int OnDownloadEvent(int event, const DownloadTaskHandle& task, long long value, 
         guard.unlock();
         return ask ? AskForNewName(task) : SameNameAnswer::PickFreeName;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -444,8 +443,7 @@ std::string FinishedSound()
         const double t = static_cast<double>(i) / rate;
         const double pitch = t < 0.3 ? 660.0 : 880.0;
         const double fade = std::exp(-2.5 * (t < 0.3 ? t : t - 0.3));
-        const auto sample =
-            static_cast<std::int16_t>(6000.0 * fade * std::sin(2 * 3.14159265358979 * pitch * t));
+        const auto sample = static_cast<std::int16_t>(6000.0 * fade * std::sin(2 * 3.14159265358979 * pitch * t));
         put(static_cast<std::uint16_t>(sample), 2);
         put(static_cast<std::uint16_t>(sample), 2);
     }

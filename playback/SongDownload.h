@@ -12,26 +12,26 @@
 struct DownloadStatus
 {
     int state = 0;
-    std::filesystem::path localPath;  // the file being written; once done, the finished file
-    long long total = 0;              // the transfer's length, 0 until known
-    long long done = 0;               // bytes transferred so far
-    long long speed = 0;              // bytes per second
+    std::filesystem::path localPath; // the file being written; once done, the finished file
+    long long total = 0;             // the transfer's length, 0 until known
+    long long done = 0;              // bytes transferred so far
+    long long speed = 0;             // bytes per second
 };
 
 // The program's one download at a time over the background downloader: a new start takes the
 // status over and the older transfer no longer changes it.
 class DownloadTask
 {
-public:
-  // Adds the transfer of the URL into the target file and returns at once. With
-  // askOnSameName a taken target name makes the listener choose another; without, the
-  // downloader numbers it. The file takes its name only whole: with its full length known
-  // and reached.
-  void Start(const std::string& url, const std::filesystem::path& target, bool askOnSameName = false);
-  // A copy of the status, taken whole.
-  DownloadStatus GetStatus() const;
-  // Whether a transfer runs (from its start to its finished event).
-  bool Running() const;
+  public:
+    // Adds the transfer of the URL into the target file and returns at once. With
+    // askOnSameName a taken target name makes the listener choose another; without, the
+    // downloader numbers it. The file takes its name only whole: with its full length known
+    // and reached.
+    void Start(const std::string& url, const std::filesystem::path& target, bool askOnSameName = false);
+    // A copy of the status, taken whole.
+    DownloadStatus GetStatus() const;
+    // Whether a transfer runs (from its start to its finished event).
+    bool Running() const;
 };
 
 // The program's downloader.

@@ -63,7 +63,10 @@ void PlaceWindowAndPanel(int windowHeight, int panelTop)
 }
 
 // "上一页" leads somewhere only above page 1.
-void UpdatePrevPageButton() { PrevPageButton.Disable(ChannelPage <= 1); }
+void UpdatePrevPageButton()
+{
+    PrevPageButton.Disable(ChannelPage <= 1);
+}
 
 void RetryAfterFailure()
 {
@@ -93,8 +96,7 @@ void CreateTile(int n, int left, int top, const JsonReader& reader, int index)
     const std::string pictureUrl = reader.GetText(item + "pic_100");
 
     NewObj& tile = ChannelTiles[n];
-    tile.Create(MainPages[1].GetHandle(), left, top, TileSize, TileSize, "", 0xFFFFFFFF, ToArgb(0xFF8800),
-                0xFFFFFFFF);
+    tile.Create(MainPages[1].GetHandle(), left, top, TileSize, TileSize, "", 0xFFFFFFFF, ToArgb(0xFF8800), 0xFFFFFFFF);
     // Clickable as soon as it is there, not once the whole page is.
     tile.BindClick([n] {
         OnChannelTileClick(n);

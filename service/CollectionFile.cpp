@@ -44,8 +44,10 @@ void ReadFileIntoList()
     bool refusedRows = false;
     ReplaceCollectionRows(ParseCollectionFile(*bytes, &refusedRows));
     if (refusedRows)
-        std::fprintf(stderr, "%s holds more than %zu songs: only the first are listed, and the file is not "
-                             "changed while the program runs\n", CollectionFilePath().c_str(), MostCollectionRows);
+        std::fprintf(stderr,
+                     "%s holds more than %zu songs: only the first are listed, and the file is not "
+                     "changed while the program runs\n",
+                     CollectionFilePath().c_str(), MostCollectionRows);
     fileCut = refusedRows;
 }
 

@@ -21,7 +21,8 @@ std::string LineField(std::string_view field)
     size_t i = 0;
     while (i + 1 < text.size())
         i += static_cast<unsigned char>(text[i]) >= 0x81 && static_cast<unsigned char>(text[i]) <= 0xFE ? 2 : 1;
-    if (i + 1 == text.size() && static_cast<unsigned char>(text[i]) >= 0x81 && static_cast<unsigned char>(text[i]) <= 0xFE)
+    if (i + 1 == text.size() && static_cast<unsigned char>(text[i]) >= 0x81 &&
+        static_cast<unsigned char>(text[i]) <= 0xFE)
         text[i] = '?';
     return text;
 }

@@ -30,12 +30,9 @@ std::mutex chartFillLock;
 ThunderButton& ChartButton(ChartPeriod period)
 {
     switch (period) {
-    case ChartPeriod::Weekly:
-        return WeeklyHotButton;
-    case ChartPeriod::Monthly:
-        return MonthlyHotButton;
-    default:
-        return DailyHotButton;
+    case ChartPeriod::Weekly: return WeeklyHotButton;
+    case ChartPeriod::Monthly: return MonthlyHotButton;
+    default: return DailyHotButton;
     }
 }
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 void BuildTabs(Page& page)
 {
     const int tabWidth = page.Width() / 3 - 10;
@@ -39,8 +38,8 @@ void BuildAccountPanel(Page& page)
     search.crText = ToArgb(0x808080);
     SearchEdit.Create(AccountPanel, 5, 3, 180, 30, "搜索歌曲", search);
     SearchButton.Create(AccountPanel, SearchEdit.Left() + SearchEdit.Width() + 15, 5, 90, 30, "搜索");
-    MoreResultsButton.Create(AccountPanel, SearchButton.Left() + SearchButton.Width() + 15, SearchButton.Top(), 60,
-                             30, "下一页");
+    MoreResultsButton.Create(AccountPanel, SearchButton.Left() + SearchButton.Width() + 15, SearchButton.Top(), 60, 30,
+                             "下一页");
     MoreResultsButton.Disable(true);
 }
 
@@ -66,8 +65,8 @@ void BuildLoginPanel(Page& page)
                          25);
     EditStyle password;
     password.InputType = EditInputType::Password;
-    LoginEdits[2].Create(LoginPanel, LoginLabels[2].Left() + LoginLabels[2].Width() + 10, LoginLabels[2].Top(), 100,
-                         25, {}, password);
+    LoginEdits[2].Create(LoginPanel, LoginLabels[2].Left() + LoginLabels[2].Width() + 10, LoginLabels[2].Top(), 100, 25,
+                         {}, password);
     LoginButton.Create(LoginPanel, 30, LoginEdits[2].Top() + LoginEdits[2].Height() + 15, 50, 30, "登陆");
     AutoLoginCheck.Create(LoginPanel, LoginButton.Left() + LoginButton.Width() + 10, LoginButton.Top(), 80, 30,
                           "自动登陆");
@@ -77,9 +76,7 @@ void BuildLoginPanel(Page& page)
 
 void BuildMenus()
 {
-    const auto onWorker = [](void (*routine)()) {
-        return Continuing([routine] { StartThread(routine); });
-    };
+    const auto onWorker = [](void (*routine)()) { return Continuing([routine] { StartThread(routine); }); };
     CollectionMenu.AddItem("播放", {}, MenuItemState::Normal, Continuing(PlayFromCollection));
     CollectionMenu.AddItem("同步", {}, MenuItemState::Normal, onWorker(MergeLikesIntoCollection));
     CollectionMenu.AddItem("删除", {}, MenuItemState::Normal, Continuing(DeleteFromCollection));

@@ -34,8 +34,8 @@ extern ListBox LikesList;
 
 // The login box, shown on the likes tab while logged out.
 extern GroupBox LoginPanel;
-extern Label LoginLabels[3];   // 1 "账号:", 2 "密码:" (element 0 unused)
-extern Edit LoginEdits[3];     // 1 account, 2 password (masked; element 0 unused)
+extern Label LoginLabels[3]; // 1 "账号:", 2 "密码:" (element 0 unused)
+extern Edit LoginEdits[3];   // 1 account, 2 password (masked; element 0 unused)
 extern ThunderButton LoginButton;
 extern CheckButton AutoLoginCheck;
 extern Link RegisterLink;
@@ -47,9 +47,9 @@ extern ListBox CollectionList;
 extern ListBox SongList;
 
 // The context menus of the three lists.
-extern PopupMenu CollectionMenu;   // 1 "播放", 2 "同步", 3 "删除"
-extern PopupMenu SongListMenu;     // 1 "收藏", 2 "刷新", 3 "查看" (or "返回")
-extern PopupMenu LikesMenu;        // 1 "收藏", 2 "刷新", 3 "删除", 4 "同步", 5 "注销"
+extern PopupMenu CollectionMenu; // 1 "播放", 2 "同步", 3 "删除"
+extern PopupMenu SongListMenu;   // 1 "收藏", 2 "刷新", 3 "查看" (or "返回")
+extern PopupMenu LikesMenu;      // 1 "收藏", 2 "刷新", 3 "删除", 4 "同步", 5 "注销"
 
 // 1 while a double-click (or the collection menu's "播放") is starting a song; one flag for all lists.
 extern std::atomic<int> ListPlayBusy;

@@ -39,9 +39,8 @@ std::string ServiceErrorMessage(const JsonReader& reply)
 ApiSong ReadApiSong(const JsonReader& reply, const std::string& arrayPath, int index)
 {
     const std::string at = arrayPath + "[" + std::to_string(index) + "].";
-    return ApiSong{reply.GetText(at + "id"),        reply.GetText(at + "name"),
-                   reply.GetText(at + "source"),    reply.GetText(at + "user.name"),
-                   reply.GetText(at + "user.id"),   reply.GetText(at + "user_id"),
+    return ApiSong{reply.GetText(at + "id"),        reply.GetText(at + "name"),    reply.GetText(at + "source"),
+                   reply.GetText(at + "user.name"), reply.GetText(at + "user.id"), reply.GetText(at + "user_id"),
                    reply.GetText(at + "pic"),       reply.GetText(at + "pic_100")};
 }
 

@@ -30,12 +30,12 @@ struct ApiSong
 {
     std::string id;
     std::string name;
-    std::string source;   // URL of the audio file
-    std::string userName; // "user.name"
-    std::string userId;   // "user.id" (channel playlists)
+    std::string source;     // URL of the audio file
+    std::string userName;   // "user.name"
+    std::string userId;     // "user.id" (channel playlists)
     std::string flatUserId; // "user_id" (hot recommendation, charts)
-    std::string pic;      // cover picture (channel playlists)
-    std::string pic100;   // 100-pixel cover picture (hot recommendation, charts)
+    std::string pic;        // cover picture (channel playlists)
+    std::string pic100;     // 100-pixel cover picture (hot recommendation, charts)
 };
 
 // Element index (from 0) of the song array at arrayPath.

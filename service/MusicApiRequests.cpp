@@ -61,8 +61,8 @@ std::string SendLikeChange(const char* type, const std::string& songId)
 {
     if (!IsDecimalId(songId))
         return "";
-    return Send({Host::Api, 1, "/sound/like", std::string("type=") + type + "&v=9&sound_id=" + songId,
-                 CookieWay::LoginSent});
+    return Send(
+        {Host::Api, 1, "/sound/like", std::string("type=") + type + "&v=9&sound_id=" + songId, CookieWay::LoginSent});
 }
 
 } // namespace
@@ -98,8 +98,8 @@ std::string RequestBulletComments(const std::string& soundId)
 
 std::string RequestVerificationCode(const std::string& phone)
 {
-    return Send({Host::Api, 1, "/index/code", "phone=" + EncodeFormValue(phone) + "&type=0&v=9",
-                 CookieWay::RegisterReplaced});
+    return Send(
+        {Host::Api, 1, "/index/code", "phone=" + EncodeFormValue(phone) + "&type=0&v=9", CookieWay::RegisterReplaced});
 }
 
 std::string RequestRegistration(const std::string& code, const std::string& phone, const std::string& password)
@@ -113,8 +113,8 @@ std::string RequestRegistration(const std::string& code, const std::string& phon
 std::string RequestLogin(const std::string& account, const std::string& password)
 {
     return Send({Host::Api, 1, "/index/login",
-                 "act=login&password=" + EncodeFormValue(password) + "&app=index&device_token=0&username=" +
-                     EncodeFormValue(account) + "&v=9&device_type=ios",
+                 "act=login&password=" + EncodeFormValue(password) +
+                     "&app=index&device_token=0&username=" + EncodeFormValue(account) + "&v=9&device_type=ios",
                  CookieWay::LoginReplaced});
 }
 

@@ -122,20 +122,19 @@ void PlayById(std::function<void()> done)
     }
     // The answer is taken when it comes, a second after the click at the soonest, whatever
     // window's loop runs then.
-    WhenWorkerDone<std::string>(
-        [idText] { return RequestSongInfoOf(idText); },
-        [done](std::string reply) {
-            auto info = std::make_shared<JsonReader>();
-            info->Parse(reply);
-            ShowSongIdHint();
-            const std::string state = info->GetText("state");
-            if (state == "1") {
-                PlayFoundSong(std::move(info), done);
-                return;
-            }
-            if (state == "0")
-                ShowUnknownId();
-            done();
-        },
-        1000);
+    WhenWorkerDone<std::string>([idText] { return RequestSongInfoOf(idText); },
+                                [done](std::string reply) {
+                                    auto info = std::make_shared<JsonReader>();
+                                    info->Parse(reply);
+                                    ShowSongIdHint();
+                                    const std::string state = info->GetText("state");
+                                    if (state == "1") {
+                                        PlayFoundSong(std::move(info), done);
+                                        return;
+                                    }
+                                    if (state == "0")
+                                        ShowUnknownId();
+                                    done();
+                                },
+                                1000);
 }

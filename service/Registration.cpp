@@ -19,8 +19,7 @@ constexpr int DefaultBoxWidth = 320;
 
 void ShowRegisterBox(const char* title, const std::string& text, int width)
 {
-    ShowToolkitMessageBox(RegisterWindow.Handle(), text, 0, title, MessageBoxIcon::Information, {{0, "确认"}},
-                          width);
+    ShowToolkitMessageBox(RegisterWindow.Handle(), text, 0, title, MessageBoxIcon::Information, {{0, "确认"}}, width);
 }
 
 void EnableButton(unsigned opening, ThunderButton& button)

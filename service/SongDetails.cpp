@@ -1,6 +1,5 @@
 #include "service/SongDetails.h"
 
-
 #include "common/DateTime.h"
 #include "common/FetchPicture.h"
 #include "common/JsonReader.h"

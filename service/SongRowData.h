@@ -23,9 +23,9 @@ constexpr int MostServiceRows = 5000;
 
 // The column numbers of a SongRow in its list.
 namespace SongColumn {
-constexpr int Source = 1;    // "" title, 0 wide
-constexpr int Number = 2;    // "编号"
-constexpr int Name = 3;      // "歌曲名称"
-constexpr int Uploader = 4;  // "上传用户"
-constexpr int SongId = 5;    // "歌曲id"
+constexpr int Source = 1;   // "" title, 0 wide
+constexpr int Number = 2;   // "编号"
+constexpr int Name = 3;     // "歌曲名称"
+constexpr int Uploader = 4; // "上传用户"
+constexpr int SongId = 5;   // "歌曲id"
 } // namespace SongColumn

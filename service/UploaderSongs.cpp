@@ -82,7 +82,8 @@ bool AddPage(const UploaderViewPage& page, const JsonReader& reply)
     for (int i = 0; i < count && n < MostServiceRows; ++i) {
         const ApiSong song = ReadApiSong(reply, SongsPath, i);
         ++n;
-        AppendSongRow(SongList, SongRow{song.source, std::to_string(n), song.name, page.uploaderName, song.id, uploader});
+        AppendSongRow(SongList,
+                      SongRow{song.source, std::to_string(n), song.name, page.uploaderName, song.id, uploader});
         SongList.Redraw();
     }
     // An empty page is the end of the uploader's songs.

@@ -4,7 +4,8 @@
 
 namespace {
 
-struct Line {
+struct Line
+{
     std::string_view raw;  // without the line feed
     std::string_view body; // without a trailing CR
 };
@@ -64,7 +65,8 @@ std::optional<std::pair<std::string_view, std::string_view>> Entry(std::string_v
 }
 
 // Where the section starts and ends in the lines: [first entry line, end), or nullopt.
-struct SectionSpan {
+struct SectionSpan
+{
     size_t begin;
     size_t end;
 };
@@ -123,8 +125,7 @@ std::optional<std::string> IniValue(std::string_view text, std::string_view sect
     return std::string(Entry(lines[*at].body)->second);
 }
 
-std::string IniWithValue(std::string_view text, std::string_view section, std::string_view key,
-                         std::string_view value)
+std::string IniWithValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
     const auto lines = SplitLines(text);
     std::vector<std::string> out;

@@ -13,5 +13,4 @@ std::optional<std::string> IniValue(std::string_view text, std::string_view sect
 
 // The text with the key set in the section: the key's first line is replaced, or a line is
 // added at the end of the section, or the section is added at the end of the text.
-std::string IniWithValue(std::string_view text, std::string_view section, std::string_view key,
-                         std::string_view value);
+std::string IniWithValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value);

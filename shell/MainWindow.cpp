@@ -62,8 +62,8 @@ void BuildHotListTabs()
     tabs.Create(MainWindow, 0, 60, windowWidth, 40, true);
 
     DailyHotButton.Create(tabs, 7, 5, tabs.Width() / 3 - 10, 35, "热门日榜");
-    WeeklyHotButton.Create(tabs, DailyHotButton.Left() + DailyHotButton.Width() + 5, 5,
-                           MainPages[5].Width() / 3 - 10, 35, "热门周榜");
+    WeeklyHotButton.Create(tabs, DailyHotButton.Left() + DailyHotButton.Width() + 5, 5, MainPages[5].Width() / 3 - 10,
+                           35, "热门周榜");
     MonthlyHotButton.Create(tabs, WeeklyHotButton.Left() + WeeklyHotButton.Width() + 5, 5,
                             MainPages[5].Width() / 3 - 10, 35, "热门月榜");
     HotRankMode = 0;
@@ -94,8 +94,8 @@ void BuildPlayerPanel()
     TitleLabel.Create(PlayerPanel, 65, 10, 120, 20, "「lumo流萤」", left);
     StatusLabel.Create(PlayerPanel, 65, 30, 120, 20, "颠覆你的听觉体验", left);
 
-    ProgressSlider.Create(PlayerPanel, 220, 11, 152, 10, SliderBackgroundPicture(), {5, 5, 5, 5},
-                          SliderThumbPicture(1), SliderThumbPicture(2), SliderThumbPicture(3), 0.0f);
+    ProgressSlider.Create(PlayerPanel, 220, 11, 152, 10, SliderBackgroundPicture(), {5, 5, 5, 5}, SliderThumbPicture(1),
+                          SliderThumbPicture(2), SliderThumbPicture(3), 0.0f);
 
     ScrollBarStyle volume;
     volume.MinPos = 0;

@@ -26,7 +26,7 @@ extern ThunderButton WeeklyHotButton;
 extern ThunderButton MonthlyHotButton;
 
 // Toolbar (page 3).
-extern Edit SongIdEdit;              // song id; its grey text "音乐ID" serves as the hint
+extern Edit SongIdEdit; // song id; its grey text "音乐ID" serves as the hint
 extern ThunderButton FetchByIdButton;
 extern ThunderButton ListToggleButton;
 extern ThunderButton NextSongButton;

@@ -55,10 +55,9 @@ namespace {
 std::vector<BaseControl*> ShutDownControls()
 {
     std::vector<BaseControl*> controls = {
-        &NextSongButton, &SongIdEdit,     &FetchByIdButton, &DownloadButton, &ListToggleButton,
-        &DailyHotButton, &WeeklyHotButton, &MonthlyHotButton, &CollectionTab, &SongListTab,
-        &LikesTab,       &CollectionList, &SongList,        &LikesList,      &SearchEdit,
-        &SearchButton,   &MoreResultsButton};
+        &NextSongButton,  &SongIdEdit,       &FetchByIdButton, &DownloadButton, &ListToggleButton, &DailyHotButton,
+        &WeeklyHotButton, &MonthlyHotButton, &CollectionTab,   &SongListTab,    &LikesTab,         &CollectionList,
+        &SongList,        &LikesList,        &SearchEdit,      &SearchButton,   &MoreResultsButton};
     for (int i = 1; i <= 10; ++i)
         controls.push_back(&ChannelTiles[i]);
     controls.push_back(&PrevPageButton);

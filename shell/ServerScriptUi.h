@@ -2,7 +2,6 @@
 
 #include <string>
 
-
 // What the server-script services show on the screen; callable from workers.
 
 // Shows the update box with its text; true when the listener chose "更新版本".

@@ -106,6 +106,6 @@ std::string RequestSongInfo(const std::string& songId)
     std::int64_t key = 0;
     if (__builtin_add_overflow(parts->second, offset, &key))
         return "";
-    return Post({"do=info&id=" + std::to_string(parts->first), ReplyForm::Utf8Text,
-                 "key=" + std::to_string(key), SongInfoAgentLine});
+    return Post({"do=info&id=" + std::to_string(parts->first), ReplyForm::Utf8Text, "key=" + std::to_string(key),
+                 SongInfoAgentLine});
 }

@@ -93,7 +93,9 @@ SettingsFile LookAtFile()
 // whole is never replaced by one holding only this run's values.
 bool MayReplace(const SettingsFile& file)
 {
-    struct stat folder {};
+    struct stat folder
+    {
+    };
     const bool folderWritable = !file.target.empty() && ::stat(file.target.parent_path().c_str(), &folder) == 0 &&
                                 S_ISDIR(folder.st_mode) && UserMayWrite(folder);
     if (file.read.outcome == KnownFileOutcome::Missing)

@@ -54,8 +54,8 @@ void BuildSettingsMenu()
         });
         button.Tips("设置");
 
-        BulletsItem = AddToggle(ReadSettingInt("弹幕", "1") != 0 ? "点击关闭弹幕" : "点击开启弹幕",
-                                ToggleBulletComments);
+        BulletsItem =
+            AddToggle(ReadSettingInt("弹幕", "1") != 0 ? "点击关闭弹幕" : "点击开启弹幕", ToggleBulletComments);
         if (closeMode == "1")
             CloseToTrayItem = AddToggle("退出到托盘开", ToggleCloseToTray);
         else if (closeMode == "0")

@@ -28,8 +28,9 @@
 namespace {
 
 // No Max (the window keeps its size) and no Menu.
-constexpr int MainCaptionButtons = CaptionButton::Icon | CaptionButton::Title | CaptionButton::Close
-    | CaptionButton::Min | CaptionButton::Skn | CaptionButton::Report | CaptionButton::Setting;
+constexpr int MainCaptionButtons = CaptionButton::Icon | CaptionButton::Title | CaptionButton::Close |
+                                   CaptionButton::Min | CaptionButton::Skn | CaptionButton::Report |
+                                   CaptionButton::Setting;
 
 // A tag rewrite or a lyrics save cut off by the end of the last run left its temporary file
 // beside the song or the lyrics; no writer of this run has started yet.
@@ -71,9 +72,8 @@ int StartUp()
     LyricsFontSize = ReadSettingInt("歌词字号", "30");
 
     // 6.
-    MainWindow.BindWindow(MainHwnd, {.background = BackgroundImage.Get(),
-                                     .captionbtn = MainCaptionButtons,
-                                     .filltype = 2});
+    MainWindow.BindWindow(MainHwnd,
+                          {.background = BackgroundImage.Get(), .captionbtn = MainCaptionButtons, .filltype = 2});
 
     // 7. BuildMainWindow(): pages, controls, Audio, and the start-up workers.
     BuildMainWindow();

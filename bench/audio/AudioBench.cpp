@@ -65,7 +65,8 @@ int PlayFor(const std::string& url, double seconds)
     return 0;
 }
 
-struct Run {
+struct Run
+{
     double cpuSeconds = -1;
     double peakMb = -1;
     double firstMs = -1;
@@ -190,10 +191,10 @@ int main(int argc, char** argv)
         const Run one = Measure({argv[0], "--first", url}, "first=");
         const auto at = one.output.find("first=");
         oursFirst.push_back(at == std::string::npos ? -1 : std::atof(one.output.c_str() + at + 6));
-        theirsFirst.push_back(Measure({gst, "-v", "playbin", "uri=" + url,
-                                       "audio-sink=fakesink sync=true silent=false num-buffers=1"},
-                                      "chain")
-                                  .firstMs);
+        theirsFirst.push_back(
+            Measure({gst, "-v", "playbin", "uri=" + url, "audio-sink=fakesink sync=true silent=false num-buffers=1"},
+                    "chain")
+                .firstMs);
     }
     ours.firstMs = Median(oursFirst);
     theirs.firstMs = Median(theirsFirst);

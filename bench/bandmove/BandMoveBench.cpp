@@ -48,7 +48,8 @@ constexpr int StepMs = 30;
 constexpr int ShotLeft = BandWidth + 10 - 1500; // where the strip stands for the screenshots
 const char* const Modes[] = {"still", "copy", "qtchild", "xchild"};
 
-struct Bubble {
+struct Bubble
+{
     QRect rect; // avatar and box together, in strip pixels
 };
 
@@ -93,8 +94,9 @@ std::vector<Bubble> LayOut(QImage& strip)
 }
 
 // The band: a translucent frameless window at the top of the screen.
-class Band : public QWidget {
-public:
+class Band : public QWidget
+{
+  public:
     Band(const QImage& strip, const std::vector<Bubble>& bubbles, bool paintsStrip)
         : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint), m_strip(strip),
           m_bubbles(bubbles), m_paintsStrip(paintsStrip)
@@ -119,7 +121,7 @@ public:
     }
     int Left() const { return m_left; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override
     {
         if (!m_paintsStrip)
@@ -129,7 +131,7 @@ protected:
             painter.drawImage(r.topLeft(), m_strip, r.translated(-m_left, 0));
     }
 
-private:
+  private:
     const QImage& m_strip;
     const std::vector<Bubble>& m_bubbles;
     bool m_paintsStrip;
@@ -137,15 +139,16 @@ private:
 };
 
 // The strip as a native child widget of its own.
-class StripWidget : public QWidget {
-public:
+class StripWidget : public QWidget
+{
+  public:
     StripWidget(QWidget* parent, const QImage& strip) : QWidget(parent), m_strip(strip)
     {
         setAttribute(Qt::WA_NativeWindow);
         resize(strip.size());
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
@@ -153,7 +156,7 @@ protected:
             painter.drawImage(r.topLeft(), m_strip, r);
     }
 
-private:
+  private:
     const QImage& m_strip;
 };
 
@@ -212,7 +215,8 @@ int Probe(const std::string& mode, int seconds, const char* shot)
 
     const long long server = std::atoll(getenv("BANDMOVE_SERVER"));
     const long long compositor = std::atoll(getenv("BANDMOVE_COMPOSITOR"));
-    const double program0 = CpuSeconds(), server0 = ProcessCpuSeconds(server), compositor0 = ProcessCpuSeconds(compositor);
+    const double program0 = CpuSeconds(), server0 = ProcessCpuSeconds(server),
+                 compositor0 = ProcessCpuSeconds(compositor);
     QElapsedTimer clock;
     clock.start();
     QTimer step;
@@ -250,7 +254,8 @@ double Field(const std::string& out, const std::string& name)
     return at == std::string::npos ? -1 : std::stod(out.substr(at + name.size() + 1));
 }
 
-struct Shares {
+struct Shares
+{
     double program = 0, server = 0, compositor = 0;
     int runs = 0;
 };
@@ -283,9 +288,9 @@ int main(int argc, char** argv)
             QProcess probe;
             probe.setProcessEnvironment(environment);
             probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            const QString shot = round == 0 ? shots + QStringLiteral("/") + QString::fromLatin1(Modes[m]) +
-                                                  QStringLiteral(".png")
-                                            : QStringLiteral("-");
+            const QString shot =
+                round == 0 ? shots + QStringLiteral("/") + QString::fromLatin1(Modes[m]) + QStringLiteral(".png")
+                           : QStringLiteral("-");
             probe.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--probe"), QString::fromLatin1(Modes[m]), QString::number(seconds), shot});
             probe.waitForFinished((seconds + 30) * 1000);
@@ -314,8 +319,8 @@ int main(int argc, char** argv)
                 for (int x2 = 0; x2 < shot.width(); ++x2)
                     unlike += shot.pixel(x2, y) != reference.pixel(x2, y);
         }
-        std::printf("%-10s %9.2f %9.2f %9.2f %9.2f   %lld\n", Modes[m], s.program / n, s.server / n,
-                    s.compositor / n, (s.program + s.server + s.compositor) / n, unlike);
+        std::printf("%-10s %9.2f %9.2f %9.2f %9.2f   %lld\n", Modes[m], s.program / n, s.server / n, s.compositor / n,
+                    (s.program + s.server + s.compositor) / n, unlike);
     }
     return 0;
 }

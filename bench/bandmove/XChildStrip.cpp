@@ -80,8 +80,8 @@ void XChildStrip::HandleEvents()
         image.green_mask = 0xFF00;
         image.blue_mask = 0xFF;
         XInitImage(&image);
-        XPutImage(display, m_window, static_cast<GC>(m_gc), &image, e.x, e.y, e.x, e.y,
-                  static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XPutImage(display, m_window, static_cast<GC>(m_gc), &image, e.x, e.y, e.x, e.y, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
     }
     XFlush(display);
 }

@@ -51,12 +51,11 @@ int main(int argc, char** argv)
     const auto size = static_cast<size_t>(megabytes) << 20;
     httplib::Server server;
     server.Get("/big.mp3", [size](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(size, "audio/mpeg",
-                                      [](size_t offset, size_t length, httplib::DataSink& sink) {
-                                          std::string piece(std::min<size_t>(length, 1 << 16), '\0');
-                                          Fill(piece.data(), offset, piece.size());
-                                          return sink.write(piece.data(), piece.size());
-                                      });
+        response.set_content_provider(size, "audio/mpeg", [](size_t offset, size_t length, httplib::DataSink& sink) {
+            std::string piece(std::min<size_t>(length, 1 << 16), '\0');
+            Fill(piece.data(), offset, piece.size());
+            return sink.write(piece.data(), piece.size());
+        });
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     const pid_t child = fork();
@@ -101,10 +100,9 @@ int main(int argc, char** argv)
     const bool written = WriteId3Tag(file, tag);
     const double tagS = std::chrono::duration<double>(std::chrono::steady_clock::now() - tagStart).count();
 
-    std::printf("size=%lld MB received=%lld bytes download=%.1f s peak after download=%ld KB\n", megabytes,
-                bytes, downloadS, downloadPeak);
-    std::printf("tag rewrite=%s %.2f s peak after rewrite=%ld KB\n", written ? "ok" : "FAILED", tagS,
-                PeakKb());
+    std::printf("size=%lld MB received=%lld bytes download=%.1f s peak after download=%ld KB\n", megabytes, bytes,
+                downloadS, downloadPeak);
+    std::printf("tag rewrite=%s %.2f s peak after rewrite=%ld KB\n", written ? "ok" : "FAILED", tagS, PeakKb());
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     std::filesystem::remove_all(folder);

@@ -67,8 +67,8 @@ int main(int argc, char** argv)
     PutFirstChannelInSlotOne();
     Pump([] { return false; }, 1500); // the start-up workers settle
 
-    std::printf("%d song changes, %d bullet comments a song, lyrics on; every other song skipped after %d s\n",
-                changes, BulletCount, skipAfterMs / 1000);
+    std::printf("%d song changes, %d bullet comments a song, lyrics on; every other song skipped after %d s\n", changes,
+                BulletCount, skipAfterMs / 1000);
     std::printf("%8s %8s %9s %9s %9s %8s %7s %7s\n", "changes", "time s", "RSS MB", "peak MB", "heap MB", "threads",
                 "lyrics", "bullets");
     QElapsedTimer clock;
@@ -87,23 +87,26 @@ int main(int argc, char** argv)
         song.start();
         bool lyrics = false, bullets = false, skipped = false;
         // The fake's songs last 10 s, a few 60 s; a change that takes over two minutes has stalled.
-        Pump([&] {
-            lyrics = lyrics || LyricsLoaded.load() == 1;
-            bullets = bullets || !BulletJson.Get().empty();
-            if (done % 2 == 1 && !skipped && song.elapsed() > skipAfterMs) {
-                skipped = true;
-                StartNextSongThread();
-            }
-            const AudioHandle now = PlayingStream();
-            return now && now != current;
-        }, 120000);
+        Pump(
+            [&] {
+                lyrics = lyrics || LyricsLoaded.load() == 1;
+                bullets = bullets || !BulletJson.Get().empty();
+                if (done % 2 == 1 && !skipped && song.elapsed() > skipAfterMs) {
+                    skipped = true;
+                    StartNextSongThread();
+                }
+                const AudioHandle now = PlayingStream();
+                return now && now != current;
+            },
+            120000);
         const AudioHandle next = PlayingStream();
         if (!next || next == current)
             break;
         current = next;
         ++done;
         if (std::getenv("LONGRUN_VERBOSE"))
-            std::fprintf(stderr, "change %d after %.1f s%s\n", done, song.elapsed() / 1000.0, skipped ? " (skipped)" : "");
+            std::fprintf(stderr, "change %d after %.1f s%s\n", done, song.elapsed() / 1000.0,
+                         skipped ? " (skipped)" : "");
         withLyrics += lyrics;
         withBullets += bullets;
         if (done % 10 == 0) {

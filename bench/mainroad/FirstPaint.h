@@ -21,14 +21,15 @@ inline double MonotonicMs()
 
 // Prints "shown=<MonotonicMs>" once the first window of the program has been painted (on a real
 // X server that is after it was mapped and exposed), then calls done.
-class FirstPaintReport : public QObject {
-public:
+class FirstPaintReport : public QObject
+{
+  public:
     explicit FirstPaintReport(std::function<void()> done) : m_done(std::move(done))
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -44,7 +45,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     std::function<void()> m_done;
     bool m_seen = false;
 };

@@ -102,8 +102,7 @@ void TraceThreadCreation()
 }
 } // namespace
 
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*),
-                              void* argument)
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*), void* argument)
 {
     using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
     static const auto next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
@@ -215,7 +214,8 @@ double CpuSeconds()
 }
 
 // The display's processes named by the parent (none on the offscreen platform).
-struct DisplayPids {
+struct DisplayPids
+{
     long long server = 0;
     long long compositor = 0;
 };
@@ -230,15 +230,17 @@ DisplayPids DisplayPidsOfParent()
 
 // CPU shares over one measured span: the program's, the X server's and the compositor's, in
 // percent of one core (-1: not measured).
-struct CpuShares {
+struct CpuShares
+{
     double program = -1;
     double server = -1;
     double compositor = -1;
 };
 
 // Takes the three CPU figures at the start of a span and gives their shares at its end.
-class CpuSpan {
-public:
+class CpuSpan
+{
+  public:
     explicit CpuSpan(DisplayPids pids) : m_pids(pids) { Restart(); }
     void Restart()
     {
@@ -259,7 +261,7 @@ public:
     // CPU seconds of the program since the start.
     double ProgramSeconds() const { return CpuSeconds() - m_program; }
 
-private:
+  private:
     DisplayPids m_pids;
     QElapsedTimer m_clock;
     double m_program = 0;
@@ -268,7 +270,8 @@ private:
 };
 
 // What one station run measured.
-struct StationRun {
+struct StationRun
+{
     double firstAudioMs = -1;
     CpuShares cpu;
     double peakMb = -1;
@@ -383,9 +386,9 @@ StationRun RunStation(bool overlays, int seconds, const QProcessEnvironment& env
     return run;
 }
 
-
 // Where the probes run: a Qt platform and the environment that selects it.
-struct Platform {
+struct Platform
+{
     std::string name;
     QProcessEnvironment environment;
 };
@@ -393,7 +396,8 @@ struct Platform {
 constexpr int StartupRuns = 7;
 
 // What one platform measured.
-struct Figures {
+struct Figures
+{
     double ourStart = -1;
     double floorStart = -1;
     StationRun plain;
@@ -406,8 +410,8 @@ Figures Measure(const Platform& platform, int seconds)
     std::vector<double> ours, floor;
     const QProcessEnvironment environment = InFreshSandbox(platform.environment); // later starts, not first ones
     for (int run = 0; run < StartupRuns; ++run) {
-        ours.push_back(ProbeShownMs(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup-probe")},
-                                    environment));
+        ours.push_back(
+            ProbeShownMs(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup-probe")}, environment));
         floor.push_back(ProbeShownMs(QStringLiteral(MAINROAD_FLOOR), {}, environment));
     }
     figures.ourStart = Median(ours);
@@ -452,37 +456,49 @@ void PrintTable(const std::vector<Platform>& platforms, const std::vector<Figure
     for (const Platform& platform : platforms)
         std::printf(" | %-32s", platform.name.c_str());
     std::printf(" | %s\n", "goal");
-    auto row = [&](const std::string& name, const std::function<std::string(const Figures&)>& cell,
-                   const char* goal) {
+    auto row = [&](const std::string& name, const std::function<std::string(const Figures&)>& cell, const char* goal) {
         std::printf("%-48s", name.c_str());
         for (const Figures& f : figures)
             std::printf(" | %-32s", cell(f).c_str());
         std::printf(" | %s\n", goal);
     };
-    row("launch to main window painted (lumo / bare)", [](const Figures& f) {
-        return Cell(f.ourStart, "%.1f ms") + " / " + Cell(f.floorStart, "%.1f ms") + " = " +
-               Cell(f.ourStart >= 0 && f.floorStart > 0 ? f.ourStart / f.floorStart : -1, "%.2fx");
-    }, "<= 1.5x");
-    row("station start to first audio, beyond the waits", [](const Figures& f) {
-        return Cell(f.plain.firstAudioMs >= 0 ? f.plain.firstAudioMs - PrescribedWaitsMs : -1, "%.1f ms") +
-               " (" + Cell(f.plain.firstAudioMs, "%.1f") + " - " + Cell(PrescribedWaitsMs, "%.0f") + ")";
-    }, "<= 100 ms");
-    row("CPU of a station, overlays off, " + over, [](const Figures& f) { return Shares(f.plain.cpu); },
-        "< 2 %");
-    row("CPU with " + std::to_string(OverlayBulletCount) + " bullets and lyrics, " + over,
+    row(
+        "launch to main window painted (lumo / bare)",
+        [](const Figures& f) {
+            return Cell(f.ourStart, "%.1f ms") + " / " + Cell(f.floorStart, "%.1f ms") + " = " +
+                   Cell(f.ourStart >= 0 && f.floorStart > 0 ? f.ourStart / f.floorStart : -1, "%.2fx");
+        },
+        "<= 1.5x");
+    row(
+        "station start to first audio, beyond the waits",
+        [](const Figures& f) {
+            return Cell(f.plain.firstAudioMs >= 0 ? f.plain.firstAudioMs - PrescribedWaitsMs : -1, "%.1f ms") + " (" +
+                   Cell(f.plain.firstAudioMs, "%.1f") + " - " + Cell(PrescribedWaitsMs, "%.0f") + ")";
+        },
+        "<= 100 ms");
+    row(
+        "CPU of a station, overlays off, " + over, [](const Figures& f) { return Shares(f.plain.cpu); }, "< 2 %");
+    row(
+        "CPU with " + std::to_string(OverlayBulletCount) + " bullets and lyrics, " + over,
         [](const Figures& f) { return Shares(f.overlaid.cpu); }, "< 2 % (+X < 4 %)");
-    row("  added by the overlays", [](const Figures& f) { return Shares(Less(f.overlaid.cpu, f.plain.cpu)); },
-        "< 1 %");
-    row("song change, " + std::to_string(OverlayBulletCount) + " comments, " + std::to_string(SongChangeSeconds) +
+    row(
+        "  added by the overlays", [](const Figures& f) { return Shares(Less(f.overlaid.cpu, f.plain.cpu)); }, "< 1 %");
+    row(
+        "song change, " + std::to_string(OverlayBulletCount) + " comments, " + std::to_string(SongChangeSeconds) +
             " s: CPU",
         [](const Figures& f) { return Shares(f.overlaid.changeCpu); }, "-");
-    row("  its CPU time and threads created", [](const Figures& f) {
-        return Cell(f.overlaid.changeCpuMs, "%.0f ms") + ", " + Cell(f.overlaid.changeThreads, "%.0f threads") +
-               " (fake " + Cell(f.overlaid.changeFakeThreads, "%.0f") + ")";
-    }, "-");
-    row("peak RSS, overlays off (fake service inside)", [](const Figures& f) { return Cell(f.plain.peakMb, "%.1f MB"); },
+    row(
+        "  its CPU time and threads created",
+        [](const Figures& f) {
+            return Cell(f.overlaid.changeCpuMs, "%.0f ms") + ", " + Cell(f.overlaid.changeThreads, "%.0f threads") +
+                   " (fake " + Cell(f.overlaid.changeFakeThreads, "%.0f") + ")";
+        },
         "-");
-    row("peak RSS, overlays on (fake service inside)",
+    row(
+        "peak RSS, overlays off (fake service inside)",
+        [](const Figures& f) { return Cell(f.plain.peakMb, "%.1f MB"); }, "-");
+    row(
+        "peak RSS, overlays on (fake service inside)",
         [](const Figures& f) { return Cell(f.overlaid.peakMb, "%.1f MB"); }, "< 60 MB");
 }
 
@@ -499,7 +515,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 2 && std::strcmp(argv[1], "--seconds") == 0 ? std::atoi(argv[2]) : 60;
     if (!startupProbe && !stationProbe)
         UseFreshSandbox(); // the probes run in the folders their parent made for them
-    LimitHeapArenas(); // as the program's main does
+    LimitHeapArenas();     // as the program's main does
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (startupProbe || stationProbe) {

@@ -12,8 +12,9 @@ double ProcessCpuSeconds(long long pid);
 
 // An X server of the bench's own (Xvfb, 1280 x 800 x 24) with a compositor (xcompmgr), stopped
 // at the end.
-class XServer {
-public:
+class XServer
+{
+  public:
     bool Start();
     QString Display() const { return m_display; }
     long long ServerPid() const { return m_server.processId(); }
@@ -23,7 +24,7 @@ public:
     void Stop();
     ~XServer() { Stop(); }
 
-private:
+  private:
     QProcess m_server;
     QProcess m_compositor;
     QString m_display;

@@ -43,9 +43,12 @@ double StatusField(const char* name)
 
 } // namespace
 
-const std::pair<const char*, const char*> SandboxFolders[6] = {
-    {"HOME", "home"},           {"XDG_CONFIG_HOME", "config"},  {"XDG_DATA_HOME", "data"},
-    {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}, {"LUMO_PROGRAM_DIR", "program"}};
+const std::pair<const char*, const char*> SandboxFolders[6] = {{"HOME", "home"},
+                                                               {"XDG_CONFIG_HOME", "config"},
+                                                               {"XDG_DATA_HOME", "data"},
+                                                               {"XDG_CACHE_HOME", "cache"},
+                                                               {"XDG_RUNTIME_DIR", "runtime"},
+                                                               {"LUMO_PROGRAM_DIR", "program"}};
 
 void UseFreshSandbox()
 {
@@ -88,7 +91,12 @@ void ShowMainWindow()
     BuildMainWindow();
     WireMainWindowEvents();
     MainWindow.Show(WindowEffect::FadeRise);
-    Pump([] { QWidget* w = WidgetOfHandle(MainHwnd); return w && w->isVisible(); }, 5000);
+    Pump(
+        [] {
+            QWidget* w = WidgetOfHandle(MainHwnd);
+            return w && w->isVisible();
+        },
+        5000);
 }
 
 void PutFirstChannelInSlotOne()

@@ -21,7 +21,7 @@ std::mutex g_mutex;
 bool g_initialised = false;
 AudioHandle g_nextHandle = 1; // never reset, so a stale handle never names a newer stream
 std::map<AudioHandle, std::shared_ptr<AudioStream>> g_streams;
-std::mutex g_openingMutex; // not g_mutex: the opening itself takes that
+std::mutex g_openingMutex;          // not g_mutex: the opening itself takes that
 std::shared_future<bool> g_opening; // a device opening on a thread of its own
 
 // Waits for a device opening that InitInBackground started.

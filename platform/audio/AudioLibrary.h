@@ -31,8 +31,7 @@ void InitInBackground(int device = -1, int frequency = 44100);
 bool Free();
 
 // Opens a stream on a file (UTF-8 path) from a byte offset; length 0 means to the end.
-AudioHandle StreamCreateFile(const std::string& path, std::int64_t offset = 0, std::int64_t length = 0,
-                             int flags = 0);
+AudioHandle StreamCreateFile(const std::string& path, std::int64_t offset = 0, std::int64_t length = 0, int flags = 0);
 
 // Opens a stream on a memory block (copied) from a byte offset.
 AudioHandle StreamCreateFile(const void* data, std::size_t size, std::int64_t offset = 0, int flags = 0);

@@ -164,12 +164,9 @@ int AudioStream::State()
 {
     std::lock_guard lock(m_mutex);
     switch (m_run) {
-    case Run::Playing:
-        return m_stalled ? 2 : 1;
-    case Run::Paused:
-        return 3;
-    default:
-        return 0;
+    case Run::Playing: return m_stalled ? 2 : 1;
+    case Run::Paused: return 3;
+    default: return 0;
     }
 }
 

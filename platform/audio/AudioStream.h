@@ -11,8 +11,9 @@
 // One playing (or playable) stream: its source, decoder, transport state and
 // position. Positions count frames of the decoded 16-bit PCM at the stream's own
 // rate; the mixer converts to the device's rate while mixing.
-class AudioStream {
-public:
+class AudioStream
+{
+  public:
     // Decodes the first frames of the source; for a download, first waits for
     // them and then for a short pre-buffer. nullptr when no audio is found in time.
     static std::shared_ptr<AudioStream> Open(std::unique_ptr<ByteSource> source, bool download);
@@ -41,7 +42,7 @@ public:
     // The volume.
     float Volume();
 
-private:
+  private:
     AudioStream(std::unique_ptr<ByteSource> source, std::unique_ptr<Decoder> decoder);
     std::int64_t BufferedFrames() const;
     Decoder::Result DecodeUntil(std::int64_t frames);
@@ -59,10 +60,10 @@ private:
     Run m_run = Run::Stopped;
     bool m_stalled = false;
     bool m_seeked = false;
-    std::int64_t m_endFrames = -1; // exact length, learnt by playing through
+    std::int64_t m_endFrames = -1;   // exact length, learnt by playing through
     std::vector<std::int16_t> m_pcm; // decoded frames not yet mixed start at m_readFrame
     std::size_t m_readFrame = 0;
-    double m_phase = 0;            // between m_readFrame and the next frame, when resampling
-    std::int64_t m_position = 0;   // stream frame at m_readFrame
+    double m_phase = 0;          // between m_readFrame and the next frame, when resampling
+    std::int64_t m_position = 0; // stream frame at m_readFrame
     float m_volume = 1.0f;
 };

@@ -6,8 +6,9 @@
 
 // The bytes a stream decodes from: a whole block in memory, or a download that
 // grows while the stream plays. Offsets count from the stream's first byte.
-class ByteSource {
-public:
+class ByteSource
+{
+  public:
     using Deadline = std::chrono::steady_clock::time_point;
 
     virtual ~ByteSource() = default;

@@ -9,8 +9,9 @@ class ByteSource;
 // Turns a source's bytes into interleaved 16-bit PCM frames at the source's own
 // rate and channel count. A decoder never blocks: when the bytes it needs are not
 // there yet it answers NeedMore and asks the source for them.
-class Decoder {
-public:
+class Decoder
+{
+  public:
     enum class Result { Frames, NeedMore, End };
 
     virtual ~Decoder() = default;

@@ -32,7 +32,8 @@ constexpr std::int64_t KeepBehindBytes = 12 * 1024 * 1024;
 
 } // namespace
 
-struct HttpSource::State {
+struct HttpSource::State
+{
     std::string url;
     std::int64_t fileOffset = 0;
 
@@ -140,7 +141,8 @@ struct HttpSource::State {
 
 namespace {
 
-struct Transfer {
+struct Transfer
+{
     HttpSource::State* state;
     CURL* curl;
     std::uint64_t generation;

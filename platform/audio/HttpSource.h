@@ -11,8 +11,9 @@
 // ordinary size whole), so a backward seek into it needs no new request. An offset
 // outside what is kept restarts the transfer there with a Range request. A transfer
 // that breaks off is resumed a few times before the source gives up at what it has.
-class HttpSource : public ByteSource {
-public:
+class HttpSource : public ByteSource
+{
+  public:
     // Starts downloading an http(s) URL from the file's byte offset (the source's offset 0).
     HttpSource(const std::string& url, std::int64_t fileOffset);
     // Abandons the transfer; its thread ends on its own.
@@ -38,6 +39,6 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> m_state;
 };

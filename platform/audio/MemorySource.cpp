@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-MemorySource::MemorySource(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+MemorySource::MemorySource(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes))
+{
+}
 
 std::size_t MemorySource::Read(std::int64_t offset, void* out, std::size_t size)
 {

@@ -11,7 +11,9 @@ constexpr const char* WithoutIt = "no sound";
 // alsa-lib's error handler: printf-like, after the place of the failure.
 using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
 
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...)
+{
+}
 
 // SDL's ALSA driver probes devices through alsa-lib, whose default handler prints every
 // failure on standard error: eight lines at each start on a machine without a sound card.

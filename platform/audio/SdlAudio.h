@@ -6,7 +6,8 @@
 // first opened (on the device's own thread) rather than at the program's start: SDL and what
 // it brings (PulseAudio, ALSA, libsndfile and its codecs, the X and Wayland client libraries)
 // are some 25 libraries the main window would otherwise wait for.
-struct SdlAudio {
+struct SdlAudio
+{
     decltype(&SDL_SetHint) SetHint = nullptr;
     decltype(&SDL_AudioInit) AudioInit = nullptr;
     decltype(&SDL_AudioQuit) AudioQuit = nullptr;

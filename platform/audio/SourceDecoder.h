@@ -8,8 +8,9 @@ class ByteSource;
 
 // What every decoder keeps: the source it reads from, the offset it reads next and
 // the stream's format once known.
-class SourceDecoder : public Decoder {
-public:
+class SourceDecoder : public Decoder
+{
+  public:
     SourceDecoder(const SourceDecoder&) = delete;
     SourceDecoder& operator=(const SourceDecoder&) = delete;
 
@@ -17,7 +18,7 @@ public:
     int Channels() const override { return m_channels; }
     std::int64_t InputOffset() const override { return m_input; }
 
-protected:
+  protected:
     // Reads from source, which outlives the decoder.
     explicit SourceDecoder(ByteSource& source) : m_source(source) {}
 

@@ -6,14 +6,16 @@
 
 #include "platform/audio/ByteSource.h"
 
-struct VorbisDecoder::File {
+struct VorbisDecoder::File
+{
     OggVorbis_File vf{};
 };
 
 namespace {
 
 // Where libvorbisfile reads: the source and the decoder's cursor in it.
-struct Cursor {
+struct Cursor
+{
     ByteSource* source;
     std::int64_t* at;
 };

@@ -8,8 +8,9 @@ class ByteSource;
 
 // Ogg Vorbis through libvorbisfile, for sources whose bytes are all present
 // (files and memory blocks): libvorbisfile reads where it likes and cannot wait.
-class VorbisDecoder : public SourceDecoder {
-public:
+class VorbisDecoder : public SourceDecoder
+{
+  public:
     // Opens the Vorbis headers; Valid tells whether they were found.
     explicit VorbisDecoder(ByteSource& source);
     ~VorbisDecoder() override;
@@ -23,7 +24,7 @@ public:
 
     struct File;
 
-private:
+  private:
     std::unique_ptr<File> m_file;
     bool m_open = false;
 };

@@ -30,10 +30,8 @@ std::int16_t ToSample16(const std::uint8_t* p, int bits, bool isFloat)
         return static_cast<std::int16_t>(f * 32767.0f);
     }
     switch (bits) {
-    case 8:
-        return static_cast<std::int16_t>((p[0] - 128) << 8);
-    case 16:
-        return static_cast<std::int16_t>(Le16(p));
+    case 8: return static_cast<std::int16_t>((p[0] - 128) << 8);
+    case 16: return static_cast<std::int16_t>(Le16(p));
     default: // 24 and 32 bits: the two most significant bytes
         return static_cast<std::int16_t>(p[bits / 8 - 2] | p[bits / 8 - 1] << 8);
     }
@@ -41,7 +39,9 @@ std::int16_t ToSample16(const std::uint8_t* p, int bits, bool isFloat)
 
 } // namespace
 
-WavDecoder::WavDecoder(ByteSource& source) : SourceDecoder(source) {}
+WavDecoder::WavDecoder(ByteSource& source) : SourceDecoder(source)
+{
+}
 
 WavDecoder::Header WavDecoder::ReadHeader()
 {

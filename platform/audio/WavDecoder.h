@@ -6,8 +6,9 @@ class ByteSource;
 
 // PCM WAV (RIFF): integer samples of 8 to 32 bits and 32-bit float, plain or
 // in the extensible format, converted to 16-bit.
-class WavDecoder : public SourceDecoder {
-public:
+class WavDecoder : public SourceDecoder
+{
+  public:
     // Reads from source, which outlives the decoder.
     explicit WavDecoder(ByteSource& source);
 
@@ -16,7 +17,7 @@ public:
     std::int64_t LengthFrames() override;
     double InputBytesPerSecond() override { return double(m_rate) * m_blockAlign; }
 
-private:
+  private:
     enum class Header { Ready, NeedMore, Invalid };
     Header ReadHeader();
     std::int64_t DataEnd();

@@ -222,8 +222,7 @@ void DownloaderTask::Run()
 bool DownloaderTask::WaitBeforeRetry()
 {
     std::unique_lock guard(m_lock);
-    return !m_wake.wait_for(guard, std::chrono::milliseconds(m_options.retryWaitMs),
-                            [this] { return m_stop.load(); });
+    return !m_wake.wait_for(guard, std::chrono::milliseconds(m_options.retryWaitMs), [this] { return m_stop.load(); });
 }
 
 // One request and its reply, from the callbacks' side.
@@ -387,8 +386,7 @@ struct DownloaderTask::Attempt
             // Waiting for the reply: counted from the moment the request went out.
             curl_off_t sentAfterUs = 0;
             curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &sentAfterUs);
-            if (sentAfterUs > 0 &&
-                Milliseconds(now - start) - sentAfterUs / 1000 > task.m_record.firstByteTimeoutMs)
+            if (sentAfterUs > 0 && Milliseconds(now - start) - sentAfterUs / 1000 > task.m_record.firstByteTimeoutMs)
                 return false;
         }
         const long long elapsed = Milliseconds(now - sampleAt);

@@ -64,7 +64,7 @@ DownloadTaskHandle AddDownloadTask(const DownloadTaskRecord& record);
 
 class DownloaderTask : public std::enable_shared_from_this<DownloaderTask>
 {
-public:
+  public:
     // The transfer's whole length: from the reply's headers, or, for a body whose end the
     // protocol marks without a length, the bytes received once it has ended; 0 while unknown.
     long long TotalLength() const { return m_total; }
@@ -81,7 +81,7 @@ public:
     DownloaderTask(DownloadTaskRecord record, DownloaderOptions options);
     void Run();
 
-private:
+  private:
     struct Attempt;
     enum class Outcome { Whole, Retry, Fail };
 

@@ -14,7 +14,8 @@
 
 namespace {
 
-struct CurlRoutines {
+struct CurlRoutines
+{
     decltype(&curl_global_init) global_init = nullptr;
     decltype(&curl_easy_init) easy_init = nullptr;
     decltype(&curl_easy_setopt) easy_setopt = nullptr;
@@ -42,16 +43,16 @@ const CurlRoutines* Load()
         return nullptr;
     static CurlRoutines curl;
     auto find = [&](const char* name, auto& routine) { return FindRoutine(library, name, routine, WithoutIt); };
-    const bool found =
-        find("curl_global_init", curl.global_init) && find("curl_easy_init", curl.easy_init) &&
-        find("curl_easy_setopt", curl.easy_setopt) && find("curl_easy_perform", curl.easy_perform) &&
-        find("curl_easy_cleanup", curl.easy_cleanup) && find("curl_easy_getinfo", curl.easy_getinfo) &&
-        find("curl_easy_pause", curl.easy_pause) && find("curl_multi_init", curl.multi_init) &&
-        find("curl_multi_add_handle", curl.multi_add_handle) &&
-        find("curl_multi_remove_handle", curl.multi_remove_handle) &&
-        find("curl_multi_perform", curl.multi_perform) && find("curl_multi_poll", curl.multi_poll) &&
-        find("curl_multi_info_read", curl.multi_info_read) && find("curl_multi_cleanup", curl.multi_cleanup) &&
-        find("curl_slist_append", curl.slist_append) && find("curl_slist_free_all", curl.slist_free_all);
+    const bool found = find("curl_global_init", curl.global_init) && find("curl_easy_init", curl.easy_init) &&
+                       find("curl_easy_setopt", curl.easy_setopt) && find("curl_easy_perform", curl.easy_perform) &&
+                       find("curl_easy_cleanup", curl.easy_cleanup) && find("curl_easy_getinfo", curl.easy_getinfo) &&
+                       find("curl_easy_pause", curl.easy_pause) && find("curl_multi_init", curl.multi_init) &&
+                       find("curl_multi_add_handle", curl.multi_add_handle) &&
+                       find("curl_multi_remove_handle", curl.multi_remove_handle) &&
+                       find("curl_multi_perform", curl.multi_perform) && find("curl_multi_poll", curl.multi_poll) &&
+                       find("curl_multi_info_read", curl.multi_info_read) &&
+                       find("curl_multi_cleanup", curl.multi_cleanup) && find("curl_slist_append", curl.slist_append) &&
+                       find("curl_slist_free_all", curl.slist_free_all);
     if (!found)
         return nullptr;
     // The global set-up runs here, once, on whichever thread first needs a transfer: libcurl

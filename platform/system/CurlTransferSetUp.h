@@ -15,7 +15,7 @@
 // The object must stay where it is until the transfer has ended: libcurl calls back into it.
 class CurlTransferSetUp
 {
-public:
+  public:
     struct Options
     {
         bool followRedirects = true;
@@ -39,7 +39,7 @@ public:
     // The redirects a transfer follows at most.
     static constexpr long MaxRedirects = 10;
 
-private:
+  private:
     static int BeforeRequest(void* self, char*, char*, int, int);
 
     CURL* m_curl = nullptr;

@@ -21,13 +21,15 @@ size_t CharLength(const unsigned char* p, size_t left, Encoding e)
     if (left == 0)
         return 0;
     switch (e) {
-    case Encoding::Gbk:
-        return (p[0] >= 0x81 && p[0] <= 0xFE && left >= 2) ? 2 : 1;
+    case Encoding::Gbk: return (p[0] >= 0x81 && p[0] <= 0xFE && left >= 2) ? 2 : 1;
     case Encoding::Utf8: {
         size_t n = 1;
-        if (p[0] >= 0xF0 && p[0] <= 0xF4) n = 4;
-        else if (p[0] >= 0xE0) n = 3;
-        else if (p[0] >= 0xC2 && p[0] < 0xE0) n = 2;
+        if (p[0] >= 0xF0 && p[0] <= 0xF4)
+            n = 4;
+        else if (p[0] >= 0xE0)
+            n = 3;
+        else if (p[0] >= 0xC2 && p[0] < 0xE0)
+            n = 2;
         // Stop at the first byte that is not a continuation byte.
         size_t k = 1;
         while (k < n && k < left && (p[k] & 0xC0) == 0x80)
@@ -35,7 +37,8 @@ size_t CharLength(const unsigned char* p, size_t left, Encoding e)
         return k;
     }
     case Encoding::Utf16Le: {
-        if (left < 2) return left;
+        if (left < 2)
+            return left;
         unsigned unit = p[0] | (p[1] << 8);
         return (unit >= 0xD800 && unit <= 0xDBFF && left >= 4) ? 4 : 2;
     }

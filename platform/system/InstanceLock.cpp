@@ -26,7 +26,9 @@ constexpr qint64 MaxMessageBytes = 64;
 // A folder (not a link to one) of this user that no one else may enter or write.
 bool IsPrivateFolder(const std::string& dir)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && OwnedByUserWithout(info, 077) &&
            ::access(dir.c_str(), W_OK) == 0;
 }
@@ -48,7 +50,9 @@ std::string OwnRuntimeFolder()
     std::filesystem::create_directories(base, ec);
     const std::string dir = base + "/lumo-runtime";
     ::mkdir(dir.c_str(), 0700);
-    struct stat info {};
+    struct stat info
+    {
+    };
     // Ours but too open (made by hand, say): closed, never taken over from someone else.
     if (::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && OwnedByUserWithout(info, 0) &&
         (info.st_mode & 077) != 0)

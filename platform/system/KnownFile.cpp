@@ -51,7 +51,7 @@ KnownFileBytes ReadKnownFile(int dirfd, const char* name, std::uintmax_t maxByte
     const int fd = OpenKnownFile(dirfd, name, file.info);
     if (fd < 0) {
         // O_NOFOLLOW answers ELOOP for a link; a folder opened read-only is refused as not regular.
-        file.outcome = errno == ENOENT  ? KnownFileOutcome::Missing
+        file.outcome = errno == ENOENT ? KnownFileOutcome::Missing
                        : errno == ELOOP || errno == EINVAL || errno == ENXIO || errno == EISDIR
                            ? KnownFileOutcome::Refused
                            : KnownFileOutcome::Failed;
@@ -95,7 +95,9 @@ std::filesystem::path FollowLinks(const std::filesystem::path& path)
     std::filesystem::path at = path;
     // The kernel's own limit on links in one lookup.
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return at;
         std::error_code ec;

@@ -15,8 +15,7 @@
 // never waits. The descriptor, blocking again, or -1 with errno set.
 int OpenKnownFile(int dirfd, const char* name, struct stat& info);
 
-enum class KnownFileOutcome
-{
+enum class KnownFileOutcome {
     Read,     // the whole file is in bytes
     Missing,  // no file of that name
     TooLarge, // larger than asked for (or grew past it while read)
@@ -28,7 +27,9 @@ struct KnownFileBytes
 {
     KnownFileOutcome outcome = KnownFileOutcome::Failed;
     std::string bytes;
-    struct stat info {}; // valid once the file was opened
+    struct stat info
+    {
+    }; // valid once the file was opened
 };
 
 // Reads the whole known file of at most maxBytes.

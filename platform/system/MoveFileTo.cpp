@@ -26,8 +26,7 @@ std::filesystem::path NumberedFileName(const std::filesystem::path& target, int 
     return other;
 }
 
-std::filesystem::path MoveFileToFreeName(const std::filesystem::path& source,
-                                         const std::filesystem::path& destination)
+std::filesystem::path MoveFileToFreeName(const std::filesystem::path& source, const std::filesystem::path& destination)
 {
     // Each try is one no-replace move, so a name taken meanwhile is skipped, never overwritten.
     for (int n = 1; n <= 99; ++n) {

@@ -11,5 +11,4 @@ std::filesystem::path NumberedFileName(const std::filesystem::path& target, int 
 
 // Moves a file to the destination, or, when that name is taken, to the first free one of
 // "name(2).ext" to "name(99).ext"; the path it now has, "" when every name was taken.
-std::filesystem::path MoveFileToFreeName(const std::filesystem::path& source,
-                                         const std::filesystem::path& destination);
+std::filesystem::path MoveFileToFreeName(const std::filesystem::path& source, const std::filesystem::path& destination);

@@ -38,7 +38,9 @@ std::string ExecutableFolder()
 
 bool IsPortableFolder(const std::string& folder)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return !folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
            OwnedByUserWithout(info, S_IWGRP | S_IWOTH) && UserMayWrite(info);
 }

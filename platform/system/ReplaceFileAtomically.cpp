@@ -59,9 +59,8 @@ std::string TemporaryStem(const std::filesystem::path& target)
 
 bool EndsInRandomPart(std::string_view name)
 {
-    return name.size() >= RandomPart &&
-           std::all_of(name.end() - RandomPart, name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    return name.size() >= RandomPart && std::all_of(name.end() - RandomPart, name.end(),
+                                                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 bool IsTemporaryOf(const std::string& name, const std::string& stem)

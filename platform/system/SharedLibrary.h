@@ -10,8 +10,7 @@ void* OpenSharedLibrary(const char* file, const char* what);
 // Looks a routine of the library up by its name; false, said on standard error, when it lacks it.
 void* SharedLibraryRoutine(void* library, const char* name, const char* what);
 
-template <typename Routine>
-bool FindRoutine(void* library, const char* name, Routine& routine, const char* what)
+template <typename Routine> bool FindRoutine(void* library, const char* name, Routine& routine, const char* what)
 {
     routine = reinterpret_cast<Routine>(SharedLibraryRoutine(library, name, what));
     return routine != nullptr;

@@ -57,7 +57,9 @@ int OpenKeyFolder()
     if (folder.empty())
         return -1;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (fd >= 0 && (::fstat(fd, &info) != 0 || !OwnedByUserWithout(info, 077))) {
         ::close(fd);
         return -1;
@@ -77,7 +79,9 @@ bool ReadKey(UserKey& key)
     const int folder = OpenKeyFolder();
     if (folder < 0)
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     const int fd = OpenKnownFile(folder, KeyFileName().c_str(), info);
     ::close(folder);
     if (fd < 0)
@@ -146,9 +150,9 @@ bool KeyForProtecting(UserKey& key)
 std::string Base64(const std::string& bytes)
 {
     std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                                       reinterpret_cast<const unsigned char*>(bytes.data()),
-                                       static_cast<int>(bytes.size()));
+    const int length =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     text.resize(static_cast<std::size_t>(length));
     return text;
 }
@@ -171,9 +175,9 @@ std::optional<std::string> FromBase64(std::string_view text)
             return std::nullopt;
     }
     std::string bytes(text.size() / 4 * 3, '\0');
-    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                       reinterpret_cast<const unsigned char*>(text.data()),
-                                       static_cast<int>(text.size()));
+    const int length =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (length < 0 || static_cast<std::size_t>(length) != bytes.size())
         return std::nullopt;
     bytes.resize(bytes.size() - padding);
@@ -195,7 +199,8 @@ std::optional<std::string> Seal(const UserKey& key, std::string_view plain, std:
     if (!context || RAND_bytes(out, NonceBytes) != 1 ||
         EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.bytes, out) != 1 ||
         EVP_EncryptUpdate(context.get(), nullptr, &length, Bytes(purpose), static_cast<int>(purpose.size())) != 1 ||
-        EVP_EncryptUpdate(context.get(), out + NonceBytes, &length, Bytes(plain), static_cast<int>(plain.size())) != 1 ||
+        EVP_EncryptUpdate(context.get(), out + NonceBytes, &length, Bytes(plain), static_cast<int>(plain.size())) !=
+            1 ||
         EVP_EncryptFinal_ex(context.get(), out + NonceBytes + length, &finalLength) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TagBytes, out + NonceBytes + plain.size()) != 1)
         return std::nullopt;

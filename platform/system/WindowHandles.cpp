@@ -8,7 +8,8 @@
 
 namespace {
 
-struct Registry {
+struct Registry
+{
     std::mutex lock;
     WindowHandle next = 0x10000; // well away from 0 and small numbers a setting may hold
     std::unordered_map<WindowHandle, QWidget*> byHandle;
@@ -56,4 +57,3 @@ bool IsWindow(WindowHandle handle)
 {
     return WidgetOfHandle(handle) != nullptr;
 }
-

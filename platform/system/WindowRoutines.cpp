@@ -67,9 +67,9 @@ void SetStaysOnTop(QWidget* widget, bool on)
 std::string QStringToGbk(const QString& text)
 {
     const QString cut = text.left(MaxWindowTextUnits);
-    return ConvertEncoding(std::string_view(reinterpret_cast<const char*>(cut.utf16()),
-                                            static_cast<size_t>(cut.size()) * 2),
-                           Encoding::Utf16Le, Encoding::Gbk);
+    return ConvertEncoding(
+        std::string_view(reinterpret_cast<const char*>(cut.utf16()), static_cast<size_t>(cut.size()) * 2),
+        Encoding::Utf16Le, Encoding::Gbk);
 }
 
 } // namespace
@@ -90,7 +90,8 @@ bool SetWindowVisible(WindowHandle window, bool visible, bool apply)
         if (!OnUiThread())
             return visible;
     }
-    return QueryWindow<bool>(window, [](QWidget* widget) { return widget->isVisible(); }, false);
+    return QueryWindow<bool>(
+        window, [](QWidget* widget) { return widget->isVisible(); }, false);
 }
 
 void SetWindowTopmost(WindowHandle window, bool on)

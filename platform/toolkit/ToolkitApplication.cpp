@@ -4,7 +4,9 @@
 
 #include "platform/system/EscapedException.h"
 
-ToolkitApplication::ToolkitApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+ToolkitApplication::ToolkitApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+}
 
 bool ToolkitApplication::notify(QObject* receiver, QEvent* event)
 {

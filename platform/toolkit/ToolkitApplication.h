@@ -7,7 +7,7 @@
 // error and goes on (Qt must never unwind through its event loop).
 class ToolkitApplication : public QApplication
 {
-public:
+  public:
     ToolkitApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

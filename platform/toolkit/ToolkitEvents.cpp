@@ -6,6 +6,12 @@ namespace {
 std::atomic<bool> g_blocked{false};
 }
 
-void BlockToolkitEvents(bool blocked) { g_blocked = blocked; }
+void BlockToolkitEvents(bool blocked)
+{
+    g_blocked = blocked;
+}
 
-bool ToolkitEventsBlocked() { return g_blocked; }
+bool ToolkitEventsBlocked()
+{
+    return g_blocked;
+}

@@ -51,7 +51,7 @@ TEST(DateTime, FormatsByStyleAndForm)
         {morning, 0, 4, "09时05分"},
         {morning, 1, 5, "05:03"},
         {morning, 3, 5, "0503"},
-        {evening, 1, 0, "2017-12-01 21:40:00"}, // the 24-hour clock
+        {evening, 1, 0, "2017-12-01 21:40:00"},         // the 24-hour clock
         {morning, 7, 9, "2017年08月18日 09时05分03秒"}, // out of range: style 0, form 0
         {morning, -1, 1, "2017年08月18日"},
         {{2017, 13, 1, 0, 0, 0}, 1, 0, ""},
@@ -70,7 +70,7 @@ TEST(DateTime, LocalePictures)
 {
     const DateTime evening{2017, 12, 1, 21, 40, 5};
     EXPECT_EQ(FormatDateTimeLocale(evening, "d/M/yy ", "h:m:s"), "1/12/17 9:40:5");
-    EXPECT_EQ(FormatDateTimeLocale(evening, "", "hh:mm"), "09:40"); // the 12-hour clock, no mark
-    EXPECT_EQ(FormatDateTimeLocale(evening, "MM", "HH:mm"), "21:40"); // a part under three bytes: nothing
+    EXPECT_EQ(FormatDateTimeLocale(evening, "", "hh:mm"), "09:40");       // the 12-hour clock, no mark
+    EXPECT_EQ(FormatDateTimeLocale(evening, "MM", "HH:mm"), "21:40");     // a part under three bytes: nothing
     EXPECT_EQ(FormatDateTimeLocale(evening, "yyyy-hh", "yy"), "2017-hh"); // the other part's codes are copied
 }

@@ -29,7 +29,7 @@ TEST(Encodings, GbkConversionsRoundTripAndSubstitute)
     // What GBK cannot hold becomes "?": U+1F3B5 (a surrogate pair) and U+AC00.
     EXPECT_EQ(WideToMultiByteText("x\0\x3C\xD8\xB5\xDFy\0"s), "x?y");
     EXPECT_EQ(WideToMultiByteText("\x00\xAC"s), "?");
-    EXPECT_EQ(GbkToUtf8("\xFFz"), "?z");              // no GBK character
+    EXPECT_EQ(GbkToUtf8("\xFFz"), "?z"); // no GBK character
 }
 
 TEST(Encodings, UrlEncodeFlags)

@@ -41,7 +41,7 @@ void RunFor(qint64 ms)
 // other work.
 class BusyProcessor
 {
-public:
+  public:
     explicit BusyProcessor(int spinners)
     {
         pthread_getaffinity_np(pthread_self(), sizeof m_before, &m_before);
@@ -71,7 +71,7 @@ public:
         pthread_setaffinity_np(pthread_self(), sizeof m_before, &m_before);
     }
 
-private:
+  private:
     cpu_set_t m_before{};
     cpu_set_t m_one{};
     std::atomic<bool> m_done{false};
@@ -82,7 +82,8 @@ private:
 
 TEST(EventGapWatch, AThreadTheProgramHoldsFailsTheBound)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         void (*hold)();
         bool ran;

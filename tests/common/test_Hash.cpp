@@ -13,8 +13,7 @@ TEST(Hash, Md5HexText)
 
 TEST(Hash, HashHexTextFailsWithEmpty)
 {
-    EXPECT_EQ(HashHexText("abc", "SHA256", 32),
-              "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
-    EXPECT_EQ(HashHexText("abc", "MD5", 8), "");   // buffer too short for the digest
+    EXPECT_EQ(HashHexText("abc", "SHA256", 32), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+    EXPECT_EQ(HashHexText("abc", "MD5", 8), ""); // buffer too short for the digest
     EXPECT_EQ(HashHexText("abc", "NOSUCH", 64), "");
 }

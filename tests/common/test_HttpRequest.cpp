@@ -16,18 +16,22 @@ using Lines = std::vector<std::pair<std::string, std::string>>;
 const std::string DefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 const std::string Form = "application/x-www-form-urlencoded";
 
-class HttpRequestTest : public ::testing::Test {
-protected:
+class HttpRequestTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
-        service.Route("", "/echo", [](const FakeRequest& request, FakeReply& reply) { reply.Content("body:" + request.body, "text/plain"); });
+        service.Route("", "/echo", [](const FakeRequest& request, FakeReply& reply) {
+            reply.Content("body:" + request.body, "text/plain");
+        });
         service.Route("", "/cookies", [](const FakeRequest& request, FakeReply& reply) {
             // "set" holds the Set-Cookie values separated by "|", sent with the header name in lower case first
             std::string set = request.Param("set");
             bool lower = true;
             for (size_t from = 0; !set.empty() && from <= set.size();) {
                 size_t bar = set.find('|', from);
-                reply.Header(lower ? "set-cookie" : "Set-Cookie", set.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+                reply.Header(lower ? "set-cookie" : "Set-Cookie",
+                             set.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
                 lower = false;
                 if (bar == std::string::npos)
                     break;
@@ -54,24 +58,45 @@ TEST_F(HttpRequestTest, DefaultLinesAreAppendedToTheCallersHeaderText)
 {
     const std::string url = Url("/echo?x=1");
     const std::string referer = "Referer: " + url;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string headersIn;
         std::string cookie;
         std::string headersOut;
-        Lines sent;  // after Host
+        Lines sent; // after Host
     };
     const std::vector<Case> cases = {
-        {"empty header text", "", "",
+        {"empty header text",
+         "",
+         "",
          "Accept: */*\r\n" + referer + "\r\nAccept-Language: zh-cn\r\nContent-Type: " + Form,
-         {{"User-Agent", DefaultAgent}, {"Accept", "*/*"}, {"Referer", url}, {"Accept-Language", "zh-cn"}, {"Content-Type", Form}}},
-        {"caller's agent", "User-Agent: Agent A/1.0", "",
+         {{"User-Agent", DefaultAgent},
+          {"Accept", "*/*"},
+          {"Referer", url},
+          {"Accept-Language", "zh-cn"},
+          {"Content-Type", Form}}},
+        {"caller's agent",
+         "User-Agent: Agent A/1.0",
+         "",
          "User-Agent: Agent A/1.0\r\nAccept: */*\r\n" + referer + "\r\nAccept-Language: zh-cn\r\nContent-Type: " + Form,
-         {{"User-Agent", "Agent A/1.0"}, {"Accept", "*/*"}, {"Referer", url}, {"Accept-Language", "zh-cn"}, {"Content-Type", Form}}},
-        {"own Accept kept, Cookie line and cookie text both sent", "Accept: text/html\r\nCookie: x=1", "a=1",
-         "Accept: text/html\r\nCookie: x=1\r\n" + referer + "\r\nAccept-Language: zh-cn\r\nContent-Type: " + Form + "\r\nCookie: a=1",
-         {{"User-Agent", DefaultAgent}, {"Accept", "text/html"}, {"Cookie", "x=1"}, {"Referer", url},
-          {"Accept-Language", "zh-cn"}, {"Content-Type", Form}, {"Cookie", "a=1"}}},
+         {{"User-Agent", "Agent A/1.0"},
+          {"Accept", "*/*"},
+          {"Referer", url},
+          {"Accept-Language", "zh-cn"},
+          {"Content-Type", Form}}},
+        {"own Accept kept, Cookie line and cookie text both sent",
+         "Accept: text/html\r\nCookie: x=1",
+         "a=1",
+         "Accept: text/html\r\nCookie: x=1\r\n" + referer + "\r\nAccept-Language: zh-cn\r\nContent-Type: " + Form +
+             "\r\nCookie: a=1",
+         {{"User-Agent", DefaultAgent},
+          {"Accept", "text/html"},
+          {"Cookie", "x=1"},
+          {"Referer", url},
+          {"Accept-Language", "zh-cn"},
+          {"Content-Type", Form},
+          {"Cookie", "a=1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +114,8 @@ TEST_F(HttpRequestTest, DefaultLinesAreAppendedToTheCallersHeaderText)
 
 TEST_F(HttpRequestTest, MethodsAndBodies)
 {
-    struct Case {
+    struct Case
+    {
         int method;
         std::string body;
         std::string bodyBytes;
@@ -110,19 +136,22 @@ TEST_F(HttpRequestTest, MethodsAndBodies)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.method) + " " + c.body);
         std::string bytes = c.bodyBytes;
-        EXPECT_EQ(HttpRequest(Url("/echo"), c.method, c.body, nullptr, nullptr, nullptr, nullptr, false, &bytes), c.result);
+        EXPECT_EQ(HttpRequest(Url("/echo"), c.method, c.body, nullptr, nullptr, nullptr, nullptr, false, &bytes),
+                  c.result);
         EXPECT_EQ(bytes, c.bodyBytesAfter);
         FakeRequest got = Last();
         EXPECT_EQ(got.method, c.verb);
         EXPECT_EQ(got.body, c.sent);
-        EXPECT_EQ(got.Header("Content-Length"), c.verb == "GET" || (c.verb == "HEAD" && c.sent.empty()) ? "" : std::to_string(c.sent.size()));
+        EXPECT_EQ(got.Header("Content-Length"),
+                  c.verb == "GET" || (c.verb == "HEAD" && c.sent.empty()) ? "" : std::to_string(c.sent.size()));
         EXPECT_FALSE(got.HasHeader("Expect"));
     }
 }
 
 TEST_F(HttpRequestTest, UrlPartsTable)
 {
-    struct Case {
+    struct Case
+    {
         std::string url;
         std::string host, hostWithPort;
         int port;
@@ -150,7 +179,8 @@ TEST_F(HttpRequestTest, UrlPartsTable)
     EXPECT_EQ(HttpRequest(HostLine() + "/echo?q=%20x"), "body:");
     EXPECT_EQ(Last().target, "/echo?q=%20x");
     // The path goes out as given (not normalised, spaces escaped); a 404 body is still a body.
-    EXPECT_NE(HttpRequest("http://LOCALHOST:" + std::to_string(service.Port()) + "/Echo/../echo q").find("404"), std::string::npos);
+    EXPECT_NE(HttpRequest("http://LOCALHOST:" + std::to_string(service.Port()) + "/Echo/../echo q").find("404"),
+              std::string::npos);
     EXPECT_EQ(Last().target, "/Echo/../echo%20q");
 }
 
@@ -169,7 +199,7 @@ TEST_F(HttpRequestTest, RedirectsFollowedUnlessAskedAndOnlyToHttp)
     EXPECT_EQ(service.CountRequests("/echo"), 0);
 
     EXPECT_EQ(HttpRequest(Url("/moved?to=/echo"), 0, "", nullptr, &reply, nullptr, &raw), "body:");
-    EXPECT_TRUE(raw.starts_with("HTTP/1.1 200 OK\r\n")) << raw;  // the block of the last reply only
+    EXPECT_TRUE(raw.starts_with("HTTP/1.1 200 OK\r\n")) << raw; // the block of the last reply only
     EXPECT_EQ(reply, "");
     EXPECT_EQ(service.CountRequests("/echo"), 1);
 
@@ -179,26 +209,30 @@ TEST_F(HttpRequestTest, RedirectsFollowedUnlessAskedAndOnlyToHttp)
 
 TEST_F(HttpRequestTest, ReplyCookiesAndMerge)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
-        std::string set;            // the reply's Set-Cookie values, "|" between them
+        std::string set; // the reply's Set-Cookie values, "|" between them
         bool cookieGiven;
         std::string cookie;
-        std::string sentCookie;     // "" = no Cookie line
+        std::string sentCookie; // "" = no Cookie line
         std::string replyAfter;
         std::string cookieAfter;
     };
     const std::vector<Case> cases = {
         {"not given: no line, no merge", "a=1; path=/|b=2", false, "", "", "a=1; b=2", ""},
         {"given empty: no line, merge runs", "a=1; path=/|b=2", true, "", "", "a=1;b=2", "a=1; b=2"},
-        {"reply replaces, deleted dropped", "sid=2; path=/|tmp=deleted", true, "sid=1; uid=7", "sid=1; uid=7", "sid=2;tmp=deleted", "sid=2; uid=7"},
+        {"reply replaces, deleted dropped", "sid=2; path=/|tmp=deleted", true, "sid=1; uid=7", "sid=1; uid=7",
+         "sid=2;tmp=deleted", "sid=2; uid=7"},
         {"no reply cookies, duplicates dropped", "", true, "a=1; a=1", "a=1; a=1", "", "a=1"},
         {"old deleted pair dropped", "n=5", true, "gone=deleted; k=2", "gone=deleted; k=2", "n=5", "n=5; k=2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string cookie = c.cookie, reply = "stale", raw;
-        EXPECT_EQ(HttpRequest(Url("/cookies?set=" + c.set), 0, "", c.cookieGiven ? &cookie : nullptr, &reply, nullptr, &raw), "ok");
+        EXPECT_EQ(
+            HttpRequest(Url("/cookies?set=" + c.set), 0, "", c.cookieGiven ? &cookie : nullptr, &reply, nullptr, &raw),
+            "ok");
         FakeRequest got = Last();
         EXPECT_EQ(got.HasHeader("Cookie"), !c.sentCookie.empty());
         EXPECT_EQ(got.Header("Cookie"), c.sentCookie);
@@ -215,8 +249,8 @@ TEST_F(HttpRequestTest, HeaderLinesEndingInABareLfReadLikeCrLf)
     for (const char* lf : {"0", "1"}) {
         SCOPED_TRACE(lf);
         std::string cookie, reply, raw;
-        EXPECT_EQ(HttpRequest(Url("/cookies?lf=" + std::string(lf) + "&set=sid=7; path=/|uid=3"), 0, "", &cookie, &reply,
-                              nullptr, &raw),
+        EXPECT_EQ(HttpRequest(Url("/cookies?lf=" + std::string(lf) + "&set=sid=7; path=/|uid=3"), 0, "", &cookie,
+                              &reply, nullptr, &raw),
                   "ok");
         EXPECT_EQ(reply, "sid=7;uid=3");
         EXPECT_EQ(cookie, "sid=7; uid=3");
@@ -231,8 +265,8 @@ TEST_F(HttpRequestTest, NothingChangesWhenTheRequestIsNeverSent)
     SetHttpLimits(limits);
     const int port = service.Port();
     const std::vector<std::string> urls = {
-        "http://127.0.0.1:" + std::to_string(port) + "/echo",   // refused once stopped
-        "https://127.0.0.1:" + std::to_string(port) + "/echo",  // a plain server: no TLS handshake
+        "http://127.0.0.1:" + std::to_string(port) + "/echo",  // refused once stopped
+        "https://127.0.0.1:" + std::to_string(port) + "/echo", // a plain server: no TLS handshake
     };
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);
@@ -274,8 +308,10 @@ TEST_F(HttpRequestTest, AStalledOrSilentServerEndsInATimeOut)
     HttpLimits limits = CurrentHttpLimits();
     limits.stallMs = 500;
     SetHttpLimits(limits);
-    service.Route("GET", "/big", [](const FakeRequest&, FakeReply& reply) { reply.Content(std::string(4000, 'x'), "text/plain"); });
-    struct Case {
+    service.Route("GET", "/big",
+                  [](const FakeRequest&, FakeReply& reply) { reply.Content(std::string(4000, 'x'), "text/plain"); });
+    struct Case
+    {
         FakeFailure failure;
         long afterBytes;
     };
@@ -303,7 +339,8 @@ TEST_F(HttpRequestTest, AReplyThatTricklesEndsAtItsDeadlineAPictureAtALaterOne)
         reply.Content(std::string(400, 'x'), request.Param("type"));
         reply.throttleBytesPerSecond = 20;
     });
-    struct Case {
+    struct Case
+    {
         const char* type;
         long deadlineMs;
     };
@@ -329,7 +366,8 @@ TEST_F(HttpRequestTest, BodiesAreCappedAt32MiB)
     // A caller's cap for its kind of reply holds below the limit, and never raises it.
     const auto sized = [&](long long n, long long callerCap) {
         return HttpRequest(Url("/sized?n=" + std::to_string(n)), 0, "", nullptr, nullptr, nullptr, nullptr, false,
-                           nullptr, "", callerCap).size();
+                           nullptr, "", callerCap)
+            .size();
     };
     EXPECT_EQ(sized(TextReplyCap, TextReplyCap), static_cast<size_t>(TextReplyCap));
     EXPECT_EQ(sized(TextReplyCap + 1, TextReplyCap), 0u);
@@ -376,13 +414,18 @@ TEST(TextRoutines, TextBetweenAndUtf8ToGbkText)
     EXPECT_EQ(TextBetween("<A>x</a>", "<a>", "</A>", 1, true), "x");
     EXPECT_EQ(TextBetween("left only [", "[", "]"), "");
     // "晴" ends in the byte of "[" (0x5B): it is no marker.
-    EXPECT_EQ(TextBetween("\xC7\x5B" "a[b]", "[", "]"), "b");
+    EXPECT_EQ(TextBetween("\xC7\x5B"
+                          "a[b]",
+                          "[", "]"),
+              "b");
 
-    EXPECT_EQ(Utf8ToGbkText("\xE4\xB8\xAD\xE6\x96\x87"), "中文");  // UTF-8 in, GBK out
+    EXPECT_EQ(Utf8ToGbkText("\xE4\xB8\xAD\xE6\x96\x87"), "中文"); // UTF-8 in, GBK out
     EXPECT_EQ(std::string("中文"), "\xD6\xD0\xCE\xC4");
     EXPECT_EQ(Utf8ToGbkText(""), "");
     EXPECT_EQ(Utf8ToGbkText(std::string("ab\0cd", 5)), "ab");
-    EXPECT_EQ(Utf8ToGbkText("a\xF0\x9F\x98\x80" "b\xFF"), "a?b?");  // no GBK form; invalid UTF-8
+    EXPECT_EQ(Utf8ToGbkText("a\xF0\x9F\x98\x80"
+                            "b\xFF"),
+              "a?b?"); // no GBK form; invalid UTF-8
 }
 
 } // namespace

@@ -23,7 +23,8 @@ namespace {
 
 // A listening socket on 127.0.0.1 that never accepts: once its queue is full, further SYNs
 // are dropped and a connect stays pending.
-struct FullBacklog {
+struct FullBacklog
+{
     int listener = -1;
     std::vector<int> queued;
     int port = 0;
@@ -52,7 +53,8 @@ struct FullBacklog {
 
 // A server of one connection that answers with an endless chunked body, 1 MiB a chunk, up to
 // `limit` bytes; it counts what it got written before the client hung up.
-struct EndlessChunks {
+struct EndlessChunks
+{
     int listener = -1;
     int port = 0;
     std::atomic<long long> sent{0};
@@ -77,7 +79,8 @@ struct EndlessChunks {
             connection = fd;
             char request[4096];
             bool open = !stopping && ::recv(fd, request, sizeof request, 0) > 0;
-            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+            const std::string head =
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
             open = open && ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
             const std::string chunk = "100000\r\n" + std::string(1 << 20, '[') + "\r\n";
             while (open && sent < limit) {

@@ -55,7 +55,7 @@ TEST(JsonReader, ParsesAndReadsByPath)
           {"result.data[0].name", "晴天", 0},
           {"result.data[0]", "", 2},
           {"result", "", 1},
-          {"result[0]", "", 0},       // an index on an object
+          {"result[0]", "", 0},        // an index on an object
           {"result.data.name", "", 0}, // a name on an array
           {"result.data[0]name", "", 0},
           {"result.data[0", "", 0}}},
@@ -90,19 +90,21 @@ TEST(JsonReader, ParsesAndReadsByPath)
          {{"u", "中", 0}, {"q", "a\"b\\c/d", 0}, {"emoji", "x?y", 0}, {"lone", "x?y", 0}, {"zero", "a", 0}}},
         // 0x95 0x5C is one character: its second byte is no escape of the closing quote.
         {"second byte 0x5C",
-         "{\"a\":\"\x95\x5C\",\"b\":\"x\x95\x5C" "y\"}",
+         "{\"a\":\"\x95\x5C\",\"b\":\"x\x95\x5C"
+         "y\"}",
          true,
-         {{"a", "\x95\x5C", 0}, {"b", "x\x95\x5C" "y", 0}}},
+         {{"a", "\x95\x5C", 0},
+          {"b",
+           "x\x95\x5C"
+           "y",
+           0}}},
         // \xB0\x5B is one character, its second byte no index bracket.
         {"GBK member names",
          "{\"歌曲\":{\"名\":\"甲\"},\"\xB0\x5B\":[7]}",
          true,
          {{"歌曲.名", "甲", 0}, {"歌曲", "", 1}, {"\xB0\x5B[0]", "7", 0}}},
         {"duplicate names", R"({"a":1,"b":2,"a":3})", true, {{"a", "3", 0}, {"", "", 2}}},
-        {"names with odd characters",
-         R"({"":{"x y":5},"k-1":{"$":"v"}})",
-         true,
-         {{".x y", "5", 0}, {"k-1.$", "v", 0}}},
+        {"names with odd characters", R"({"":{"x y":5},"k-1":{"$":"v"}})", true, {{".x y", "5", 0}, {"k-1.$", "v", 0}}},
         {"top-level scalar", "42", true, {{"", "", 0}, {"a", "", 0}}},
         {"text ends at a zero byte", std::string("{\"a\":1}\0garbage", 15), true, {{"a", "1", 0}}},
     };
@@ -180,17 +182,24 @@ std::string RepliedList(const char* open, const std::function<std::string(long)>
 
 TEST(JsonReader, NoReplyUnderTheCapCostsMoreThan150MbToParse)
 {
-    struct Shape {
+    struct Shape
+    {
         const char* name;
         std::string reply;
     };
     const std::vector<Shape> shapes = {
-        {"empty objects", RepliedList("[", [](long) { return "{}"; }, "]")},
-        {"empty arrays", RepliedList("[", [](long) { return "[]"; }, "]")},
-        {"digits", RepliedList("[", [](long) { return "0"; }, "]")},
-        {"short texts", RepliedList("[", [](long i) { return "\"" + std::to_string(i) + "\""; }, "]")},
-        {"long texts", RepliedList("[", [](long i) { return "\"" + std::string(16, 'x') + std::to_string(i) + "\""; }, "]")},
-        {"members", RepliedList("{", [](long i) { return "\"" + std::to_string(i) + "\":{}"; }, "}")},
+        {"empty objects", RepliedList(
+                              "[", [](long) { return "{}"; }, "]")},
+        {"empty arrays", RepliedList(
+                             "[", [](long) { return "[]"; }, "]")},
+        {"digits", RepliedList(
+                       "[", [](long) { return "0"; }, "]")},
+        {"short texts", RepliedList(
+                            "[", [](long i) { return "\"" + std::to_string(i) + "\""; }, "]")},
+        {"long texts", RepliedList(
+                           "[", [](long i) { return "\"" + std::string(16, 'x') + std::to_string(i) + "\""; }, "]")},
+        {"members", RepliedList(
+                        "{", [](long i) { return "\"" + std::to_string(i) + "\":{}"; }, "}")},
         {"one text", "[\"" + std::string(TextReplyCap - 8, 'x') + "\"]"},
     };
     const long boundMb = UnderAddressSanitizer ? 400 : 150;

@@ -42,7 +42,7 @@ struct NewObjTest : ::testing::Test
 // The ring shows the colour of the mouse's state; the picture fills the inner disc.
 TEST_F(NewObjTest, RingFollowsTheMouseAndAClickLandsOnRelease)
 {
-    const QPoint ring(2, 25);   // in the band (1, 1, 48, 48) minus (3, 3, 44, 44)
+    const QPoint ring(2, 25); // in the band (1, 1, 48, 48) minus (3, 3, 44, 44)
     const QPoint centre(25, 25);
     EXPECT_EQ(PixelAt(cover, ring), QColor(Qt::white));
     EXPECT_EQ(PixelAt(cover, centre), QColor(Qt::red));

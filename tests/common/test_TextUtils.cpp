@@ -34,12 +34,24 @@ TEST(TextUtils, SearchesNeverMatchInsideACharacter)
         {"\xB0\xA1\xA1\xB0", "\xA1\xA1", -1, false, -1, -1},
         {"\xB0\xA1\xA1\xA1", "\xA1\xA1", -1, false, 3, 3},
         // A second byte that looks like an ASCII letter does not match that letter, nor fold.
-        {"\x81" "A" "a", "A", -1, false, -1, -1},
-        {"\x81" "A" "a", "a", -1, true, 3, 3},
-        {"x\x81" "Ay", "\x81" "a", -1, true, -1, -1},
+        {"\x81"
+         "A"
+         "a",
+         "A", -1, false, -1, -1},
+        {"\x81"
+         "A"
+         "a",
+         "a", -1, true, 3, 3},
+        {"x\x81"
+         "Ay",
+         "\x81"
+         "a",
+         -1, true, -1, -1},
         // A part ending in a lone lead byte does not take half of a character.
         {"\xD6\xD0", "\xD6", -1, false, -1, -1},
-        {"a\xD6\xD0" "b\xD6\xD0", "\xD6\xD0", -1, false, 2, 5},
+        {"a\xD6\xD0"
+         "b\xD6\xD0",
+         "\xD6\xD0", -1, false, 2, 5},
         {std::string("ab\0ab", 5), "ab", 2, false, -1, 1}, // the text ends at its zero byte
     };
     for (const auto& c : cases) {
@@ -133,10 +145,10 @@ TEST(TextUtils, ReplacePairs)
     // A replacement is not searched again.
     EXPECT_EQ(ReplaceFivePairs("aa", -1, 1, false, "a", "aa"), "aaaa");
     // The characters that file names cannot hold.
-    EXPECT_EQ(ReplaceFivePairs(ReplaceFivePairs("a\\b/c:d*e?f", -1, 1, false, "\\", "", "/", "", ":", "",
-                                                "*", "", "?", ""),
-                               -1, 1, false, "\"", "", "<", "", ">", "", "|", ""),
-              "abcdef");
+    EXPECT_EQ(
+        ReplaceFivePairs(ReplaceFivePairs("a\\b/c:d*e?f", -1, 1, false, "\\", "", "/", "", ":", "", "*", "", "?", ""),
+                         -1, 1, false, "\"", "", "<", "", ">", "", "|", ""),
+        "abcdef");
     // A backslash inside a GBK character is not a backslash.
     EXPECT_EQ(ReplaceFivePairs("\x95\x5C\\", -1, 1, false, "\\", ""), "\x95\x5C");
 }
@@ -152,8 +164,8 @@ TEST(TextUtils, AnsiTextLengthCountsBytes)
 TEST(TextUtils, WholeNumberReadsTheLeadingNumberOnly)
 {
     const std::pair<std::string, std::int64_t> cases[] = {
-        {"1700000000", 1700000000}, {"-42", -42}, {"12ab", 12}, {"", 0},
-        {"abc", 0}, {" 7", 0}, {"+7", 0}, {"99999999999999999999", 0},
+        {"1700000000", 1700000000},  {"-42", -42}, {"12ab", 12}, {"", 0}, {"abc", 0}, {" 7", 0}, {"+7", 0},
+        {"99999999999999999999", 0},
     };
     for (const auto& [text, number] : cases)
         EXPECT_EQ(WholeNumber(text), number) << text;

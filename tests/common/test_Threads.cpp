@@ -20,7 +20,7 @@ namespace {
 // a stop does not wait for shows on any machine, however slowly the test goes on.
 class SlowServer
 {
-public:
+  public:
     SlowServer()
     {
         m_server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
@@ -54,7 +54,7 @@ public:
         m_released.notify_all();
     }
 
-private:
+  private:
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;

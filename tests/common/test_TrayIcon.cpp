@@ -36,7 +36,7 @@ TEST(TrayIcon, ProgramIconDecodesAndBrokenEntriesGiveNone)
     EXPECT_EQ(w, 128);
     EXPECT_EQ(h, 128);
 
-    EXPECT_TRUE(TrayIcon::IconFromIcoBytes(ico, 1).isNull()); // no second entry in the bytes
+    EXPECT_TRUE(TrayIcon::IconFromIcoBytes(ico, 1).isNull());               // no second entry in the bytes
     EXPECT_TRUE(TrayIcon::IconFromIcoBytes(ico.substr(0, 40), 0).isNull()); // image cut off
     std::string badOffset = ico;
     badOffset[6 + 12] = '\xff';

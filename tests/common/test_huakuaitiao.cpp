@@ -126,12 +126,14 @@ TEST_F(SliderTest, MouseLeavingKeepsTheDrag)
 TEST_F(SliderTest, NoteFramesCycle)
 {
     std::vector<int> seen;
-    WaitUntil([&] {
-        const int f = slider.Frame();
-        if (seen.empty() || seen.back() != f)
-            seen.push_back(f);
-        return seen.size() > 10;
-    }, 3000);
+    WaitUntil(
+        [&] {
+            const int f = slider.Frame();
+            if (seen.empty() || seen.back() != f)
+                seen.push_back(f);
+            return seen.size() > 10;
+        },
+        3000);
     ASSERT_GT(seen.size(), 10u);
     for (std::size_t i = 1; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], (seen[i - 1] + 1) % 9);
@@ -168,8 +170,8 @@ TEST(SliderTrack, TrackPictureFillsItsBandCentred)
     ToolkitHost host;
     huakuaitiao slider;
     const std::string clear = SolidPng(23, 21, Qt::transparent);
-    ASSERT_TRUE(slider.Create(host.window, 0, 40, 152, 10, SolidPng(30, 5, Qt::red), {5, 5, 5, 5}, clear, clear,
-                              clear, 0.0f));
+    ASSERT_TRUE(
+        slider.Create(host.window, 0, 40, 152, 10, SolidPng(30, 5, Qt::red), {5, 5, 5, 5}, clear, clear, clear, 0.0f));
     ASSERT_TRUE(IsBuilt(slider));
     ASSERT_TRUE(WaitUntil([&] { return !PictureOf(slider).isNull(); }));
     const QImage picture = PictureOf(slider);

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string merged = MergeCookies(cookies, reply);
     if (merged != cookies)
         __builtin_trap();
-    const bool ascii = std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii)
         return 0;
     // Empty pairs (";;" in a reply) stay, once: the program has always sent them on.

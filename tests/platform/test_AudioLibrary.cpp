@@ -29,8 +29,9 @@ double Seconds(AudioHandle h)
     return ChannelBytes2Seconds(h, ChannelGetPosition(h));
 }
 
-class AudioLibraryTest : public ::testing::Test {
-protected:
+class AudioLibraryTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { ASSERT_NE(m_fake.StartWithAllRoutes(), 0); }
     void TearDown() override
     {

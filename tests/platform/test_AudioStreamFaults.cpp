@@ -16,7 +16,8 @@ using namespace AudioLibrary;
 
 namespace {
 
-struct AudioStreamFaults : ::testing::Test {
+struct AudioStreamFaults : ::testing::Test
+{
     FakeService fake;
     std::string disk;
 

@@ -25,7 +25,10 @@ struct Seen
     bool ended = false;
 };
 
-const std::filesystem::path Folder() { return std::getenv("LUMO_PROGRAM_DIR"); }
+const std::filesystem::path Folder()
+{
+    return std::getenv("LUMO_PROGRAM_DIR");
+}
 
 // Runs one task until it ends or the time is up, under the options, its events into seen.
 DownloadTaskHandle RunTask(Seen& seen, const std::string& url, const std::filesystem::path& target,
@@ -77,9 +80,8 @@ TEST(BackgroundDownloader, TimesOutAWaitForTheReplyAndAStalledTransfer)
     const std::string body(100000, 'm'); // before the fake, whose route reads it till its stop
     FakeService fake;
     fake.Start();
-    fake.Route("GET", "/song.mp3", [&](const FakeRequest& request, FakeReply& reply) {
-        ServeBytes(request, reply, body, "audio/mpeg");
-    });
+    fake.Route("GET", "/song.mp3",
+               [&](const FakeRequest& request, FakeReply& reply) { ServeBytes(request, reply, body, "audio/mpeg"); });
     const struct
     {
         const char* name;
@@ -139,9 +141,8 @@ TEST(BackgroundDownloader, AFileOverTheCapIsNotTriedAgain)
     FakeService fake;
     fake.Start();
     const std::string body(100000, 'm');
-    fake.Route("GET", "/big.mp3", [&](const FakeRequest& request, FakeReply& reply) {
-        ServeBytes(request, reply, body, "audio/mpeg");
-    });
+    fake.Route("GET", "/big.mp3",
+               [&](const FakeRequest& request, FakeReply& reply) { ServeBytes(request, reply, body, "audio/mpeg"); });
     DownloaderOptions options{4096, 100, 2};
     options.maxFileBytes = 50000;
     for (const char* query : {"", "?framing=chunked", "?framing=close"}) {
@@ -159,9 +160,8 @@ TEST(BackgroundDownloader, ATricklingHostCountsAsStalled)
     FakeService fake;
     fake.Start();
     const std::string body(60000, 'm');
-    fake.Route("GET", "/slow.mp3", [&](const FakeRequest& request, FakeReply& reply) {
-        ServeBytes(request, reply, body, "audio/mpeg");
-    });
+    fake.Route("GET", "/slow.mp3",
+               [&](const FakeRequest& request, FakeReply& reply) { ServeBytes(request, reply, body, "audio/mpeg"); });
     DownloaderOptions options{4096, 100, 1};
     options.minBytesPerSecond = 5000;
     options.slowWindowMs = 1500;
@@ -174,7 +174,8 @@ TEST(BackgroundDownloader, ATricklingHostCountsAsStalled)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.throttle);
         fake.ClearLog();
-        const long long bytes = RunTask(fake.BaseUrl() + "/slow.mp3?throttle=" + c.throttle, Folder() / "slow.mp3", options);
+        const long long bytes =
+            RunTask(fake.BaseUrl() + "/slow.mp3?throttle=" + c.throttle, Folder() / "slow.mp3", options);
         if (c.bytes == -2) {
             EXPECT_GE(bytes, 0) << "the trickle held the download";
             EXPECT_LT(bytes, 60000);
@@ -193,9 +194,8 @@ TEST(BackgroundDownloader, APlantedLinkIsNeverWrittenThrough)
     FakeService fake;
     fake.Start();
     const std::string body(30000, 'm');
-    fake.Route("GET", "/song.mp3", [&](const FakeRequest& request, FakeReply& reply) {
-        ServeBytes(request, reply, body, "audio/mpeg");
-    });
+    fake.Route("GET", "/song.mp3",
+               [&](const FakeRequest& request, FakeReply& reply) { ServeBytes(request, reply, body, "audio/mpeg"); });
     const std::filesystem::path victim = Folder() / "victim.txt";
     const std::filesystem::path target = Folder() / "linked.mp3";
     const std::filesystem::path partial = target.string() + ";";

@@ -22,7 +22,7 @@ namespace {
 // messages it hears.
 class Swatch : public BaseControl
 {
-public:
+  public:
     bool Create(ToolkitParent parent, int x, int y, int width, int height)
     {
         return BaseControl::Create(parent, x, y, width, height, "swatch", 1);
@@ -32,7 +32,7 @@ public:
     int left = 0;
     QRect mark;
 
-protected:
+  protected:
     int OnMessage(int message, std::int64_t, std::int64_t) override
     {
         if (message == ToolkitMessage::Paint) {

@@ -60,7 +60,8 @@ bool DownloadBrings(const std::string& url)
 bool StreamBrings(const std::string& url)
 {
     HttpSource source(url, 0);
-    source.WaitFor(0, static_cast<std::int64_t>(Song.size()), std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    source.WaitFor(0, static_cast<std::int64_t>(Song.size()),
+                   std::chrono::steady_clock::now() + std::chrono::seconds(10));
     return source.Available(0) == static_cast<std::int64_t>(Song.size());
 }
 
@@ -82,9 +83,8 @@ TEST(CurlTransferSetUp, EveryTransferKeepsToTheSharedRules)
     FakeTlsFront tls;
     ASSERT_GT(tls.Start(fake.Port()), 0);
     setenv("LUMO_CA_FILE", tls.CertificateFile().c_str(), 1);
-    fake.Route("GET", "/song.mp3", [](const FakeRequest& request, FakeReply& reply) {
-        ServeBytes(request, reply, Song, "audio/mpeg");
-    });
+    fake.Route("GET", "/song.mp3",
+               [](const FakeRequest& request, FakeReply& reply) { ServeBytes(request, reply, Song, "audio/mpeg"); });
     const std::string toSecure = tls.BaseUrl() + "/song.mp3";
     const std::string toPlain = fake.BaseUrl() + "/song.mp3";
     fake.Route("GET", "/moved", [&](const FakeRequest& request, FakeReply& reply) {

@@ -27,8 +27,9 @@ std::string Pattern(std::size_t size)
     return bytes;
 }
 
-class HttpSourceTest : public ::testing::Test {
-protected:
+class HttpSourceTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { ASSERT_NE(m_fake.Start(), 0); }
     void TearDown() override { m_fake.Stop(); }
 

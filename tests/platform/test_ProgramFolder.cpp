@@ -32,9 +32,8 @@ TEST(ProgramFolder, OnlyAFolderOfTheUsersOwnIsAPortableCopy)
         bool otherOwner;
         bool portable;
     };
-    const Case cases[] = {{0755, false, true}, {0700, false, true},  {0775, false, false},
-                          {0757, false, false}, {0777, false, false}, {0555, false, false},
-                          {0755, true, false}};
+    const Case cases[] = {{0755, false, true},  {0700, false, true},  {0775, false, false}, {0757, false, false},
+                          {0777, false, false}, {0555, false, false}, {0755, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + (c.otherOwner ? " of another user" : ""));
         std::filesystem::permissions(folder, std::filesystem::perms(c.mode));

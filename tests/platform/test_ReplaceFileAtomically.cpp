@@ -39,7 +39,8 @@ TEST(ReplaceFileAtomically, AFailedWriteLeavesTheOldFileAndNoTemporary)
     const fs::path target = folder / "file";
     const std::string oldBytes = "old contents\n";
     const std::string newBytes(100000, 'n');
-    const struct {
+    const struct
+    {
         const char* name;
         ReplaceFileFault fault;
         bool replaced;

@@ -21,8 +21,8 @@ namespace {
 struct Drop
 {
     const char* name;
-    const char* query;          // "ranges=0": the server ignores Range and sends the whole file again
-    std::vector<long> cutAfter; // body bytes of each reply before its connection drops, in order
+    const char* query;               // "ranges=0": the server ignores Range and sends the whole file again
+    std::vector<long> cutAfter;      // body bytes of each reply before its connection drops, in order
     std::vector<std::string> ranges; // the Range header of each request ("" none)
 };
 
@@ -30,13 +30,12 @@ const std::vector<Drop> Drops = {
     {"one drop", "", {48000}, {"", "bytes=48000-"}},
     {"a drop in the middle of a frame", "", {100001}, {"", "bytes=100001-"}},
     {"two drops, the second in the resumed reply", "", {48000, 30000}, {"", "bytes=48000-", "bytes=78000-"}},
-    {"a server without ranges: the whole file again, its start skipped", "ranges=0", {48000},
-     {"", "bytes=48000-"}},
+    {"a server without ranges: the whole file again, its start skipped", "ranges=0", {48000}, {"", "bytes=48000-"}},
 };
 
 class StreamResume : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { ASSERT_NE(fake.StartWithAllRoutes(), 0); }
     void TearDown() override { fake.Stop(); }
 

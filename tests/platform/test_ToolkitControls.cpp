@@ -132,8 +132,7 @@ TEST(ToolkitControls, AnExceptionInAHandlerIsToldAndTheWindowGoesOn)
     ClickControl(button);
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(clicks, 2);
-    EXPECT_NE(told.find("lumo: an event handler ended on an error: a folder in place of a file"),
-              std::string::npos)
+    EXPECT_NE(told.find("lumo: an event handler ended on an error: a folder in place of a file"), std::string::npos)
         << told;
     EXPECT_NE(told.find("from a posted call"), std::string::npos) << told;
 }
@@ -238,7 +237,8 @@ TEST(ToolkitControls, AHundredThousandRowsFillAndChangeWithoutAPause)
     constexpr int Rows = 100000;
     const auto row = [](int n) {
         const std::string number = std::to_string(n);
-        return std::vector<std::string>{"http://127.0.0.1/" + number + ".mp3", number, "歌" + number, "someone", number};
+        return std::vector<std::string>{"http://127.0.0.1/" + number + ".mp3", number, "歌" + number, "someone",
+                                        number};
     };
     // As the program's workers fill a list: row by row, each one drawn.
     const auto fill = [&] {
@@ -267,7 +267,8 @@ TEST(ToolkitControls, AHundredThousandRowsFillAndChangeWithoutAPause)
     EXPECT_TRUE(WaitUntil([&] { return view->model()->rowCount() == 0; }, 10000));
     fill();
     PumpFor(100);
-    EXPECT_LT(watch.LongestRunMs(), EventGapWatch::MostRunMs) << "the window's thread worked that long without an event";
+    EXPECT_LT(watch.LongestRunMs(), EventGapWatch::MostRunMs)
+        << "the window's thread worked that long without an event";
     EXPECT_LT(watch.LongestGapMs(), EventGapWatch::BoundMs) << "the window's thread paused";
 }
 

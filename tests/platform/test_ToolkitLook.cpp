@@ -27,13 +27,13 @@ namespace {
 // A custom control that paints black from half a pixel into it to its right edge, on white.
 class HalfPixelEdge : public BaseControl
 {
-public:
+  public:
     bool Create(ToolkitParent parent, int x, int y, int width, int height)
     {
         return BaseControl::Create(parent, x, y, width, height, "edge", 1);
     }
 
-protected:
+  protected:
     int OnMessage(int message, std::int64_t, std::int64_t) override
     {
         if (message == ToolkitMessage::Paint) {
@@ -182,8 +182,8 @@ TEST(ToolkitLook, SmallEditsShowTheirWholeText)
         line->grab();
         QString shown = c.text;
         if (c.inputType & EditInputType::Password)
-            shown = QString(c.text.size(), QChar(line->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter,
-                                                                        nullptr, line)));
+            shown = QString(c.text.size(),
+                            QChar(line->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, line)));
         // The cursor stands after the last character; the first one starts where the text does.
         const double cursor = line->inputMethodQuery(Qt::ImCursorRectangle).toRectF().center().x();
         const double textStart = cursor - line->fontMetrics().horizontalAdvance(shown);

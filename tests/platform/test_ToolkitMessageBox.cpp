@@ -76,7 +76,7 @@ TEST(ToolkitMessageBox, ButtonSetsAndDismissal)
         int code;
     };
     const Case cases[] = {
-        {0, QStringLiteral("确认"), 0},  {1, QStringLiteral("取消"), 1},  {2, QStringLiteral("重试"), 3},
+        {0, QStringLiteral("确认"), 0},   {1, QStringLiteral("取消"), 1},   {2, QStringLiteral("重试"), 3},
         {3, QStringLiteral("是(&Y)"), 5}, {4, QStringLiteral("否(&N)"), 6}, {5, QStringLiteral("重试"), 3},
     };
     for (const Case& c : cases) {

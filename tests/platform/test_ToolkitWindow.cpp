@@ -31,8 +31,8 @@ struct ToolkitWindowTest : ::testing::Test
 // The caption buttons the type bits ask for, and only those.
 TEST_F(ToolkitWindowTest, CaptionButtonsFollowTheTypeBits)
 {
-    for (int bit : {CaptionButton::Close, CaptionButton::Min, CaptionButton::Skn, CaptionButton::Report,
-                    CaptionButton::Setting})
+    for (int bit :
+         {CaptionButton::Close, CaptionButton::Min, CaptionButton::Skn, CaptionButton::Report, CaptionButton::Setting})
         EXPECT_NE(window.GetCaptionControl(bit), 0) << bit;
     for (int bit : {CaptionButton::Max, CaptionButton::Menu})
         EXPECT_EQ(window.GetCaptionControl(bit), 0) << bit;
@@ -79,7 +79,7 @@ TEST(ToolkitWindowGeometry, AChangeFromAWorkerDuringTheOpeningIsNotLost)
     ASSERT_TRUE(window.BindWindow(handle, {.captionbtn = 471}));
     QWidget* widget = window.Widget();
     std::thread([&] { window.Height(450); }).join(); // queued to the UI thread
-    window.Show(WindowEffect::FadeRise);              // runs at once, before the queued change
+    window.Show(WindowEffect::FadeRise);             // runs at once, before the queued change
     EXPECT_TRUE(WaitUntil([&] { return widget->height() == 450; }, 2000)) << widget->height();
     PumpFor(50);
     const QRect stored(window.Left(), window.Top(), window.Width(), window.Height());

@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 unsigned Mode(const fs::path& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777u) : 0u;
 }
 

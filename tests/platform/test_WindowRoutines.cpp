@@ -93,5 +93,7 @@ TEST(WindowRoutines, TextsAsGbk)
 
     const char16_t wide[] = u"流萤3.6";
     EXPECT_EQ(WideBytesToAnsi(std::string_view(reinterpret_cast<const char*>(wide), 10)), "流萤3.6");
-    EXPECT_EQ(WideBytesToAnsi(std::string_view(reinterpret_cast<const char*>(wide), 10), 65001), "\xE6\xB5\x81\xE8\x90\xA4" "3.6");
+    EXPECT_EQ(WideBytesToAnsi(std::string_view(reinterpret_cast<const char*>(wide), 10), 65001),
+              "\xE6\xB5\x81\xE8\x90\xA4"
+              "3.6");
 }

@@ -12,8 +12,9 @@
 
 namespace {
 
-class AudioEngineTest : public ::testing::Test {
-protected:
+class AudioEngineTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ASSERT_NE(m_fake.StartWithAllRoutes(), 0);
@@ -33,16 +34,16 @@ protected:
 
 TEST(AudioEngine, MinutesSecondsAndTexts)
 {
-    struct Case {
+    struct Case
+    {
         double seconds;
         int minutes;
         int secondsPart;
         const char* text;
     };
     const Case cases[] = {
-        {9, 0, 9, "00:09"},       {59.9, 0, 59, "00:59"},    {60, 1, 0, "01:00"},
-        {754, 12, 34, "12:34"},   {754.9, 12, 34, "12:34"},  {6000, 100, 0, "100:00"},
-        {-1, 0, -1, "00:0-1"},
+        {9, 0, 9, "00:09"},       {59.9, 0, 59, "00:59"},   {60, 1, 0, "01:00"},   {754, 12, 34, "12:34"},
+        {754.9, 12, 34, "12:34"}, {6000, 100, 0, "100:00"}, {-1, 0, -1, "00:0-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -107,7 +108,8 @@ TEST_F(AudioEngineTest, CreateStreamPrefersAnExistingFileThenBytesThenTheUrl)
     std::string file = WriteSandboxFile(ConvertEncoding("歌.wav", Encoding::Gbk, Encoding::Utf8), oneSecond);
     std::string gbkPath = ConvertEncoding(file, Encoding::Utf8, Encoding::Gbk);
     std::string url = Url(FakeMediaFile::Tone10s);
-    struct Case {
+    struct Case
+    {
         std::string path;
         std::string bytes;
         std::string url;

@@ -36,13 +36,13 @@ namespace {
 
 int ThreadsOfProcess()
 {
-    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                          std::filesystem::directory_iterator()));
+    return static_cast<int>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
 class BulletCommentsTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_NE(service.StartWithAllRoutes(), 0);
@@ -56,7 +56,8 @@ protected:
             const char8_t* const texts[] = {u8"好听好听", u8"前排", u8"", u8"666"};
             for (int i = 0; i < 4; ++i)
                 data += std::string(i ? "," : "") + R"({"content":")" + reinterpret_cast<const char*>(texts[i]) +
-                        R"(","user":{"name":")" + reinterpret_cast<const char*>(names[i]) + R"(","avatar_50":")" + avatar + R"("}})";
+                        R"(","user":{"name":")" + reinterpret_cast<const char*>(names[i]) + R"(","avatar_50":")" +
+                        avatar + R"("}})";
             reply.Content(R"({"state":1,"result":{"data":[)" + data + "]}}", "application/json");
         });
         ASSERT_TRUE(Audio.Init());
@@ -104,10 +105,12 @@ protected:
     {
         StartThread(FetchBulletComments);
         std::shared_ptr<BulletBatch> batch;
-        EXPECT_TRUE(WaitUntil([&] {
-            batch = CurrentBulletBatch();
-            return batch && batch->laidOut;
-        }, 30000));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                batch = CurrentBulletBatch();
+                return batch && batch->laidOut;
+            },
+            30000));
         return batch;
     }
 
@@ -349,10 +352,12 @@ TEST_F(BulletCommentsTest, AHundredAndTwentyAvatarsStartAtMostEightThreads)
     const auto batch = Fetch();
     ASSERT_TRUE(batch);
     ASSERT_EQ(batch->avatars.size(), 120u);
-    ASSERT_TRUE(WaitUntil([&] {
-        std::lock_guard lock(gate);
-        return held.size() == 8;
-    }, 5000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::lock_guard lock(gate);
+            return held.size() == 8;
+        },
+        5000));
     PumpFor(100);
     const int grown = ThreadsOfProcess() - threadsBefore;
     {
@@ -379,7 +384,8 @@ TEST_F(BulletCommentsTest, AHundredAndTwentyAvatarsStartAtMostEightThreads)
 // control keeps its small round picture, not the file, and at most eight files are held at once.
 TEST_F(BulletCommentsTest, AHundredAndTwentyLongAvatarsTakeTensOfMegabytes)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         long long announced;
         bool shown;
@@ -406,19 +412,23 @@ TEST_F(BulletCommentsTest, AHundredAndTwentyLongAvatarsTakeTensOfMegabytes)
         std::shared_ptr<BulletBatch> batch;
         const long growth = PeakGrowthMb([&] {
             StartThread(FetchBulletComments);
-            ASSERT_TRUE(WaitUntil([&] {
-                batch = CurrentBulletBatch();
-                return batch && batch != before && batch->laidOut && AvatarThreads.Get() != workersBefore;
-            }, 8000));
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    batch = CurrentBulletBatch();
+                    return batch && batch != before && batch->laidOut && AvatarThreads.Get() != workersBefore;
+                },
+                8000));
             ASSERT_EQ(batch->avatars.size(), 120u);
             const auto workers = AvatarThreads.Get();
             ASSERT_EQ(workers.size(), 8u);
-            EXPECT_TRUE(WaitUntil([&] {
-                for (const auto& w : workers)
-                    if (!w->Ended())
-                        return false;
-                return true;
-            }, 60000));
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    for (const auto& w : workers)
+                        if (!w->Ended())
+                            return false;
+                    return true;
+                },
+                60000));
         });
         ASSERT_TRUE(batch);
         std::string body = ProgramIconPicture();
@@ -466,12 +476,14 @@ TEST_F(BulletCommentsTest, LateAvatarsOfAClearedBatchAreDropped)
     opened.notify_all();
     const auto workers = AvatarThreads.Get();
     ASSERT_EQ(workers.size(), 4u);
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const auto& w : workers)
-            if (!w->Ended())
-                return false;
-        return true;
-    }, 8000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const auto& w : workers)
+                if (!w->Ended())
+                    return false;
+            return true;
+        },
+        8000));
     QCoreApplication::sendPostedEvents();
     for (const auto& avatar : batch->avatars)
         EXPECT_TRUE(avatar->Shows(ProgramIconPicture())) << "an avatar of the cleared comments was set";

@@ -42,8 +42,7 @@ Outcome OutcomeOf(Fault fault)
     case Fault::TruncatedJson:
         // The host announces the shorter length itself: nothing tells the download that more is missing.
         return Outcome::SavedAsSent;
-    default:
-        return Outcome::Failed;
+    default: return Outcome::Failed;
     }
 }
 

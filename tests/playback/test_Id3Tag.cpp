@@ -36,7 +36,8 @@ std::string Utf8(const char8_t* text)
 std::string Frame23(std::string_view id, std::string_view body)
 {
     const size_t n = body.size();
-    return std::string(id) + Bytes({int(n >> 24 & 0xFF), int(n >> 16 & 0xFF), int(n >> 8 & 0xFF), int(n & 0xFF), 0, 0}) +
+    return std::string(id) +
+           Bytes({int(n >> 24 & 0xFF), int(n >> 16 & 0xFF), int(n >> 8 & 0xFF), int(n & 0xFF), 0, 0}) +
            std::string(body);
 }
 
@@ -125,7 +126,8 @@ TEST(Id3Tag, WrittenTagHasTheExactLayout)
     picture.picture = "PIC";
     const auto withPicture = RewriteId3Tag("", picture);
     ASSERT_TRUE(withPicture);
-    EXPECT_EQ(withPicture->substr(10), Frame23("APIC", std::string("\0image/jpeg\0\x03\0PIC", 17)) + std::string(50, '\0'));
+    EXPECT_EQ(withPicture->substr(10),
+              Frame23("APIC", std::string("\0image/jpeg\0\x03\0PIC", 17)) + std::string(50, '\0'));
 }
 
 // Every field written goes back into the same field; an empty record gives padding only.
@@ -143,7 +145,12 @@ TEST(Id3Tag, RecordsSurviveWriteAndRead)
         {Id3Tag{}, Id3Tag{}},
         {onlyPicture, onlyPicture},
         {startsLikeALanguage, startsLikeALanguage},
-        {zeros, [] { Id3Tag t; t.comment = "ab"; return t; }()},
+        {zeros,
+         [] {
+             Id3Tag t;
+             t.comment = "ab";
+             return t;
+         }()},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
@@ -172,13 +179,14 @@ TEST(Id3Tag, RecordsSurviveWriteAndRead)
 TEST(Id3Tag, ReadsFramesOfBothVersions)
 {
     const std::string png = "\x89PNG-bytes";
-    const std::string v23 = Tag(3, Frame23("TIT2", Text0("old")) + Frame23("TIT2", Text0("Title")) +
-                                       Frame23("TXXX", Text0("skipped")) +
-                                       Frame23("COMM", Text0("chi") + std::string(1, '\0') + "中文注释") +
-                                       Frame23("APIC", std::string("\0image/png\0\x03\0", 13) + png) +
-                                       Frame23("TALB", std::string("\x01\xFF\xFE\x60\x4F\x7D\x59\0\0", 9)),
-                                30) +
-                            Audio;
+    const std::string v23 =
+        Tag(3,
+            Frame23("TIT2", Text0("old")) + Frame23("TIT2", Text0("Title")) + Frame23("TXXX", Text0("skipped")) +
+                Frame23("COMM", Text0("chi") + std::string(1, '\0') + "中文注释") +
+                Frame23("APIC", std::string("\0image/png\0\x03\0", 13) + png) +
+                Frame23("TALB", std::string("\x01\xFF\xFE\x60\x4F\x7D\x59\0\0", 9)),
+            30) +
+        Audio;
     Id3Tag tag;
     ASSERT_TRUE(ParseId3Tag(v23, tag));
     EXPECT_EQ(tag.title, "Title"); // the later frame of a kind wins
@@ -186,8 +194,9 @@ TEST(Id3Tag, ReadsFramesOfBothVersions)
     EXPECT_EQ(tag.picture, png);
     EXPECT_EQ(tag.album, "你好");
 
-    const std::string v22 = Tag(2, Frame22("TT2", Text0("Hello")) + Frame22("TP1", Text0("Artist")) +
-                                       Frame22("PIC", std::string("\0JPG\x03\0", 6) + "jpeg") + Frame22("TIT", "xx"),
+    const std::string v22 = Tag(2,
+                                Frame22("TT2", Text0("Hello")) + Frame22("TP1", Text0("Artist")) +
+                                    Frame22("PIC", std::string("\0JPG\x03\0", 6) + "jpeg") + Frame22("TIT", "xx"),
                                 10);
     Id3Tag old;
     ASSERT_TRUE(ParseId3Tag(v22, old));
@@ -197,8 +206,8 @@ TEST(Id3Tag, ReadsFramesOfBothVersions)
 
     // A frame shorter than its layout is read inside itself: the next frame still counts.
     Id3Tag afterShort;
-    ASSERT_TRUE(ParseId3Tag(
-        Tag(3, Frame23("APIC", std::string("\0imag", 5)) + Frame23("TIT2", Text0("After"))), afterShort));
+    ASSERT_TRUE(
+        ParseId3Tag(Tag(3, Frame23("APIC", std::string("\0imag", 5)) + Frame23("TIT2", Text0("After"))), afterShort));
     EXPECT_EQ(afterShort.title, "After");
     EXPECT_EQ(afterShort.picture, "");
 
@@ -233,15 +242,13 @@ TEST(Id3Tag, FrameTextsInEveryEncoding)
                      "eng\xFF\xFE\0\0\xFF\xFE\x60\x4F\x7D\x59",
                      14),
          true, nihao},
-        {std::string("\x01\xFF\xFE\xFF\x5B\xFF\x4E", 7), false, shou}, // U+5BFF U+4EFF share the mark's byte
-        {std::string("\x01\xFF\xFE\x41\0\0\0\x42\0\x43", 10), false,
-         "AB"}, // zero unit skipped, odd byte dropped
+        {std::string("\x01\xFF\xFE\xFF\x5B\xFF\x4E", 7), false, shou},      // U+5BFF U+4EFF share the mark's byte
+        {std::string("\x01\xFF\xFE\x41\0\0\0\x42\0\x43", 10), false, "AB"}, // zero unit skipped, odd byte dropped
         {std::string("\x01\xFF\xFE"
                      "e\0\x01\x03",
                      7),
-         false, eAcute}, // composed before conversion
-        {std::string("\x01\xFF\xFE\x3C\xD8\xB5\xDF", 7), false,
-         "?"}, // one character outside the BMP, not GBK
+         false, eAcute},                                              // composed before conversion
+        {std::string("\x01\xFF\xFE\x3C\xD8\xB5\xDF", 7), false, "?"}, // one character outside the BMP, not GBK
         {std::string("\x01\xFE\xFF\xD8\x3C\xDF\xB5\x4E\xFF", 9), false,
          "?" + shou.substr(2)}, // the same, big-endian, and 仿
         {"\x03" + Utf8(u8"你好"), false, nihao},
@@ -293,8 +300,7 @@ TEST(Id3Tag, RewriteReplacesAnExistingTag)
     // A version 2.2 tag's frames have another layout, an unsynchronised version 2.3 tag's
     // other bytes: none of them can stand in the new tag.
     const std::string plainNew = Tag(3, Frame23("TIT2", Text0("Hello")), 50) + Audio;
-    const std::string unsynchronised =
-        "ID3" + Bytes({3, 0, 0x80, 0, 0, 0, 15}) + Frame23("TXXX", Text0("user"));
+    const std::string unsynchronised = "ID3" + Bytes({3, 0, 0x80, 0, 0, 0, 15}) + Frame23("TXXX", Text0("user"));
     for (const std::string& old : {Tag(2, Frame22("TXX", Text0("user")), 10), unsynchronised}) {
         SCOPED_TRACE(old);
         EXPECT_EQ(RewriteId3Tag(old + Audio, tag), plainNew);
@@ -332,11 +338,10 @@ TEST(Id3Tag, BrokenTagsAreReadSafelyAndNeverCutTheAudio)
         {"truncated header", "ID3" + Bytes({3, 0, 0, 0}), false, ""},
         {"tag size past the end", Header(3, 5000) + title + Audio, false, ""},
         {"largest tag size", Header(3, 0x0FFFFFFF) + title, false, ""},
-        {"frame body past the end",
-         Header(3, 30) + "TIT2" + Bytes({0x7F, 0xFF, 0xFF, 0xF0, 0, 0}) + Text0("Tit"), false, ""},
+        {"frame body past the end", Header(3, 30) + "TIT2" + Bytes({0x7F, 0xFF, 0xFF, 0xF0, 0, 0}) + Text0("Tit"),
+         false, ""},
         {"unknown frame past the tag", Tag(3, "PRIV" + Bytes({0, 0, 0x10, 0, 0, 0}), 20) + Audio, true, ""},
-        {"negative frame size", Tag(3, "PRIV" + Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0}) + txxx) + Audio, true,
-         txxx},
+        {"negative frame size", Tag(3, "PRIV" + Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0}) + txxx) + Audio, true, txxx},
         {"garbage after a frame", Tag(3, txxx + "\x01\x02PRIV" + txxx) + Audio, true, txxx},
         {"padding not in tens", Tag(3, title, 4) + Audio, true, ""},
         // No picture can be read from it, and the record has none: it stays as it was.
@@ -418,7 +423,8 @@ TEST(Id3Tag, AFailedRewriteLeavesTheSongWhole)
     const std::string song = Tag(3, Frame23("TIT2", Text0("Old")), 20) + Audio;
     const std::filesystem::path file = PutFile("song.mp3", song);
     Id3Tag tag = FullTag();
-    for (const ReplaceFileFault fault : {ReplaceFileFault{.failAfterBytes = 200}, ReplaceFileFault{.failRename = true}}) {
+    for (const ReplaceFileFault fault :
+         {ReplaceFileFault{.failAfterBytes = 200}, ReplaceFileFault{.failRename = true}}) {
         InjectReplaceFileFault(fault);
         EXPECT_FALSE(WriteId3Tag(file.string(), tag));
         ClearReplaceFileFault();
@@ -609,39 +615,62 @@ TEST(Id3Tag, Version24FramesBecomeVersion23Frames)
         int headerFlags = 0;
     };
     const std::vector<Case> cases = {
-        {"recording time as the year", Frame24("TDRC", "\x03" "2015-03-01T10:00"), Frame23("TYER", Text0("2015"))},
-        {"a time without a year", Frame24("TDRC", "\x03" "xx"), ""},
-        {"UTF-8 user text", Frame24("TXXX", "\x03" "key" + std::string(1, '\0') + "value"),
+        {"recording time as the year",
+         Frame24("TDRC", "\x03"
+                         "2015-03-01T10:00"),
+         Frame23("TYER", Text0("2015"))},
+        {"a time without a year",
+         Frame24("TDRC", "\x03"
+                         "xx"),
+         ""},
+        {"UTF-8 user text",
+         Frame24("TXXX", "\x03"
+                         "key" +
+                             std::string(1, '\0') + "value"),
          Frame23("TXXX", "\x01" + utf16("key") + zero2 + utf16("value"))},
         {"ISO-8859-1 text as it is", Frame24("TPE2", Text0("Band")), Frame23("TPE2", Text0("Band"))},
         {"UTF-16 big-endian", Frame24("TPE2", std::string("\x02\0H\0i", 5)), Frame23("TPE2", "\x01" + utf16("Hi"))},
-        {"a comment's language stays", Frame24("COMM", "\x03" "eng" + std::string(1, '\0') + "text"),
-         Frame23("COMM", "\x01" "eng" + utf16("") + zero2 + utf16("text"))},
+        {"a comment's language stays",
+         Frame24("COMM", "\x03"
+                         "eng" +
+                             std::string(1, '\0') + "text"),
+         Frame23("COMM", "\x01"
+                         "eng" +
+                             utf16("") + zero2 + utf16("text"))},
         {"a picture's bytes stay",
-         Frame24("APIC", "\x03" "image/png" + std::string("\0\x03", 2) + "d" + std::string("\0\xFF\0", 3)),
-         Frame23("APIC", "\x01" "image/png" + std::string("\0\x03", 2) + utf16("d") + zero2 + std::string("\xFF\0", 2))},
-        {"a link stays ISO-8859-1", Frame24("WXXX", "\x03" "d" + std::string(1, '\0') + "http://a/b"),
+         Frame24("APIC", "\x03"
+                         "image/png" +
+                             std::string("\0\x03", 2) + "d" + std::string("\0\xFF\0", 3)),
+         Frame23("APIC", "\x01"
+                         "image/png" +
+                             std::string("\0\x03", 2) + utf16("d") + zero2 + std::string("\xFF\0", 2))},
+        {"a link stays ISO-8859-1",
+         Frame24("WXXX", "\x03"
+                         "d" +
+                             std::string(1, '\0') + "http://a/b"),
          Frame23("WXXX", "\x01" + utf16("d") + zero2 + "http://a/b")},
         {"a frame without texts", Frame24("PRIV", "owner" + std::string(1, '\0') + "\xFF"),
          Frame23("PRIV", "owner" + std::string(1, '\0') + "\xFF")},
         {"a frame only version 2.4 has", Frame24("TSOP", Text0("Sort")), ""},
         {"unsynchronised, with its length",
-         Frame24("TPE2", Bytes({0, 0, 0, 5}) + "\x01\xFF" + std::string(1, '\0') + "\xFEH" + std::string(1, '\0'), 0x03),
+         Frame24("TPE2", Bytes({0, 0, 0, 5}) + "\x01\xFF" + std::string(1, '\0') + "\xFEH" + std::string(1, '\0'),
+                 0x03),
          Frame23("TPE2", "\x01\xFF\xFEH" + std::string(1, '\0'))},
         {"grouped", Frame24("TPE2", "\x07" + Text0("Band"), 0x40), Frame23("TPE2", Text0("Band"))},
         {"compressed", Frame24("TPE2", Bytes({0, 0, 0, 5}) + "zlib!", 0x09), ""},
         {"a long frame and the next", Frame24("TXXX", Text0(longValue)) + Frame24("TPE2", Text0("Band")),
          Frame23("TXXX", Text0(longValue)) + Frame23("TPE2", Text0("Band"))},
-        {"an extended header", Bytes({0, 0, 0, 6, 1, 0}) + Frame24("TPE2", Text0("Band")), Frame23("TPE2", Text0("Band")),
-         0x40},
+        {"an extended header", Bytes({0, 0, 0, 6, 1, 0}) + Frame24("TPE2", Text0("Band")),
+         Frame23("TPE2", Text0("Band")), 0x40},
         {"an unsynchronised tag", Frame24("TPE2", "\x01\xFF" + std::string(1, '\0') + "\xFEH" + std::string(1, '\0')),
          Frame23("TPE2", "\x01\xFF\xFEH" + std::string(1, '\0')), 0x80},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t size = c.frames24.size() + 20;
-        const std::string file = "ID3" + Bytes({4, 0, c.headerFlags, int(size >> 21 & 0x7F), int(size >> 14 & 0x7F),
-                                                int(size >> 7 & 0x7F), int(size & 0x7F)}) +
+        const std::string file = "ID3" +
+                                 Bytes({4, 0, c.headerFlags, int(size >> 21 & 0x7F), int(size >> 14 & 0x7F),
+                                        int(size >> 7 & 0x7F), int(size & 0x7F)}) +
                                  c.frames24 + std::string(20, '\0') + Audio;
         Id3Tag read;
         ASSERT_TRUE(ParseId3Tag(file, read));
@@ -653,10 +682,14 @@ TEST(Id3Tag, Version24FramesBecomeVersion23Frames)
 // as another reader sees them.
 TEST(Id3Tag, AVersion24SourceKeepsItsYearAndUserTexts)
 {
-    const std::string frames = Frame24("TIT2", "\x03" "old") + Frame24("TDRC", "\x03" "2015-03-01") +
-                               Frame24("TXXX", "\x03" + Utf8(u8"来源") + std::string(1, '\0') + Utf8(u8"Café")) +
-                               Frame24("TALB", "\x03" + Utf8(u8"Café del Mar")) +
-                               Frame24("APIC", std::string("\0image/png\0\x03\0", 13) + "\x89PNG" + std::string(300, 'p'));
+    const std::string frames =
+        Frame24("TIT2", "\x03"
+                        "old") +
+        Frame24("TDRC", "\x03"
+                        "2015-03-01") +
+        Frame24("TXXX", "\x03" + Utf8(u8"来源") + std::string(1, '\0') + Utf8(u8"Café")) +
+        Frame24("TALB", "\x03" + Utf8(u8"Café del Mar")) +
+        Frame24("APIC", std::string("\0image/png\0\x03\0", 13) + "\x89PNG" + std::string(300, 'p'));
     const std::filesystem::path path = PutFile("v24.mp3", Tag(4, frames, 40) + Audio);
     Id3Tag read;
     ASSERT_TRUE(ReadId3Tag(path, read));
@@ -680,7 +713,7 @@ namespace {
 // Counts the reads the layout makes.
 class CountingSource : public Id3BytesSource
 {
-public:
+  public:
     using Id3BytesSource::Id3BytesSource;
     std::optional<std::string> ReadAt(std::uint64_t pos, std::size_t count) const override
     {

@@ -4,7 +4,8 @@
 
 TEST(LrcText, ReadsTimeTagsAndTexts)
 {
-    struct Case {
+    struct Case
+    {
         const char* line;
         int second;
         const char* text;
@@ -24,7 +25,11 @@ TEST(LrcText, ReadsTimeTagsAndTexts)
         {"no bracket:07.00]", 7, ""},
         {"[00:03.00]你好", 3, "你好"},
         // "]" as the trail byte of a double-byte character (0x81 0x5D) ends no tag.
-        {"[00:04.00]\x81\x5D" "a", 4, "\x81\x5D" "a"},
+        {"[00:04.00]\x81\x5D"
+         "a",
+         4,
+         "\x81\x5D"
+         "a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -45,20 +50,23 @@ TEST(LrcText, SplitsAtLfWithOrWithoutCr)
 TEST(LrcText, ChoosesTheLineOfATickAndOfASeek)
 {
     const std::vector<LyricLine> lines{{5, "one"}, {9, "two"}, {9, "two bis"}, {14, "three"}};
-    struct TickCase {
+    struct TickCase
+    {
         int second;
         std::optional<int> last;
         std::optional<std::size_t> expected;
     };
     const TickCase ticks[] = {
-        {5, std::nullopt, 0}, {9, 5, 1},          {9, 9, std::nullopt},
-        {6, 5, std::nullopt}, {14, std::nullopt, 3}, {0, std::nullopt, std::nullopt},
+        {5, std::nullopt, 0},  {9, 5, 1},
+        {9, 9, std::nullopt},  {6, 5, std::nullopt},
+        {14, std::nullopt, 3}, {0, std::nullopt, std::nullopt},
     };
     for (const auto& t : ticks) {
         SCOPED_TRACE(t.second);
         EXPECT_EQ(LineStartingAt(lines, t.second, t.last), t.expected);
     }
-    struct SeekCase {
+    struct SeekCase
+    {
         int second;
         std::optional<std::size_t> expected;
     };

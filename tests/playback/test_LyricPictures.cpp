@@ -53,7 +53,8 @@ TEST(LyricPictures, ALineRenderedAheadIsTheLineShown)
 TEST(LyricPictures, KeptPicturesStayWithinAFewMegabytes)
 {
     for (int i = 0; i < 40; ++i)
-        LyricLinePicture({std::string(198, ' ') + std::to_string(10 + i), 40, "黑体", LyricTopColour, LyricBottomColour});
+        LyricLinePicture(
+            {std::string(198, ' ') + std::to_string(10 + i), 40, "黑体", LyricTopColour, LyricBottomColour});
     EXPECT_LE(KeptLyricPictureBytes(), 1024u * 1024);
     EXPECT_GT(KeptLyricPictureBytes(), 0u);
 }

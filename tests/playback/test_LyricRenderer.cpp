@@ -40,12 +40,13 @@ TEST(LyricRenderer, SurfaceSizeFollowsTheByteLength)
     EXPECT_EQ(line.size(), QSize(330, 35));
     EXPECT_FALSE(FullyTransparent(line));
     EXPECT_EQ(RenderLyricLine("abcdef", 30, "黑体", LyricTopColour, LyricBottomColour).width(), 120);
-    EXPECT_EQ(RenderLyricLine("abc", 30, "黑体", LyricTopColour, LyricBottomColour).width(), 75);  // 1.5 em + 1 em, cut
+    EXPECT_EQ(RenderLyricLine("abc", 30, "黑体", LyricTopColour, LyricBottomColour).width(), 75); // 1.5 em + 1 em, cut
     const QImage empty = RenderLyricLine("", 50, "黑体", LyricTopColour, LyricBottomColour);
     EXPECT_EQ(empty.size(), QSize(50, 55));
     EXPECT_TRUE(FullyTransparent(empty));
     // A family nobody has still draws with the stand-ins.
-    EXPECT_FALSE(FullyTransparent(RenderLyricLine("国", 30, "NoSuchFamilyAnywhere", LyricTopColour, LyricBottomColour)));
+    EXPECT_FALSE(
+        FullyTransparent(RenderLyricLine("国", 30, "NoSuchFamilyAnywhere", LyricTopColour, LyricBottomColour)));
 }
 
 TEST(LyricRenderer, GradientFillOutlineAndShadow)

@@ -43,7 +43,7 @@ std::string ReadFile(const std::filesystem::path& path)
 
 class LyricsTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_NE(service.StartWithAllRoutes(), 0);
@@ -87,9 +87,8 @@ protected:
     // Replaces a lyrics route with a scripted JSON answer.
     void Answer(const std::string& path, const std::string& json)
     {
-        service.Route("GET", path, [json](const FakeRequest&, FakeReply& reply) {
-            reply.Content(json, "application/json");
-        });
+        service.Route("GET", path,
+                      [json](const FakeRequest&, FakeReply& reply) { reply.Content(json, "application/json"); });
     }
 
     FakeService service;
@@ -112,8 +111,8 @@ TEST_F(LyricsTest, LooksUpWithTheExactQueriesCachesAndShowsTheTitle)
     const std::string id = FakeLyricsId(U8(u8"晚风 1"));
     const auto downloads = service.RequestsTo("/download");
     ASSERT_EQ(downloads.size(), 1u);
-    EXPECT_EQ(downloads[0].target, "/download?ver=1&client=pc&id=" + id + "&accesskey=" +
-                                       FakeLyricsAccessKey(id) + "&fmt=lrc&charset=utf8");
+    EXPECT_EQ(downloads[0].target,
+              "/download?ver=1&client=pc&id=" + id + "&accesskey=" + FakeLyricsAccessKey(id) + "&fmt=lrc&charset=utf8");
 
     // The cache holds the decoded text in GBK; the lines are parsed from it.
     const std::string expectedText = Utf8ToGbkText(FakeLyricsText(U8(u8"晚风 1")));
@@ -180,7 +179,8 @@ TEST_F(LyricsTest, UnusableRepliesSaveAndShowNothing)
     const std::string goodSearch =
         R"({"status":200,"candidates":[{"song":"Song A","id":"1","accesskey":"K1"},{"song":"My Song","id":"2","accesskey":"K2"}]})";
     const std::string questionMarks = FakeBase64("[00:01.00]???????????????\r\n");
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string search;
         std::string download;
@@ -190,7 +190,9 @@ TEST_F(LyricsTest, UnusableRepliesSaveAndShowNothing)
         {"search status 500", R"({"status":500,"candidates":[{"song":"My Song","id":"2","accesskey":"K2"}]})", "", 0},
         {"search status as text", R"({"status":"2000","candidates":[]})", "", 0},
         {"search not JSON", "<html>busy</html>", "", 0},
-        {"no candidate matches", R"({"status":200,"candidates":[{"song":"Other","id":"1","accesskey":"K"},{"song":"","id":"3","accesskey":"K"}]})", "", 0},
+        {"no candidate matches",
+         R"({"status":200,"candidates":[{"song":"Other","id":"1","accesskey":"K"},{"song":"","id":"3","accesskey":"K"}]})",
+         "", 0},
         {"download status 404", goodSearch, R"({"status":404,"content":"W10="})", 1},
         {"fifteen question marks", goodSearch, R"({"status":200,"content":")" + questionMarks + R"("})", 1},
     };
@@ -251,7 +253,8 @@ TEST(LyricsNames, SongNameAndCachePath)
 {
     EXPECT_EQ(LyricsSongName("a\\b/c:d*e?f\"g<h>i|j"), "abcdefghij");
     EXPECT_EQ(LyricsCachePath(""), "");
-    const std::filesystem::path path = LyricsCachePath("x\x01y\x1F" "z");
+    const std::filesystem::path path = LyricsCachePath("x\x01y\x1F"
+                                                       "z");
     EXPECT_EQ(path.filename(), "xyz.lrc");
     // A long name is cut to 255 bytes of UTF-8 without splitting a character.
     std::string longName;
@@ -269,7 +272,8 @@ TEST_F(LyricsTest, TicksAndSeeksDrawTheLineOfThePlayingSecond)
     if (HasFatalFailure())
         return;
     EXPECT_EQ(service.CountRequests("/search"), 0);
-    const std::string expected = std::to_string((Audio.LengthMinutes(StreamHandle) * 60 + Audio.LengthSeconds(StreamHandle)) * 1000);
+    const std::string expected =
+        std::to_string((Audio.LengthMinutes(StreamHandle) * 60 + Audio.LengthSeconds(StreamHandle)) * 1000);
     EXPECT_EQ(expected, "10000");
 
     // Width of a line of L bytes at size 30: 30 * (L / 2 + 1).
@@ -377,7 +381,9 @@ TEST_F(LyricsTest, AFailedCacheWriteKeepsTheOldFile)
     std::filesystem::create_directories(cacheFolder);
     std::ofstream(cacheFolder / "Full.lrc", std::ios::binary) << "[00:00.00]old\n";
     const std::string text = "[00:00.00]" + std::string(5000, 'n') + "\n";
-    struct rlimit old {};
+    struct rlimit old
+    {
+    };
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;

@@ -44,7 +44,8 @@ TEST(OverlayWindows, BuildsTheBandTheTipAndTheLyricsLineFromDefaults)
 
 TEST(OverlayWindows, SettingsOfTheBandAndTheTipTop)
 {
-    struct Case {
+    struct Case
+    {
         const char* bullets;
         const char* top;
         int bulletsOn;
@@ -53,7 +54,7 @@ TEST(OverlayWindows, SettingsOfTheBandAndTheTipTop)
     const Case cases[] = {
         {"0", "300", 0, 300},
         {"abc", "abc", 0, -1},
-        {"2", "99999", 1, -2},   // a top below the screen comes back onto it
+        {"2", "99999", 1, -2}, // a top below the screen comes back onto it
         {"1", "-500", 1, 0},
     };
     for (const auto& c : cases) {
@@ -80,10 +81,12 @@ TEST(OverlayWindows, TipSlidesInRestsAndSlidesOutKeepingItsTop)
     EXPECT_EQ(ToastLabels[1].Text(), "晚风 1");
     // Every position seen on the way in is on the 5-pixel grid from the screen's edge.
     std::vector<int> seen;
-    ASSERT_TRUE(WaitUntil([&] {
-        seen.push_back(ToastWindow.Left());
-        return ToastWindow.Left() == w - 260;
-    }, 3000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            seen.push_back(ToastWindow.Left());
+            return ToastWindow.Left() == w - 260;
+        },
+        3000));
     for (int x : seen) {
         if (x <= w) {
             EXPECT_EQ((w - x) % 5, 0) << x;

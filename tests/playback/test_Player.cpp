@@ -53,8 +53,8 @@ struct Player : ::testing::Test
         std::vector<std::string> order;
         for (std::size_t i = 0; i < sources.size(); ++i) {
             json += (i ? "," : "") + std::string(R"({"id":")") + std::to_string(900 + i) + R"(","name":"S)" +
-                    std::to_string(i) + R"(","source":")" + sources[i] + R"(","pic":")" + pic +
-                    R"(","pic_100":")" + pic100 + R"(","user":{"name":"u"}})";
+                    std::to_string(i) + R"(","source":")" + sources[i] + R"(","pic":")" + pic + R"(","pic_100":")" +
+                    pic100 + R"(","user":{"name":"u"}})";
             order.push_back(std::to_string(i));
         }
         PublishPlaylist(json + "]}}", order);
@@ -329,13 +329,15 @@ TEST_F(Player, AStationSlotOutsideTheTilesIsTheHotRecommendationEverywhere)
         void (*advance)(Player&);
     };
     const Path paths[] = {
-        {"tick", [](Player& test) {
+        {"tick",
+         [](Player& test) {
              test.host.fake.ClearLog();
              StreamHandle = test.EndedStream();
              PlayerTick();
          }},
         {"next", [](Player&) { StartNextSongThread(); }},
-        {"song list", [](Player&) {
+        {"song list",
+         [](Player&) {
              SongList.SelectedRow(2);
              PlayFromSongList();
          }},
@@ -447,9 +449,10 @@ TEST_F(Player, ABoxOpenedDuringAStationsStepsDoesNotHoldTheSongBack)
                                }}}) {
         SCOPED_TRACE(c.name);
         CurrentSoundId.Set("");
-        EXPECT_TRUE(HappensWhileABoxIsOpen([&] { c.begin(*this); }, [&] {
-            return CurrentSoundId.Get() == c.song() && Audio.IsActive(StreamHandle) == 1;
-        })) << "the song waited for the box to close";
+        EXPECT_TRUE(HappensWhileABoxIsOpen(
+            [&] { c.begin(*this); },
+            [&] { return CurrentSoundId.Get() == c.song() && Audio.IsActive(StreamHandle) == 1; }))
+            << "the song waited for the box to close";
         ASSERT_TRUE(WaitUntil([] { return StationIdle == 1; }, 8000));
         StopTick();
     }
@@ -465,33 +468,34 @@ TEST_F(Player, ABoxOpenedDuringATicksWaitDoesNotHoldTheNextSongBack)
         void (*begin)(Player&);
         const char* song; // the id the tick opens
     };
-    for (const Case& c : {Case{"13th buffering tick of a station",
-                               [](Player& test) {
-                                   PublishStation({"http://127.0.0.1:1/none.mp3",
-                                                   test.host.MediaUrl(FakeMediaFile::Tone10s)});
-                                   QueuePos = 1;
-                                   StreamHandle = 0;
-                                   for (int tick = 1; tick <= 13; ++tick)
-                                       PlayerTick();
-                               },
-                               "901"},
-                          Case{"end of a song of the collection",
-                               [](Player& test) {
-                                   CollectionList.ClearRows();
-                                   AppendSongRow(CollectionList, SongRow{test.host.MediaUrl(FakeMediaFile::Tone10s),
-                                                                         "1", "one", "u", "701", 0});
-                                   PlayMode = 1;
-                                   FromCollection = 1;
-                                   QueuePos = 0;
-                                   StreamHandle = test.EndedStream();
-                                   PlayerTick();
-                               },
-                               "701"}}) {
+    for (const Case& c :
+         {Case{"13th buffering tick of a station",
+               [](Player& test) {
+                   PublishStation({"http://127.0.0.1:1/none.mp3", test.host.MediaUrl(FakeMediaFile::Tone10s)});
+                   QueuePos = 1;
+                   StreamHandle = 0;
+                   for (int tick = 1; tick <= 13; ++tick)
+                       PlayerTick();
+               },
+               "901"},
+          Case{"end of a song of the collection",
+               [](Player& test) {
+                   CollectionList.ClearRows();
+                   AppendSongRow(CollectionList,
+                                 SongRow{test.host.MediaUrl(FakeMediaFile::Tone10s), "1", "one", "u", "701", 0});
+                   PlayMode = 1;
+                   FromCollection = 1;
+                   QueuePos = 0;
+                   StreamHandle = test.EndedStream();
+                   PlayerTick();
+               },
+               "701"}}) {
         SCOPED_TRACE(c.name);
         CurrentSoundId.Set("");
-        EXPECT_TRUE(HappensWhileABoxIsOpen([&] { c.begin(*this); }, [&] {
-            return CurrentSoundId.Get() == c.song && Audio.IsActive(StreamHandle) == 1;
-        }, 0)) << "the song waited for the box to close";
+        EXPECT_TRUE(HappensWhileABoxIsOpen(
+            [&] { c.begin(*this); },
+            [&] { return CurrentSoundId.Get() == c.song && Audio.IsActive(StreamHandle) == 1; }, 0))
+            << "the song waited for the box to close";
         StopTick();
     }
 }
@@ -527,8 +531,8 @@ TEST_F(Player, ADoubleClickDuringAStationReloadPlaysTheRowItShows)
         StationIdle = 1;
         PlayerTick(); // the station is used up: it reloads
         EXPECT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/channel/free-listen") >= loads + 1; }));
-        ASSERT_TRUE(WaitUntil(
-            [&] { return CurrentSoundId.Get() == chosen.songId && Audio.IsActive(StreamHandle) == 1; }, 8000))
+        ASSERT_TRUE(
+            WaitUntil([&] { return CurrentSoundId.Get() == chosen.songId && Audio.IsActive(StreamHandle) == 1; }, 8000))
             << StatusLabel.Text();
         EXPECT_EQ(TitleLabel.Text(), chosen.name);
         EXPECT_EQ(QueuePos, c.row);
@@ -572,7 +576,8 @@ TEST_F(Player, AByIdRepeatStillOpeningGivesWayToTheNextSong)
         AppendSongRow(CollectionList, SongRow{host.MediaUrl(FakeMediaFile::Tone10s), "1", "next", "u", "778", 0});
         CollectionList.SelectedRow(1);
         PlayFromCollection();
-        ASSERT_TRUE(WaitUntil([] { return CurrentSoundId.Get() == "778" && Audio.IsActive(StreamHandle) == 1; }, 15000));
+        ASSERT_TRUE(
+            WaitUntil([] { return CurrentSoundId.Get() == "778" && Audio.IsActive(StreamHandle) == 1; }, 15000));
         const AudioHandle next = StreamHandle;
         *release = true;
         ASSERT_TRUE(WaitUntil([&] { return repeat->Ended(); }, 15000));
@@ -593,7 +598,8 @@ TEST_F(Player, MinimisedAndPausedCaptions)
     PlayMode = 0;
     CurrentSourceUrl.Set(host.MediaUrl(FakeMediaFile::Tone60s));
     PlayerThread.Set(StartThread(PlayCurrentSong));
-    ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1 && WindowTimerRunning(MainHwnd, PlayerTickTimer); }));
+    ASSERT_TRUE(
+        WaitUntil([] { return Audio.IsActive(StreamHandle) == 1 && WindowTimerRunning(MainHwnd, PlayerTickTimer); }));
     StopTick();
     MainWindow.Show();
     MainWindow.Widget()->showMinimized();
@@ -605,7 +611,8 @@ TEST_F(Player, MinimisedAndPausedCaptions)
     MarqueePos = 0;
 
     const std::string spaces(11, ' ');
-    const std::vector<std::string> expected = {"before", "正在播放: " + spaces + "AB", "正在播放: " + spaces.substr(2) + "AB",
+    const std::vector<std::string> expected = {"before", "正在播放: " + spaces + "AB",
+                                               "正在播放: " + spaces.substr(2) + "AB",
                                                "正在播放: " + spaces.substr(3) + "AB"};
     for (const std::string& caption : expected) {
         PlayerTick();

@@ -47,14 +47,14 @@ TEST(PlayerMath, MarqueeLetsADoubleByteCharacterLeaveWhole)
 TEST(PlayerMath, ProgressAndSeekArithmetic)
 {
     EXPECT_FLOAT_EQ(ProgressValue(500, 1000), 50.0f);
-    EXPECT_FLOAT_EQ(ProgressValue(0, -1), 0.0f);  // length unknown
+    EXPECT_FLOAT_EQ(ProgressValue(0, -1), 0.0f); // length unknown
     EXPECT_FLOAT_EQ(ProgressValue(-1, -1), 0.0f);
-    EXPECT_FLOAT_EQ(ProgressValue(10, 0), 0.0f);  // zero length: no division by zero
+    EXPECT_FLOAT_EQ(ProgressValue(10, 0), 0.0f);        // zero length: no division by zero
     EXPECT_FLOAT_EQ(ProgressValue(1200, 1000), 100.0f); // clamped
 
     EXPECT_EQ(SeekPosition(51, 1020000), 510000); // 51 is exactly half
     EXPECT_EQ(SeekPosition(100, 1020000), 1000000);
-    EXPECT_EQ(SeekPosition(51, 1000), 500);       // toward zero
+    EXPECT_EQ(SeekPosition(51, 1000), 500); // toward zero
     EXPECT_FALSE(SeekPosition(51, -1).has_value());
 
     EXPECT_EQ(BufferingText(1), "歌曲缓冲中...");

@@ -98,10 +98,12 @@ struct PlayerOverlays : ::testing::Test
     static std::shared_ptr<BulletBatch> LaidOutBatch(const std::shared_ptr<BulletBatch>& old = nullptr)
     {
         std::shared_ptr<BulletBatch> batch;
-        EXPECT_TRUE(WaitUntil([&] {
-            batch = CurrentBulletBatch();
-            return batch && batch != old && batch->laidOut;
-        }, 8000));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                batch = CurrentBulletBatch();
+                return batch && batch != old && batch->laidOut;
+            },
+            8000));
         return batch;
     }
 
@@ -114,21 +116,25 @@ struct PlayerOverlays : ::testing::Test
     static bool ShowsLine(const std::string& text, int timeoutMs = 5000)
     {
         const QImage expected = RenderLyricLine(text, 30, "黑体", 0x00FEE3, 0x00B133);
-        return WaitUntil([&] {
-            const LyricsLineWindow& window = LyricsWindow();
-            return window.Line() == expected && window.width() == LyricLineWidth(text.size(), 30) &&
-                   window.x() == (ScreenWidth.load() - window.width()) / 2;
-        }, timeoutMs);
+        return WaitUntil(
+            [&] {
+                const LyricsLineWindow& window = LyricsWindow();
+                return window.Line() == expected && window.width() == LyricLineWidth(text.size(), 30) &&
+                       window.x() == (ScreenWidth.load() - window.width()) / 2;
+            },
+            timeoutMs);
     }
 
     // Whether the window comes to show the line in force at the playing second.
     static bool ShowsLineInForce(const std::vector<LyricLine>& lines, int timeoutMs)
     {
-        return WaitUntil([&] {
-            const int second = Audio.PositionMinutes(StreamHandle) * 60 + Audio.PositionSeconds(StreamHandle);
-            const auto k = LineInForceAt(lines, second);
-            return k && ShowsLine(lines[*k].text, 0);
-        }, timeoutMs);
+        return WaitUntil(
+            [&] {
+                const int second = Audio.PositionMinutes(StreamHandle) * 60 + Audio.PositionSeconds(StreamHandle);
+                const auto k = LineInForceAt(lines, second);
+                return k && ShowsLine(lines[*k].text, 0);
+            },
+            timeoutMs);
     }
 
     static bool ShowsNoLine()
@@ -157,10 +163,13 @@ struct PlayerOverlays : ::testing::Test
 
 bool TipShows(const std::string& title)
 {
-    return WaitUntil([&] {
-        return ToastWindow.Visible() && ToastLabels[1].Text() == title &&
-               ToastWindow.Left() == ScreenWidth.load() - ToastWindow.Width() && ToastWindow.Top() == ToastTop.load();
-    }, 4000);
+    return WaitUntil(
+        [&] {
+            return ToastWindow.Visible() && ToastLabels[1].Text() == title &&
+                   ToastWindow.Left() == ScreenWidth.load() - ToastWindow.Width() &&
+                   ToastWindow.Top() == ToastTop.load();
+        },
+        4000);
 }
 
 } // namespace

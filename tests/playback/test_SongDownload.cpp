@@ -89,11 +89,10 @@ struct SongDownload : DownloadFixture<>
         EXPECT_EQ(frames["COMM"]["text"], nlohmann::json::array({GbkToUtf8("LUMO 歌曲id:4242")}));
         EXPECT_EQ(frames["WXXX"]["url"], "http://music.example/sound/4242");
         EXPECT_EQ(frames["APIC"]["mime"], "image/jpeg");
-        EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(frames["APIC"]["data"].get<std::string>()))
-                      .toStdString(),
-                  ReadMediaFile(FakeMediaFile::CoverJpg));
-        EXPECT_EQ(ReadFileBytes(file).substr(tag["size"].get<size_t>()), audio)
-            << "the audio after the tag changed";
+        EXPECT_EQ(
+            QByteArray::fromBase64(QByteArray::fromStdString(frames["APIC"]["data"].get<std::string>())).toStdString(),
+            ReadMediaFile(FakeMediaFile::CoverJpg));
+        EXPECT_EQ(ReadFileBytes(file).substr(tag["size"].get<size_t>()), audio) << "the audio after the tag changed";
     }
 };
 
@@ -134,7 +133,8 @@ TEST_F(SongDownload, SavesTheWholeFileWithTheSongsTagAndPlaysTheSound)
 
 TEST_F(SongDownload, AFailedTransferLeavesNothingAndTellsTheListener)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         FakeFailure failure;
         long afterBytes;
@@ -238,7 +238,12 @@ TEST_F(SongDownload, WhatAFinishedFileMustBeginWith)
     } cases[] = {
         {"an MP3 after junk", std::string("\0\x01junk", 6) + tone, Tagged},
         {"FLAC", "fLaC" + zeros, AsItCame},
-        {"M4A", std::string("\0\0\0\x20" "ftypM4A ", 12) + zeros, AsItCame},
+        {"M4A",
+         std::string("\0\0\0\x20"
+                     "ftypM4A ",
+                     12) +
+             zeros,
+         AsItCame},
         {"a JPEG picture", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10) + zeros, Refused},
         {"markup after a byte-order mark", "\xEF\xBB\xBF\n <html><body>\xFF\xFE</body></html>", Refused},
         {"plain text", "Service Unavailable" + std::string(3000, '.'), Refused},
@@ -464,8 +469,8 @@ TEST_F(SongDownload, ABoxOpenedDuringTheFinishedSoundDoesNotKeepTheMusicMuted)
         if (volume() != 0)
             return;
         muted.stop();
-        backWhileOpen = HappensWhileABoxIsOpen(
-            [] {}, [&] { return std::abs(volume() - 0.6f) < 1e-4f && PollEnded(); }, 0);
+        backWhileOpen =
+            HappensWhileABoxIsOpen([] {}, [&] { return std::abs(volume() - 0.6f) < 1e-4f && PollEnded(); }, 0);
     });
     muted.start(10);
     ClickDownload("晴天", Url("/dl/plain.mp3"));
@@ -565,7 +570,8 @@ TEST(SongDownloadSound, IsOnePointEightSecondsOfCdAudio)
 
 TEST(SongDownloadName, TitlesBecomeSafeFileNames)
 {
-    const struct {
+    const struct
+    {
         std::string title;
         std::string name;
     } cases[] = {
@@ -577,7 +583,8 @@ TEST(SongDownloadName, TitlesBecomeSafeFileNames)
     for (const auto& c : cases)
         EXPECT_EQ(DownloadFileName(c.title), c.name) << c.title;
 
-    // Cut short enough for 255 bytes with the extension and a temporary suffix, never inside a character (晴 is 3 UTF-8 bytes).
+    // Cut short enough for 255 bytes with the extension and a temporary suffix, never inside a character (晴 is 3 UTF-8
+    // bytes).
     std::string longTitle;
     for (int i = 0; i < 100; ++i)
         longTitle += "晴";

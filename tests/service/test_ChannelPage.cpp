@@ -54,8 +54,8 @@ void ScriptWithPages(const FakeRequest& request, FakeReply& reply)
         return;
     }
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    PreviousChannelRequestMs = LastChannelRequestMs.exchange(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    PreviousChannelRequestMs =
+        LastChannelRequestMs.exchange(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     if (FailingChannelRequests.fetch_sub(1) > 0) {
         reply.Content("<html>502</html>", "text/html");
         return;
@@ -69,7 +69,7 @@ void ScriptWithPages(const FakeRequest& request, FakeReply& reply)
         data.push_back({{"id", channel->id + 1000 * i},
                         {"name", channel->name + std::to_string(i + 1)},
                         {"pic_100", HostileRound > 0 ? FakeBaseUrl(request) + "/hostile/" +
-                                                               std::to_string(HostileRound) + "/" + std::to_string(i)
+                                                           std::to_string(HostileRound) + "/" + std::to_string(i)
                                     : i == 0 && FirstPictureTrickles ? FakeBaseUrl(request) + "/trickle.png"
                                                                      : FakePictureUrl(request, channel->picture)}});
     }
@@ -80,7 +80,7 @@ void ScriptWithPages(const FakeRequest& request, FakeReply& reply)
 
 class ChannelPageTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_GT(StartFakeForAllHosts(m_fake), 0);
@@ -144,9 +144,8 @@ TEST_F(ChannelPageTest, LaysOutTilesLabelsWindowAndPanelForEachPageSize)
         SCOPED_TRACE("channels " + std::to_string(cases[c].channels));
         if (c > 0) {
             NextChannelPage();
-            ASSERT_TRUE(WaitUntil([&] {
-                return NextPageButton.Visible() && TileCount() == std::min(cases[c].channels, 10);
-            }));
+            ASSERT_TRUE(
+                WaitUntil([&] { return NextPageButton.Visible() && TileCount() == std::min(cases[c].channels, 10); }));
         }
         const int shown = std::min(cases[c].channels, 10);
         for (int n = 1; n <= shown; ++n) {
@@ -302,9 +301,8 @@ TEST_F(ChannelPageTest, TenTilesOfACostlyPictureNeitherHoldUpTheWindowNorTakeMuc
     for (const HostilePicture& hostile : HostilePictures) {
         SCOPED_TRACE(hostile.name);
         const std::string bytes = hostile.bytes();
-        m_fake.Route("GET", "/hostile/*", [bytes](const FakeRequest&, FakeReply& reply) {
-            reply.Content(bytes, "image/jpeg");
-        });
+        m_fake.Route("GET", "/hostile/*",
+                     [bytes](const FakeRequest&, FakeReply& reply) { reply.Content(bytes, "image/jpeg"); });
         const int round = ++HostileRound;
         const std::string prefix = "/hostile/" + std::to_string(round) + "/";
         // Counted as they arrive: the window's thread takes no lock of the fake while it waits.
@@ -327,7 +325,8 @@ TEST_F(ChannelPageTest, TenTilesOfACostlyPictureNeitherHoldUpTheWindowNorTakeMuc
             EXPECT_TRUE(WaitUntil(settled, 60000)) << "the pictures did not settle";
             PumpFor(300); // the tiles painted with what they have
         });
-        EXPECT_LT(gaps.LongestRunMs(), EventGapWatch::MostRunMs) << "ms of work on the window's thread without an event";
+        EXPECT_LT(gaps.LongestRunMs(), EventGapWatch::MostRunMs)
+            << "ms of work on the window's thread without an event";
         EXPECT_LT(gaps.LongestGapMs(), EventGapWatch::BoundMs) << "ms without an event";
         EXPECT_LT(growth, UnderAddressSanitizer ? 400 : 150) << "MB";
     }

@@ -44,8 +44,7 @@ namespace {
 // "-这是分隔符-" in GBK, written out so that the file's bytes do not hang on the compiler's charset.
 const std::string Sep = "\x2D\xD5\xE2\xCA\xC7\xB7\xD6\xB8\xF4\xB7\xFB\x2D";
 
-std::string Line(const std::string& url, const std::string& name, const std::string& uploader,
-                 const std::string& id)
+std::string Line(const std::string& url, const std::string& name, const std::string& uploader, const std::string& id)
 {
     return url + Sep + name + Sep + uploader + Sep + id + "\r\n";
 }
@@ -74,7 +73,7 @@ std::vector<Cells> RowsOf(const ListBox& list)
 // start-up load has run when a test begins, and the list and the file are empty again.
 class CollectionTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_GT(StartFakeForAllHosts(m_fake), 0);
@@ -109,13 +108,14 @@ TEST_F(CollectionTest, SavedFileHasTheGoldenGbkLinesAndReadsBackAsTheSameFields)
     // 晚风 CD ED B7 E7, 小萤 D0 A1 D3 A9; no number, no mark, CR LF after each line; the
     // line breaks of a field became spaces and its separator was broken up.
     const std::string golden = "http://h/a.mp3" + Sep + "\xCD\xED\xB7\xE7" + Sep + "\xD0\xA1\xD3\xA9" + Sep +
-                               "230001\r\n" + "http://h/b.mp3" + Sep + "a  b-\xD5\xE2\xCA\xC7\xB7\xD6\xB8\xF4\xB7\xFB -c" +
-                               Sep + "x y" + Sep + "230002\r\n";
+                               "230001\r\n" + "http://h/b.mp3" + Sep +
+                               "a  b-\xD5\xE2\xCA\xC7\xB7\xD6\xB8\xF4\xB7\xFB -c" + Sep + "x y" + Sep + "230002\r\n";
     EXPECT_EQ(FileBytes(), golden);
 
     LoadCollectionFile();
-    EXPECT_EQ(RowsOf(CollectionList), (std::vector<Cells>{{"1", "http://h/a.mp3", "晚风", "小萤", "230001", "0"},
-                                                           {"2", "http://h/b.mp3", "a  b-这是分隔符 -c", "x y", "230002", "0"}}));
+    EXPECT_EQ(RowsOf(CollectionList),
+              (std::vector<Cells>{{"1", "http://h/a.mp3", "晚风", "小萤", "230001", "0"},
+                                  {"2", "http://h/b.mp3", "a  b-这是分隔符 -c", "x y", "230002", "0"}}));
 
     // An empty collection has no file.
     CollectionList.ClearRows();
@@ -159,7 +159,8 @@ TEST_F(CollectionTest, LoadTable)
         std::vector<Cells> rows;
     };
     const std::string two = Line("http://h/1", "一", "甲", "11") + Line("http://h/2", "二", "乙", "12");
-    const std::vector<Cells> twoRows = {{"1", "http://h/1", "一", "甲", "11", "0"}, {"2", "http://h/2", "二", "乙", "12", "0"}};
+    const std::vector<Cells> twoRows = {{"1", "http://h/1", "一", "甲", "11", "0"},
+                                        {"2", "http://h/2", "二", "乙", "12", "0"}};
     const LoadCase cases[] = {
         {"a final CR LF adds no row", two, twoRows},
         {"an empty line is skipped, a last line needs no CR LF",
@@ -167,7 +168,8 @@ TEST_F(CollectionTest, LoadTable)
         {"an empty file clears the list", "", {}},
         {"a short line keeps empty cells", "http://h/s" + Sep + "短\r\n", {{"1", "http://h/s", "短", "", "", "0"}}},
         {"a separator inside a field shifts the fields, the fifth is dropped",
-         "http://h/x" + Sep + "a" + Sep + "b" + Sep + "c" + Sep + "13\r\n", {{"1", "http://h/x", "a", "b", "c", "0"}}},
+         "http://h/x" + Sep + "a" + Sep + "b" + Sep + "c" + Sep + "13\r\n",
+         {{"1", "http://h/x", "a", "b", "c", "0"}}},
         {"no file leaves the list as it was", std::nullopt, {{"7", "http://old", "旧", "u", "99", "1"}}},
     };
     for (const LoadCase& c : cases) {
@@ -268,7 +270,8 @@ TEST_F(CollectionTest, DeleteSavesAndRenumbersWithoutMarks)
     CollectionList.SetRowData(3, 1);
     CollectionList.SelectedRow(1);
     EXPECT_EQ(ChooseMenuItem(CollectionMenu, ShowCollectionMenu, 3), 3);
-    const std::vector<Cells> two{{"1", "http://h/2", "二", "乙", "12", "0"}, {"2", "http://h/3", "三", "丙", "13", "0"}};
+    const std::vector<Cells> two{{"1", "http://h/2", "二", "乙", "12", "0"},
+                                 {"2", "http://h/3", "三", "丙", "13", "0"}};
     EXPECT_TRUE(WaitUntil([&] { return RowsOf(CollectionList) == two; })); // the delete's last step
     EXPECT_EQ(RowsOf(CollectionList), two);
     EXPECT_EQ(FileBytes(), Line("http://h/2", "二", "乙", "12") + Line("http://h/3", "三", "丙", "13"));
@@ -307,7 +310,7 @@ TEST_F(CollectionTest, ADeleteThatCannotBeSavedLeavesTheListAsTheListenerLeftIt)
         std::signal(SIGXFSZ, oldHandler);
     }
     EXPECT_EQ(RowsOf(CollectionList), (std::vector<Cells>{{"1", "http://h/2", "二", "乙", "12", "0"},
-                                                           {"2", "http://h/3", "三", "丙", "13", "0"}}));
+                                                          {"2", "http://h/3", "三", "丙", "13", "0"}}));
     EXPECT_EQ(FileBytes(), three);
     // The next save that works writes the list as it is.
     SaveCollectionFile();
@@ -322,9 +325,9 @@ TEST_F(CollectionTest, ABoxOpenedDuringADeleteDoesNotHoldTheSaveBack)
     LoadCollectionFile();
     CollectionList.SelectedRow(1);
     const std::string left = Line("http://h/2", "二", "乙", "12");
-    EXPECT_TRUE(HappensWhileABoxIsOpen(DeleteFromCollection, [&] {
-        return FileBytes() == left && ReadSongRow(CollectionList, 1).number == "1";
-    }, 5)) << "the save waited for the box to close";
+    EXPECT_TRUE(HappensWhileABoxIsOpen(
+        DeleteFromCollection, [&] { return FileBytes() == left && ReadSongRow(CollectionList, 1).number == "1"; }, 5))
+        << "the save waited for the box to close";
 }
 
 TEST_F(CollectionTest, RacingSavesKeepEveryRow)
@@ -335,7 +338,8 @@ TEST_F(CollectionTest, RacingSavesKeepEveryRow)
     constexpr int Already = 1500;
     std::thread([] {
         for (int k = 0; k < Already; ++k)
-            AppendNumberedSongRow(CollectionList, {"http://h/" + std::to_string(k), "", "歌", "u", std::to_string(k), 0});
+            AppendNumberedSongRow(CollectionList,
+                                  {"http://h/" + std::to_string(k), "", "歌", "u", std::to_string(k), 0});
     }).join();
     constexpr int Adders = 4;
     constexpr int PerAdder = 5;
@@ -354,7 +358,8 @@ TEST_F(CollectionTest, RacingSavesKeepEveryRow)
         for (std::thread& adder : adders)
             adder.join();
         ASSERT_EQ(CollectionList.RowCount(), Already + round * Adders * PerAdder);
-        ASSERT_EQ(ParseCollectionFile(FileBytes().value_or("")).size(), std::size_t(Already + round * Adders * PerAdder));
+        ASSERT_EQ(ParseCollectionFile(FileBytes().value_or("")).size(),
+                  std::size_t(Already + round * Adders * PerAdder));
     }
 }
 

@@ -82,8 +82,8 @@ bool IsCover(const FakeRequest& request)
 
 bool ChartPlays(const std::vector<const FakeSong*>& chart)
 {
-    return SongList.RowCount() == static_cast<int>(chart.size())
-        && CurrentSoundId.Get() == std::to_string(chart.front()->id);
+    return SongList.RowCount() == static_cast<int>(chart.size()) &&
+           CurrentSoundId.Get() == std::to_string(chart.front()->id);
 }
 
 } // namespace
@@ -118,8 +118,7 @@ TEST(HotChartsTest, DailyChartFillsTheListInOrderAndPlaysItsFirstSong)
     }());
     EXPECT_TRUE(WaitUntil([] { return !DailyHotButton.Disable(); }));
     EXPECT_FALSE(DownloadButton.Disable());
-    EXPECT_EQ(host.fake.RequestsTo("/api/rank/sound-hot").front().target,
-              "/api/rank/sound-hot?periods=daily&limit=30");
+    EXPECT_EQ(host.fake.RequestsTo("/api/rank/sound-hot").front().target, "/api/rank/sound-hot?periods=daily&limit=30");
     // The first song's cover is its 100-pixel one, asked for between the chart and the song
     // details (which ask for theirs once the song opens; the channel tiles' come without a size).
     const std::vector<FakeRequest> requests = host.fake.Requests();
@@ -139,19 +138,22 @@ TEST(HotChartsTest, ASlowCoverDoesNotHoldAnotherChartsList)
         host.fake.SetFailure(MediaPath(file), FakeFailure::Slow, 60000);
     Click(DailyHotButton);
     // The chart's own cover (the tiles' come without a size).
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::vector<FakeRequest> requests = host.fake.Requests();
-        return std::any_of(requests.begin(), requests.end(),
-                           [](const FakeRequest& r) { return IsCover(r) && r.query == "size=100"; });
-    }, 8000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<FakeRequest> requests = host.fake.Requests();
+            return std::any_of(requests.begin(), requests.end(),
+                               [](const FakeRequest& r) { return IsCover(r) && r.query == "size=100"; });
+        },
+        8000));
     const auto weekly = FakeCatalogue::Shared().Chart("weekly", 50);
     Click(WeeklyHotButton);
     EXPECT_TRUE(WaitUntil(
         [&] {
-            return SongList.RowCount() == static_cast<int>(weekly.size())
-                && ReadSongRow(SongList, 1).songId == IdOf(weekly.front());
+            return SongList.RowCount() == static_cast<int>(weekly.size()) &&
+                   ReadSongRow(SongList, 1).songId == IdOf(weekly.front());
         },
-        8000)) << SongList.RowCount() << " rows, the first " << ReadSongRow(SongList, 1).songId;
+        8000))
+        << SongList.RowCount() << " rows, the first " << ReadSongRow(SongList, 1).songId;
 }
 
 // Only the reply's keys are renamed: titles and stream URLs holding the words stay as sent.

@@ -34,7 +34,7 @@ namespace {
 // The main window as start-up builds it, against the fake, with the test account logged in.
 class LikesTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_GT(StartFakeForAllHosts(m_fake), 0);
@@ -65,9 +65,8 @@ protected:
     // pages of a thousand songs on a busy machine under the sanitizers.)
     bool LikesSettle(int rows, int requests)
     {
-        const bool arrived = WaitUntil([&] {
-            return LikesList.RowCount() == rows && m_fake.CountRequests("/player/likes") == requests;
-        }, 30000);
+        const bool arrived = WaitUntil(
+            [&] { return LikesList.RowCount() == rows && m_fake.CountRequests("/player/likes") == requests; }, 30000);
         PumpFor(200);
         return arrived && LikesList.RowCount() == rows && m_fake.CountRequests("/player/likes") == requests;
     }
@@ -110,7 +109,7 @@ TEST_F(LikesTest, PagesOfTwentyUntilAnEmptyPage)
     EXPECT_EQ(ChooseMenuItem(LikesMenu, ShowLikesMenu, 2), 2); // "刷新"
     ASSERT_TRUE(LikesSettle(45, 4));
     EXPECT_EQ(LikesBodies(), (std::vector<std::string>{"limit=20&v=9&page=1", "limit=20&v=9&page=2",
-                                                        "limit=20&v=9&page=3", "limit=20&v=9&page=4"}));
+                                                       "limit=20&v=9&page=3", "limit=20&v=9&page=4"}));
     EXPECT_EQ(Ids(LikesList), Texts(likes));
     for (int row : {1, 20, 21, 45}) {
         SCOPED_TRACE(row);
@@ -181,7 +180,8 @@ TEST_F(LikesTest, ASearchEndsTheRunningChain)
     StartSearch();
     const auto onlyResults = [] {
         const std::vector<SongRow> rows = ReadSongRows(LikesList);
-        return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const SongRow& row) { return row.uploader == "搜索"; });
+        return !rows.empty() &&
+               std::all_of(rows.begin(), rows.end(), [](const SongRow& row) { return row.uploader == "搜索"; });
     };
     ASSERT_TRUE(WaitUntil([&] { return LikesListShowsSearch == 1 && onlyResults(); }));
     PumpFor(900); // the slow likes page has come back by now
@@ -251,7 +251,7 @@ TEST_F(LikesTest, SynchronisationBothWays)
     EXPECT_EQ(answer.Text(), QStringLiteral("总共:5  成功:4  失败:1"));
     const std::string like = "type=1&v=9&sound_id=";
     EXPECT_EQ(seen().first, (std::vector<std::string>{like + std::to_string(idOf(2)), like + std::to_string(idOf(3)),
-                                                       like + "999999"}))
+                                                      like + "999999"}))
         << "only the unmarked rows are sent";
     // The likes are reloaded: the two new likes come first.
     ASSERT_TRUE(LikesSettle(4, 4));

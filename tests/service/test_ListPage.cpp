@@ -38,7 +38,7 @@ namespace {
 
 class ListPageTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_GT(StartFakeForAllHosts(m_fake), 0);
@@ -53,8 +53,8 @@ protected:
         const FakeSong& song = FakeCatalogue::Shared().Songs().at(index);
         FakeRequest request;
         request.headers = {{"Host", "127.0.0.1:" + std::to_string(m_fake.Port())}};
-        return {FakeSongSourceUrl(request, song), std::to_string(number), song.name, "上传者",
-                std::to_string(song.id), 0};
+        return {
+            FakeSongSourceUrl(request, song), std::to_string(number), song.name, "上传者", std::to_string(song.id), 0};
     }
 
     void FillList(ListBox& list, int rows)
@@ -268,9 +268,9 @@ TEST_F(ListPageTest, ABoxOpenedDuringADoubleClickDoesNotHoldTheSongBack)
         ListBox& list;
         void (*play)();
     };
-    for (const Case& c : {Case{"collection", CollectionList, PlayFromCollection},
-                          Case{"likes", LikesList, PlayFromLikesList},
-                          Case{"uploader's songs", SongList, PlayFromSongList}}) {
+    for (const Case& c :
+         {Case{"collection", CollectionList, PlayFromCollection}, Case{"likes", LikesList, PlayFromLikesList},
+          Case{"uploader's songs", SongList, PlayFromSongList}}) {
         SCOPED_TRACE(c.name);
         c.list.ClearRows();
         FillList(c.list, 2);

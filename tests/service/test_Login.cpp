@@ -124,30 +124,162 @@ TEST(AutoLoginTest, BranchesOverTheSavedDataAndTheReplies)
     const std::string login = "/index/login";
     const auto none = FakeFailure::None;
     const std::vector<Row> rows = {
-        {"switched off", "0", Session, Form::Protected, goodUser, Form::Protected, none, none, false, {}, 0, nullptr,
+        {"switched off",
+         "0",
+         Session,
+         Form::Protected,
+         goodUser,
+         Form::Protected,
+         none,
+         none,
+         false,
+         {},
+         0,
+         nullptr,
          false},
         {"nothing saved", "1", "", Form::Protected, "", Form::Protected, none, none, false, {}, 0, nullptr, false},
-        {"cookie accepted", "1", Session, Form::Protected, goodUser, Form::Protected, none, none, false, {info}, 1,
-         nullptr, false},
-        {"cookie refused, account accepted", "1", StaleSession, Form::Protected, goodUser, Form::Protected, none, none,
-         false, {info, login}, 1, nullptr, true},
-        {"cookie refused, account refused", "1", StaleSession, Form::Protected, wrongUser, Form::Protected, none, none,
-         false, {info, login}, 0, "账号或密码错误", true},
-        {"cookie refused, nothing else saved", "1", StaleSession, Form::Protected, "", Form::Protected, none, none,
-         false, {info}, 0, nullptr, false},
-        {"user information unreadable", "1", Session, Form::Protected, goodUser, Form::Protected, FakeFailure::Html,
-         none, false, {info}, 0, nullptr, false},
-        {"cookie refused, login dropped", "1", StaleSession, Form::Protected, goodUser, Form::Protected, none,
-         FakeFailure::Drop, false, {info, login}, 0, nullptr, true},
-        {"old-form cookie accepted", "1", Session, Form::Old, goodUser, Form::Old, none, none, false, {info}, 1, nullptr,
+        {"cookie accepted",
+         "1",
+         Session,
+         Form::Protected,
+         goodUser,
+         Form::Protected,
+         none,
+         none,
+         false,
+         {info},
+         1,
+         nullptr,
          false},
-        {"old-form cookie refused, old-form account", "1", StaleSession, Form::Old, goodUser, Form::Old, none, none,
-         false, {info, login}, 1, nullptr, true},
-        {"damaged cookie counts as none", "1", Session, Form::Damaged, goodUser, Form::Protected, none, none, false,
-         {login}, 1, nullptr, true},
-        {"damaged account counts as none", "1", "", Form::Protected, goodUser, Form::Damaged, none, none, false, {}, 0,
-         nullptr, false},
-        {"key file gone", "1", Session, Form::Protected, goodUser, Form::Protected, none, none, true, {}, 0, nullptr,
+        {"cookie refused, account accepted",
+         "1",
+         StaleSession,
+         Form::Protected,
+         goodUser,
+         Form::Protected,
+         none,
+         none,
+         false,
+         {info, login},
+         1,
+         nullptr,
+         true},
+        {"cookie refused, account refused",
+         "1",
+         StaleSession,
+         Form::Protected,
+         wrongUser,
+         Form::Protected,
+         none,
+         none,
+         false,
+         {info, login},
+         0,
+         "账号或密码错误",
+         true},
+        {"cookie refused, nothing else saved",
+         "1",
+         StaleSession,
+         Form::Protected,
+         "",
+         Form::Protected,
+         none,
+         none,
+         false,
+         {info},
+         0,
+         nullptr,
+         false},
+        {"user information unreadable",
+         "1",
+         Session,
+         Form::Protected,
+         goodUser,
+         Form::Protected,
+         FakeFailure::Html,
+         none,
+         false,
+         {info},
+         0,
+         nullptr,
+         false},
+        {"cookie refused, login dropped",
+         "1",
+         StaleSession,
+         Form::Protected,
+         goodUser,
+         Form::Protected,
+         none,
+         FakeFailure::Drop,
+         false,
+         {info, login},
+         0,
+         nullptr,
+         true},
+        {"old-form cookie accepted",
+         "1",
+         Session,
+         Form::Old,
+         goodUser,
+         Form::Old,
+         none,
+         none,
+         false,
+         {info},
+         1,
+         nullptr,
+         false},
+        {"old-form cookie refused, old-form account",
+         "1",
+         StaleSession,
+         Form::Old,
+         goodUser,
+         Form::Old,
+         none,
+         none,
+         false,
+         {info, login},
+         1,
+         nullptr,
+         true},
+        {"damaged cookie counts as none",
+         "1",
+         Session,
+         Form::Damaged,
+         goodUser,
+         Form::Protected,
+         none,
+         none,
+         false,
+         {login},
+         1,
+         nullptr,
+         true},
+        {"damaged account counts as none",
+         "1",
+         "",
+         Form::Protected,
+         goodUser,
+         Form::Damaged,
+         none,
+         none,
+         false,
+         {},
+         0,
+         nullptr,
+         false},
+        {"key file gone",
+         "1",
+         Session,
+         Form::Protected,
+         goodUser,
+         Form::Protected,
+         none,
+         none,
+         true,
+         {},
+         0,
+         nullptr,
          false},
     };
     const auto store = [](const char* key, const std::string& oldForm, Form form) {
@@ -257,7 +389,7 @@ namespace {
 
 class LoginTest : public LikesViewTest
 {
-protected:
+  protected:
     void ClickLogin(const std::string& account, const std::string& password, bool autoLogin)
     {
         LoginEdits[1].Text(account);
@@ -287,7 +419,8 @@ TEST_F(LoginTest, EmptyEditsShowTheirBoxAndSendNothing)
         const char* password;
         const char* box;
     };
-    for (const Case& c : {Case{"", "", "请输入账号"}, Case{"", "pw", "请输入账号"}, Case{"13800000001", "", "请输入密码"}}) {
+    for (const Case& c :
+         {Case{"", "", "请输入账号"}, Case{"", "pw", "请输入账号"}, Case{"13800000001", "", "请输入密码"}}) {
         SCOPED_TRACE(c.box);
         fake.ClearLog();
         MessageBoxAnswer answer(QStringLiteral("提示"), QStringLiteral("确认"));
@@ -351,9 +484,9 @@ TEST_F(LoginTest, ACheckedLoginSavesProtectedDataAndAnUncheckedOneNothing)
     // The login reply's session; the likes pages may have merged their cookies in since.
     EXPECT_NE(ReadSavedLogin(CookieKey).find("PHPSESSID=sess-13800000002"), std::string::npos);
     const std::string file = SettingsBytes();
-    for (const std::string& clear : {std::string("13800000002"), std::string("13800000001"), std::string("a&b"),
-                                     std::string("sess-"), OldFormUserData(account),
-                                     OldFormUserData(TestAccount()).substr(0, 20)}) {
+    for (const std::string& clear :
+         {std::string("13800000002"), std::string("13800000001"), std::string("a&b"), std::string("sess-"),
+          OldFormUserData(account), OldFormUserData(TestAccount()).substr(0, 20)}) {
         SCOPED_TRACE(clear);
         EXPECT_EQ(file.find(clear), std::string::npos);
     }
@@ -423,9 +556,8 @@ TEST_F(LoginTest, ASlowLoginEndsWhileTheRegistrationWindowIsOpenAndFillsTheLikes
     bool loggedInMeanwhile = false;
     bool closed = false;
     QTimer::singleShot(100, [&] {
-        InRegisterWindow([&] {
-            loggedInMeanwhile = WaitUntil([] { return LoggedIn == 1 && !LoginButton.Disable(); }, 8000);
-        });
+        InRegisterWindow(
+            [&] { loggedInMeanwhile = WaitUntil([] { return LoggedIn == 1 && !LoginButton.Disable(); }, 8000); });
         closed = true;
     });
     LoginEdits[1].Text(FakeTestPhone);

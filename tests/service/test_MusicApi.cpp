@@ -22,7 +22,7 @@ const char* const RegistrationCookie = "reg_sid=reg9";
 
 class MusicApiTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_NE(StartFakeForAllHosts(fake), 0);
@@ -60,8 +60,8 @@ TEST_F(MusicApiTest, EveryRequestGoesOutAsTheServiceExpects)
     const std::vector<WireRow> rows = {
         {"channel playlist", [] { return RequestChannelPlaylist("11"); }, "POST", "/channel/free-listen",
          "channel_id=11&page=1", MobileAgent, nullptr},
-        {"hot recommendation", [] { return RequestHotRecommendation(7); }, "GET", "/sound/hot?page=7", "",
-         MobileAgent, nullptr},
+        {"hot recommendation", [] { return RequestHotRecommendation(7); }, "GET", "/sound/hot?page=7", "", MobileAgent,
+         nullptr},
         {"bullet comments", [] { return RequestBulletComments("230001"); }, "GET",
          "/bullet/get?sound_id=230001&limit=120", "", MobileAgent, nullptr},
         {"verification code", [] { return RequestVerificationCode("13912345678"); }, "POST", "/index/code",
@@ -69,18 +69,17 @@ TEST_F(MusicApiTest, EveryRequestGoesOutAsTheServiceExpects)
         // Typed values go out percent-encoded as UTF-8: "&", "=", "+", "%", " " and Chinese included.
         {"registration", [] { return RequestRegistration("246810", "13912345678", "pa&ss=萤"); }, "POST",
          "/index/register",
-         "code=246810&phone=13912345678&password=pa%26ss%3D%E8%90%A4&v=9&device_token=0&device_type=ios",
-         MobileAgent, RegistrationCookie},
+         "code=246810&phone=13912345678&password=pa%26ss%3D%E8%90%A4&v=9&device_token=0&device_type=ios", MobileAgent,
+         RegistrationCookie},
         {"login", [] { return RequestLogin("13800000002", "a&b=c+d%e 萤"); }, "POST", "/index/login",
          "act=login&password=a%26b%3Dc%2Bd%25e%20%E8%90%A4&app=index&device_token=0&username=13800000002&v=9"
          "&device_type=ios",
          MobileAgent, nullptr},
-        {"user information", [] { return RequestUserInfo(); }, "GET", "/user/info", "", MobileAgent,
+        {"user information", [] { return RequestUserInfo(); }, "GET", "/user/info", "", MobileAgent, SessionCookie},
+        {"likes page", [] { return RequestLikesPage(2); }, "POST", "/player/likes", "limit=20&v=9&page=2", MobileAgent,
          SessionCookie},
-        {"likes page", [] { return RequestLikesPage(2); }, "POST", "/player/likes", "limit=20&v=9&page=2",
-         MobileAgent, SessionCookie},
-        {"like", [] { return RequestLike("230006"); }, "POST", "/sound/like", "type=1&v=9&sound_id=230006",
-         MobileAgent, SessionCookie},
+        {"like", [] { return RequestLike("230006"); }, "POST", "/sound/like", "type=1&v=9&sound_id=230006", MobileAgent,
+         SessionCookie},
         {"unlike", [] { return RequestUnlike("230006"); }, "POST", "/sound/like", "type=0&v=9&sound_id=230006",
          MobileAgent, SessionCookie},
         {"uploader's songs", [] { return RequestUploaderSongs("5003", 2); }, "GET",

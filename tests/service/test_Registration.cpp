@@ -142,8 +142,8 @@ TEST_F(RegistrationTest, ACodeCountsDownAndTheRegistrationCarriesItsCookie)
         EXPECT_EQ(PasswordEdit.Text(), "");
         EXPECT_TRUE(SubmitRegisterButton.Disable());
 
-        EXPECT_TRUE(WaitUntil([] { return SendCodeButton.Text() == "发送验证码" && !SendCodeButton.Disable(); },
-                              20000));
+        EXPECT_TRUE(
+            WaitUntil([] { return SendCodeButton.Text() == "发送验证码" && !SendCodeButton.Disable(); }, 20000));
         PumpFor(50);
         sampler.stop();
     });
@@ -166,8 +166,8 @@ TEST_F(RegistrationTest, RepliesSetTheButtonsAsTheirStateSays)
         const char* name;
         const char* path;
         const char* reply;
-        const char* box;      // text of the box ("提示" after a success, else "错误"); nullptr: none
-        bool enabledAfter;    // the clicked button
+        const char* box;   // text of the box ("提示" after a success, else "错误"); nullptr: none
+        bool enabledAfter; // the clicked button
     };
     const Case cases[] = {
         {"code refused", "/index/code", R"({"state":0,"error":{"message":"发送太频繁"}})", "发送太频繁", true},
@@ -175,8 +175,8 @@ TEST_F(RegistrationTest, RepliesSetTheButtonsAsTheirStateSays)
         {"code with another state", "/index/code", R"({"state":2})", nullptr, true},
         {"code not JSON", "/index/code", "<html>busy</html>", nullptr, true},
         {"registration accepted", "/index/register", R"({"state":1})", "注册成功", false},
-        {"registration refused", "/index/register", R"({"state":"0","error":{"message":"验证码错误"}})",
-         "验证码错误", false},
+        {"registration refused", "/index/register", R"({"state":"0","error":{"message":"验证码错误"}})", "验证码错误",
+         false},
         {"registration with another state", "/index/register", R"({"state":3})", nullptr, true},
         {"registration not JSON", "/index/register", "", nullptr, true},
     };

@@ -69,9 +69,13 @@ void RunOnWorker(const std::function<void()>& routine, int timeoutMs = 20000)
 // way: the end of a request whose failure shows nothing.
 void WaitForRequestsToEnd(const FakeService& fake, const FaultTarget& target, Fault fault)
 {
-    EXPECT_TRUE(WaitUntil([&] {
-        return (fault == Fault::RefusedPort || CountTargetRequests(fake, target) > 0) && HttpRequestsInFlight() == 0;
-    }, 15000)) << "the request did not end";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return (fault == Fault::RefusedPort || CountTargetRequests(fake, target) > 0) &&
+                   HttpRequestsInFlight() == 0;
+        },
+        15000))
+        << "the request did not end";
 }
 
 const SongRow KeptRow{"http://127.0.0.1:1/kept.mp3", "1", "kept", "someone", "4242", 0};
@@ -97,11 +101,11 @@ struct Row
 
 class RequestFaults : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>>
 {
-public:
+  public:
     FakeService fake;
     ShownBoxes boxes;
 
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_GT(StartFakeForAllHosts(fake), 0);
@@ -269,10 +273,13 @@ Row SearchRow()
     return {{"Search", "GET", {"/sound/search"}}, arrange, [](RequestFaults& t, Fault fault) {
                 SearchEdit.Text("a");
                 ClickButton(SearchButton);
-                EXPECT_TRUE(WaitUntil([&] {
-                    return (fault == Fault::RefusedPort || t.fake.CountRequests("/sound/search") > 0) &&
-                           !SearchButton.Disable();
-                }, 15000)) << "the search button did not come back";
+                EXPECT_TRUE(WaitUntil(
+                    [&] {
+                        return (fault == Fault::RefusedPort || t.fake.CountRequests("/sound/search") > 0) &&
+                               !SearchButton.Disable();
+                    },
+                    15000))
+                    << "the search button did not come back";
                 EXPECT_EQ(t.boxes.Boxes(), Boxes{});
                 ExpectOnlyTheKeptRow(LikesList);
                 EXPECT_EQ(LikesListShowsSearch, 0);
@@ -316,8 +323,8 @@ Row HotChartRow(const char* name, ChartPeriod period, ThunderButton& button)
                     EXPECT_TRUE(WaitUntil([&] { return !button.Disable(); }, 5000));
                     return;
                 }
-                ASSERT_TRUE(WaitUntil([&] { return StatusLabel.Text() == "获取数据失败" && !button.Disable(); },
-                                      30000)) << "the chart's attempts did not end";
+                ASSERT_TRUE(WaitUntil([&] { return StatusLabel.Text() == "获取数据失败" && !button.Disable(); }, 30000))
+                    << "the chart's attempts did not end";
                 EXPECT_EQ(t.boxes.Boxes(), Boxes{});
                 EXPECT_EQ(ListReady, 0);
                 EXPECT_EQ(HotRankMode, 1);
@@ -488,5 +495,6 @@ INSTANTIATE_TEST_SUITE_P(Matrix, RequestFaults,
                          ::testing::Combine(::testing::Range<std::size_t>(0, AllRows().size()),
                                             ::testing::Range<std::size_t>(0, Faults.size())),
                          [](const ::testing::TestParamInfo<RequestFaults::ParamType>& cell) {
-                             return std::string(AllRows()[std::get<0>(cell.param)].target.name) + "_" + Faults[std::get<1>(cell.param)].second;
+                             return std::string(AllRows()[std::get<0>(cell.param)].target.name) + "_" +
+                                    Faults[std::get<1>(cell.param)].second;
                          });

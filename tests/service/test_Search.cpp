@@ -54,8 +54,8 @@ struct SearchTest : ::testing::Test
     {
         const int before = fake.CountRequests("/sound/search");
         Press(button);
-        ASSERT_TRUE(WaitUntil([&] { return fake.CountRequests("/sound/search") == before + 1 && SearchButtonBack(); },
-                              20000));
+        ASSERT_TRUE(
+            WaitUntil([&] { return fake.CountRequests("/sound/search") == before + 1 && SearchButtonBack(); }, 20000));
     }
 
     // A click on the button once its host draws it in its enabled state.

@@ -92,7 +92,8 @@ TEST_F(SecureLogin, ARedirectedLoginKeepsItsBodyAtHome)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        setenv("LUMO_API_HOST", c.secure ? tls.BaseUrl().c_str() : ("127.0.0.1:" + std::to_string(fake.Port())).c_str(), 1);
+        setenv("LUMO_API_HOST", c.secure ? tls.BaseUrl().c_str() : ("127.0.0.1:" + std::to_string(fake.Port())).c_str(),
+               1);
         fake.ClearLog();
         fake.Route("POST", "/index/login", [&](const FakeRequest&, FakeReply& reply) {
             reply.status = c.status;

@@ -36,8 +36,8 @@ TEST(SongDetails, FillsThePageAndCurrentSongAndDropsALateReply)
     EXPECT_EQ(CurrentSong.id.Get(), std::to_string(song.id));
     EXPECT_EQ(CurrentSong.title.Get(), "T");
     EXPECT_EQ(CurrentSong.uploader.Get(), uploader);
-    EXPECT_EQ(CurrentSong.pageUrl.Get(), "http://127.0.0.1:" + std::to_string(host.fake.Port()) + "/sound/" +
-                                             std::to_string(song.id));
+    EXPECT_EQ(CurrentSong.pageUrl.Get(),
+              "http://127.0.0.1:" + std::to_string(host.fake.Port()) + "/sound/" + std::to_string(song.id));
 
     // A reply that comes after the next song started changes nothing.
     host.fake.ClearLog();

@@ -66,8 +66,8 @@ struct UploaderSongsTest : ::testing::Test
         std::vector<std::string> rows;
         for (int k = 1; k <= SongList.RowCount(); ++k) {
             const SongRow row = ReadSongRow(SongList, k);
-            rows.push_back(row.sourceUrl + "|" + row.number + "|" + row.name + "|" + row.uploader + "|" +
-                           row.songId + "|" + std::to_string(row.data));
+            rows.push_back(row.sourceUrl + "|" + row.number + "|" + row.name + "|" + row.uploader + "|" + row.songId +
+                           "|" + std::to_string(row.data));
         }
         return rows;
     }
@@ -77,9 +77,11 @@ struct UploaderSongsTest : ::testing::Test
     {
         StationSlot = 1;
         StartStation();
-        ASSERT_TRUE(WaitUntil([&] {
-            return SongList.RowCount() == static_cast<int>(host.channel->songs.size()) && FromUploaderList == 0;
-        }, 8000));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return SongList.RowCount() == static_cast<int>(host.channel->songs.size()) && FromUploaderList == 0;
+            },
+            8000));
     }
 
     // Chooses the song list menu's third item from the keyboard, past "收藏" and "刷新".
@@ -122,7 +124,8 @@ struct UploaderSongsTest : ::testing::Test
     static void ExpectUploaderIds()
     {
         for (int k = 1; k <= SongList.RowCount(); ++k) {
-            const FakeSong* song = FakeCatalogue::Shared().Song(std::stoll(SongList.GetCellText(k, SongColumn::SongId)));
+            const FakeSong* song =
+                FakeCatalogue::Shared().Song(std::stoll(SongList.GetCellText(k, SongColumn::SongId)));
             ASSERT_NE(song, nullptr);
             EXPECT_EQ(SongList.GetRowData(k), song->userId) << k;
         }
@@ -219,9 +222,9 @@ TEST_F(UploaderSongsTest, ReturnRebuildsTheChannelInPlayOrderAndDropsLatePages)
     View(3);
     const int loads = host.fake.CountRequests("/channel/free-listen");
     RefreshSongList();
-    ASSERT_TRUE(WaitUntil([&] {
-        return FromUploaderList == 0 && SongList.RowCount() == static_cast<int>(host.channel->songs.size());
-    }, 8000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return FromUploaderList == 0 && SongList.RowCount() == static_cast<int>(host.channel->songs.size()); },
+        8000));
     EXPECT_EQ(host.fake.CountRequests("/channel/free-listen"), loads + 1);
     EXPECT_EQ(SongListMenu.ItemText(3), "查看");
 
@@ -237,9 +240,8 @@ TEST_F(UploaderSongsTest, ReturnRebuildsAChartWithItsUploaderIds)
     StationSlot = 1;
     StartHotRanking(ChartPeriod::Daily);
     const auto chart = FakeCatalogue::Shared().Chart("daily", 30);
-    ASSERT_TRUE(WaitUntil([&] {
-        return SongList.RowCount() == 30 && CurrentSoundId.Get() == std::to_string(chart.front()->id);
-    }, 8000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return SongList.RowCount() == 30 && CurrentSoundId.Get() == std::to_string(chart.front()->id); }, 8000));
     const std::vector<std::string> rows = Rows();
     ExpectUploaderIds();
 

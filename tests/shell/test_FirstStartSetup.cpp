@@ -80,7 +80,8 @@ std::optional<std::vector<std::string>> LauncherArguments(std::string_view value
                 if (unescaped[i] == '"')
                     break;
                 if (unescaped[i] == '\\') {
-                    if (++i == unescaped.size() || std::string_view("\"`$\\").find(unescaped[i]) == std::string_view::npos)
+                    if (++i == unescaped.size() ||
+                        std::string_view("\"`$\\").find(unescaped[i]) == std::string_view::npos)
                         return std::nullopt;
                 }
                 current.push_back(unescaped[i]);
@@ -157,9 +158,8 @@ TEST(DesktopEntry, TextIsUtf8Only)
 {
     const auto text = DesktopEntryText(Utf8(u8"lumo流萤"), Utf8(u8"lumo流萤"), "/opt/a b/lumo", "lumo");
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text,
-              Utf8(u8"[Desktop Entry]\nType=Application\nVersion=1.0\nName=lumo流萤\nComment=lumo流萤\n"
-                   u8"Exec=\"/opt/a b/lumo\"\nIcon=lumo\nTerminal=false\n"));
+    EXPECT_EQ(*text, Utf8(u8"[Desktop Entry]\nType=Application\nVersion=1.0\nName=lumo流萤\nComment=lumo流萤\n"
+                          u8"Exec=\"/opt/a b/lumo\"\nIcon=lumo\nTerminal=false\n"));
     EXPECT_FALSE(DesktopEntryText("lumo", "lumo", "/opt/\xC1\xF7/lumo", "lumo")); // GBK bytes, not UTF-8
     EXPECT_FALSE(DesktopEntryText("lumo", "lumo", std::string("/opt/\0/lumo", 11), "lumo"));
 }
@@ -198,7 +198,8 @@ TEST(FirstStartSetup, FirstStartMakesTheEntryOnce)
     EXPECT_EQ(fs::status(EntryPath()).permissions(), fs::perms(0755));
     EXPECT_EQ(ReadSetting("版本", "0"), "3.6");
     EXPECT_EQ(ReadSetting("程序目录", "0"), RunFolderText());
-    const auto desktopFiles = std::distance(fs::directory_iterator(EntryPath().parent_path()), fs::directory_iterator());
+    const auto desktopFiles =
+        std::distance(fs::directory_iterator(EntryPath().parent_path()), fs::directory_iterator());
     EXPECT_EQ(desktopFiles, 1);
     // The icon the entry names is in the icon theme at every size, drawn at that size.
     EXPECT_NE(FileBytes(EntryPath()).find("\nIcon=lumo\n"), std::string::npos);
@@ -254,7 +255,8 @@ TEST(FirstStartSetup, FailureLeavesTheNextStartToTry)
     // A full disk or a refused rename keeps the launcher there was, and the next start tries again.
     fs::remove_all(EntryPath());
     const std::string oldEntry = "[Desktop Entry]\nExec=/old/place/lumo\n";
-    for (const ReplaceFileFault fault : {ReplaceFileFault{.failAfterBytes = 10}, ReplaceFileFault{.failRename = true}}) {
+    for (const ReplaceFileFault fault :
+         {ReplaceFileFault{.failAfterBytes = 10}, ReplaceFileFault{.failRename = true}}) {
         PutFile(EntryPath(), oldEntry);
         InjectReplaceFileFault(fault);
         FirstStartSetup();

@@ -95,14 +95,10 @@ TEST(MainWindow, ComputedPlacesFollowTheWindowAndPageSizes)
         int x, y, width, height;
     };
     const Place places[] = {
-        {"page 2", MainPages[2], 0, 65, 380, 305},
-        {"page 4", MainPages[4], 0, 0, 380, 325},
-        {"page 5", MainPages[5], 0, 60, 380, 330},
-        {"daily", DailyHotButton, 7, 5, 116, 35},
-        {"weekly", WeeklyHotButton, 128, 5, 116, 35},
-        {"monthly", MonthlyHotButton, 249, 5, 116, 35},
-        {"info panel", InfoPanel, 5, 1, 360, 305},
-        {"description", InfoDescEdit, 15, 115, 340, 180},
+        {"page 2", MainPages[2], 0, 65, 380, 305},    {"page 4", MainPages[4], 0, 0, 380, 325},
+        {"page 5", MainPages[5], 0, 60, 380, 330},    {"daily", DailyHotButton, 7, 5, 116, 35},
+        {"weekly", WeeklyHotButton, 128, 5, 116, 35}, {"monthly", MonthlyHotButton, 249, 5, 116, 35},
+        {"info panel", InfoPanel, 5, 1, 360, 305},    {"description", InfoDescEdit, 15, 115, 340, 180},
         {"volume", VolumeBar, 302, 38, 60, 10},
     };
     for (const Place& p : places) {
@@ -138,7 +134,7 @@ TEST(MainWindow, ButtonsTakeNoFocusAndTheIdEditKeepsItsHintUntilClicked)
     WireMainWindowEvents();
     int presses = 0;
     for (BaseControl* button : std::initializer_list<BaseControl*>{&DailyHotButton, &WeeklyHotButton, &MonthlyHotButton,
-                                                                  &FetchByIdButton, &NextSongButton})
+                                                                   &FetchByIdButton, &NextSongButton})
         button->BindClick([&] { return ++presses, 1; });
     MainWindow.Show(WindowEffect::FadeRise);
     QWidget* window = MainWindow.Widget();
@@ -156,7 +152,8 @@ TEST(MainWindow, ButtonsTakeNoFocusAndTheIdEditKeepsItsHintUntilClicked)
     MainWindow.Height(450);
     PlayerPanel.Move(0, 380, 380, 70);
     ASSERT_TRUE(WaitUntil([&] { return window->height() == 450 && IsShown(CoverImage); }));
-    for (BaseControl* clicked : std::initializer_list<BaseControl*>{&CoverImage, &ListToggleButton, &ListToggleButton}) {
+    for (BaseControl* clicked :
+         std::initializer_list<BaseControl*>{&CoverImage, &ListToggleButton, &ListToggleButton}) {
         ClickControl(*clicked);
         PumpFor(20);
         EXPECT_NE(QApplication::focusWidget(), SongIdEdit.Widget());
@@ -186,8 +183,9 @@ TEST(MainWindow, TheFirstPageSizesTheOpeningWindow)
     ASSERT_EQ(MainWindow.Height(), 450);
     MainWindow.Show(WindowEffect::FadeRise);
     QWidget* window = MainWindow.Widget();
-    ASSERT_TRUE(WaitUntil([] { return !ChannelTiles[1].Flags().empty() && IsBuilt(PlayerPanel) &&
-                                      Place(PlayerPanel).rect.y() == 380; }, 8000));
+    ASSERT_TRUE(WaitUntil(
+        [] { return !ChannelTiles[1].Flags().empty() && IsBuilt(PlayerPanel) && Place(PlayerPanel).rect.y() == 380; },
+        8000));
     PumpFor(50);
     EXPECT_EQ(window->geometry(), QRect(MainWindow.Left(), MainWindow.Top(), MainWindow.Width(), MainWindow.Height()));
     EXPECT_EQ(window->height(), 450);

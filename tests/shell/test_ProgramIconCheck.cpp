@@ -49,7 +49,8 @@ TEST(ProgramIconCheck, HoldsForTheProgramIconAndFailsForAnotherOrNone)
     QImage empty(program.size(), QImage::Format_ARGB32);
     empty.fill(Qt::transparent);
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         QIcon icon;
         bool expected;

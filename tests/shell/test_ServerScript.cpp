@@ -42,9 +42,9 @@
 class UrlRecorder : public QObject
 {
     Q_OBJECT
-public:
+  public:
     QStringList opened;
-public slots:
+  public slots:
     void Open(const QUrl& url) { opened << url.toString(); }
 };
 
@@ -55,7 +55,7 @@ const char* const SongInfoAgent = "Mozilla/5.0 (compatible; MSIE 9.2; Windows NT
 
 class ServerScriptWireTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { ASSERT_NE(StartFakeForAllHosts(fake), 0); }
     void TearDown() override { fake.Stop(); }
 
@@ -148,7 +148,7 @@ std::vector<std::string> ScriptBodies(const FakeService& fake)
 
 class CheckForUpdateTest : public ServerScriptWireTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ServerScriptWireTest::SetUp();
@@ -176,8 +176,8 @@ TEST_F(CheckForUpdateTest, LaterStartPingsWithTheStoredId)
     WriteSetting("uid", "inst-0042");
     CheckForUpdate();
     ASSERT_TRUE(fake.WaitForRequests("/lumo.php", 4, 5000));
-    EXPECT_EQ(ScriptBodies(fake), (std::vector<std::string>{"do=gx&bbh=3.6", "do=dl&id=inst-0042",
-                                                            "do=xt&id=inst-0042", "do=zt&bbh=3.6"}));
+    EXPECT_EQ(ScriptBodies(fake),
+              (std::vector<std::string>{"do=gx&bbh=3.6", "do=dl&id=inst-0042", "do=xt&id=inst-0042", "do=zt&bbh=3.6"}));
 }
 
 TEST_F(CheckForUpdateTest, AReplyThatIsNoIdIsNotKept)
@@ -195,7 +195,7 @@ TEST_F(CheckForUpdateTest, AReplyThatIsNoIdIsNotKept)
 // A main window with its caption buttons, as start-up makes it.
 class ServerScriptShellTest : public ServerScriptWireTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ServerScriptWireTest::SetUp();
@@ -338,10 +338,9 @@ TEST_F(ServerScriptShellTest, RemoteShutDownDisablesTheControlsShowsTheBoxAndClo
     // Every control that starts a request or a song, made on the main window: the shut-down leaves
     // none of them usable while its box is up and the program ends.
     std::vector<BaseControl*> controls = {
-        &NextSongButton, &SongIdEdit,     &FetchByIdButton, &DownloadButton, &ListToggleButton,
-        &DailyHotButton, &WeeklyHotButton, &MonthlyHotButton, &CollectionTab, &SongListTab,
-        &LikesTab,       &CollectionList, &SongList,        &LikesList,      &SearchEdit,
-        &SearchButton,   &MoreResultsButton};
+        &NextSongButton,  &SongIdEdit,       &FetchByIdButton, &DownloadButton, &ListToggleButton, &DailyHotButton,
+        &WeeklyHotButton, &MonthlyHotButton, &CollectionTab,   &SongListTab,    &LikesTab,         &CollectionList,
+        &SongList,        &LikesList,        &SearchEdit,      &SearchButton,   &MoreResultsButton};
     for (int i = 1; i <= 10; ++i)
         controls.push_back(&ChannelTiles[i]);
     controls.push_back(&PrevPageButton);
@@ -414,8 +413,8 @@ TEST(ServerScriptReplies, OnlyAbsoluteWebUrlsGoToTheBrowser)
 {
     for (const char* url : {"http://dl.example/lumo.zip", "HTTPS://dl.example/a?b=1"})
         EXPECT_TRUE(IsBrowserUrl(url)) << url;
-    for (const char* url : {"file:///etc/passwd", "dl.example/lumo.zip", "javascript:alert(1)", "http://",
-                            "http:///x", "https://a b", "/lumo.zip", ""})
+    for (const char* url : {"file:///etc/passwd", "dl.example/lumo.zip", "javascript:alert(1)", "http://", "http:///x",
+                            "https://a b", "/lumo.zip", ""})
         EXPECT_FALSE(IsBrowserUrl(url)) << url;
 }
 

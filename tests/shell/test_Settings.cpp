@@ -66,7 +66,8 @@ TEST(Settings, GbkKeysAndValuesByteExactOnDisk)
 
     EXPECT_EQ(FileBytes(SettingsFilePath()), "[\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE]\n"
                                              "\xBE\xE4\xB1\xFA=65537\n"
-                                             "\xD0\xC5\xCF\xA2\xB1\xE0\xBA\xC5=\xB9\xAB\xB8\xE6" "1,\n");
+                                             "\xD0\xC5\xCF\xA2\xB1\xE0\xBA\xC5=\xB9\xAB\xB8\xE6"
+                                             "1,\n");
     EXPECT_EQ(ReadSetting("信息编号", ""), "公告1,");
     EXPECT_EQ(ReadSettingInt("句柄", "0"), 65537);
 }
@@ -83,12 +84,19 @@ TEST(Settings, OnlyItsOwnSectionCountsAndOthersAreKept)
 
 TEST(Settings, IntegerReading)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int value;
     };
-    const Case cases[] = {{"35", 35},     {" -7x", -7}, {"abc", 0},         {"", 0},
-                          {"+12", 12},    {"- 3", 0},   {"\t42 ", 42},      {"99999999999", 2147483647},
+    const Case cases[] = {{"35", 35},
+                          {" -7x", -7},
+                          {"abc", 0},
+                          {"", 0},
+                          {"+12", 12},
+                          {"- 3", 0},
+                          {"\t42 ", 42},
+                          {"99999999999", 2147483647},
                           {"-2147483648", -2147483647 - 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -162,7 +170,8 @@ TEST(Settings, AFailedWriteKeepsTheOldFile)
 
 TEST(Settings, BackgroundSettingChoosesBuiltInPicture)
 {
-    struct Case {
+    struct Case
+    {
         const char* value;
         int index;
         int width; // 0: no picture
@@ -183,8 +192,8 @@ TEST(Settings, BackgroundSettingChoosesBuiltInPicture)
             continue;
         }
         QImage image;
-        ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(picture.data()),
-                                       static_cast<int>(picture.size()), "JPG"));
+        ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(picture.data()), static_cast<int>(picture.size()),
+                                       "JPG"));
         EXPECT_EQ(image.width(), c.width);
         EXPECT_EQ(image.height(), c.height);
     }
@@ -205,12 +214,10 @@ TEST(Settings, AFileThatCannotBeReadWholeIsKept)
     };
     const Case cases[] = {
         {"over 4 MB", [&] { PutFile(path, tooLarge); }, [&] { return FileBytes(path) == tooLarge; }},
-        {"a folder", [&] { fs::create_directories(path); }, [&] { return fs::is_directory(path) && fs::is_empty(path); }},
+        {"a folder", [&] { fs::create_directories(path); },
+         [&] { return fs::is_directory(path) && fs::is_empty(path); }},
         {"a FIFO", [&] { ASSERT_TRUE(MakeFifo(path)); }, [&] { return fs::is_fifo(path); }},
-        {"a loop of links",
-         [&] {
-             fs::create_symlink("lumo.ini", path);
-         },
+        {"a loop of links", [&] { fs::create_symlink("lumo.ini", path); },
          [&] { return fs::is_symlink(path) && fs::read_symlink(path) == "lumo.ini"; }},
     };
     fs::create_directories(path.parent_path());

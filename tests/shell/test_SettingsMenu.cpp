@@ -71,7 +71,12 @@ TEST_P(SettingsMenuItems, FollowTheSettings)
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsMenuItems,
     testing::Values(
-        MenuCase{"Defaults", nullptr, nullptr, nullptr, nullptr, {"点击关闭弹幕", "退出到托盘开", "下载提示音开", "点击开启歌词"}},
+        MenuCase{"Defaults",
+                 nullptr,
+                 nullptr,
+                 nullptr,
+                 nullptr,
+                 {"点击关闭弹幕", "退出到托盘开", "下载提示音开", "点击开启歌词"}},
         MenuCase{"AllFlipped", "0", "0", "0", "1", {"点击开启弹幕", "退出到托盘关", "下载提示音关", "点击关闭歌词"}},
         MenuCase{"LyricsTwoHasNoItem", "7", "1", "1", "2", {"点击关闭弹幕", "退出到托盘开", "下载提示音开"}},
         MenuCase{"UnwrittenValuesHaveNoItems", "abc", "01", "-1", "0", {"点击开启弹幕", "点击开启歌词"}}),
@@ -122,9 +127,11 @@ TEST(SettingsMenu, ABoxOpenedDuringTheBulletsOffDoesNotHoldItBack)
 {
     ShowTestMainWindow();
     ASSERT_EQ(BulletsOn, 1);
-    EXPECT_TRUE(HappensWhileABoxIsOpen(ToggleBulletComments, [] {
-        return BulletsOn == 0 && ReadSetting("弹幕", "") == "0" && SettingsMenu.ItemText(1) == "点击开启弹幕";
-    }, 5)) << "the bullets' off waited for the box to close";
+    EXPECT_TRUE(HappensWhileABoxIsOpen(
+        ToggleBulletComments,
+        [] { return BulletsOn == 0 && ReadSetting("弹幕", "") == "0" && SettingsMenu.ItemText(1) == "点击开启弹幕"; },
+        5))
+        << "the bullets' off waited for the box to close";
 }
 
 TEST(SettingsMenu, CloseToTrayTogglesBetweenHideAndExit)

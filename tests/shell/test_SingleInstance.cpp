@@ -102,7 +102,9 @@ TEST(SingleInstance, WithoutARuntimeFolderTheLockLivesInAPrivateFolderOfTheUsers
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0); // made by hand, open to others
     EXPECT_EQ(InstanceLockPath("lumo"), folder + "/lumo.lock");
     EXPECT_EQ(InstanceSocketPath("lumo"), folder + "/lumo-" + std::to_string(::getuid()));
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     ASSERT_TRUE(TryLockInstance("lumo"));

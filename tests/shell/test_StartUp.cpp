@@ -103,7 +103,8 @@ TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
 // The program itself without a display it can use: a message and a non-zero exit, no abort.
 TEST(StartUp, NoUsableDisplayIsReportedAndExitsNonZero)
 {
-    struct Case {
+    struct Case
+    {
         const char* display;
         const char* wayland;
         const char* expected; // in the standard error

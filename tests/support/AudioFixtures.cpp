@@ -131,8 +131,7 @@ double ToneAmplitude(const std::vector<std::int16_t>& stereo, std::size_t firstF
     return n ? 2 * std::sqrt(std::max(power, 0.0)) / double(n) : 0;
 }
 
-double DominantFrequency(const std::vector<std::int16_t>& stereo, std::size_t firstFrame, std::size_t frames,
-                         int rate)
+double DominantFrequency(const std::vector<std::int16_t>& stereo, std::size_t firstFrame, std::size_t frames, int rate)
 {
     double best = 0, bestAmplitude = -1;
     for (double f = 100; f <= 5000; f += 10) {

@@ -15,13 +15,22 @@
 // the way the listener does, through the host window's widget (UI thread).
 
 // Where the control shows on its host, as the host draws it and hands it the mouse.
-inline ControlPlace Place(const BaseControl& control) { return PlaceOf(control.GetHandle()); }
+inline ControlPlace Place(const BaseControl& control)
+{
+    return PlaceOf(control.GetHandle());
+}
 
 // Whether the control has been built (its host draws it).
-inline bool IsBuilt(const BaseControl& control) { return Place(control).host != nullptr; }
+inline bool IsBuilt(const BaseControl& control)
+{
+    return Place(control).host != nullptr;
+}
 
 // Whether the control, its ancestors and its host are visible.
-inline bool IsShown(const BaseControl& control) { return Place(control).shown; }
+inline bool IsShown(const BaseControl& control)
+{
+    return Place(control).shown;
+}
 
 // Sends a mouse event to the control's host at a point of the control (control coordinates),
 // as the window system would.

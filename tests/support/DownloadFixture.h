@@ -22,8 +22,7 @@
 // The main window ready for a click on the download button: the song 晴天 (id 4242, the fake's
 // cover) is the current one, the fake serves the 10 s tone at ToneSongPath, and the finished
 // sound is off. Base is the gtest fixture to build on (a plain or a parameterised test).
-template <class Base = ::testing::Test>
-struct DownloadFixture : Base
+template <class Base = ::testing::Test> struct DownloadFixture : Base
 {
     static constexpr const char* ToneSongPath = "/dl/plain.mp3";
 

@@ -20,7 +20,8 @@
 // The scheduler's statistics of a thread, in ms: how long it has run on a processor, and how long
 // it has waited, ready to run, for one (time that the machine's load took from it, not time it
 // ran or was held). Both 0 where the kernel keeps none, so that the whole pause counts there.
-struct ThreadSchedule {
+struct ThreadSchedule
+{
     std::int64_t ranMs = 0;
     std::int64_t waitedMs = 0;
 };
@@ -52,9 +53,8 @@ inline ThreadSchedule ThreadScheduleOf(long threadId)
 // holder or a page of memory from the thread.
 class EventGapWatch
 {
-public:
-    EventGapWatch()
-        : m_thread(static_cast<long>(::syscall(SYS_gettid)))
+  public:
+    EventGapWatch() : m_thread(static_cast<long>(::syscall(SYS_gettid)))
     {
         m_sinceTick.start();
         m_atTick = ThreadScheduleOf(m_thread);
@@ -83,7 +83,7 @@ public:
     // thread (a decode, a list rebuilt at once).
     static constexpr qint64 MostRunMs = 200 * SanitizerSlowdown;
 
-private:
+  private:
     qint64 OpenGapMs(const ThreadSchedule& now) const
     {
         return std::max<qint64>(0, m_sinceTick.elapsed() - (now.waitedMs - m_atTick.waitedMs));

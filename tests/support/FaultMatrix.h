@@ -24,16 +24,35 @@
 #include "tools/fake-service/FakeRoutes.h"
 #include "tools/fake-service/FakeService.h"
 
-enum class Fault { EmptyBody, Html, TruncatedJson, SlowPastTheTimeOut, StalledMidBody, Dropped, NotFound,
-                   DeepNesting, InvalidUtf8, HugeBody, GiantPicture, RefusedPort };
+enum class Fault {
+    EmptyBody,
+    Html,
+    TruncatedJson,
+    SlowPastTheTimeOut,
+    StalledMidBody,
+    Dropped,
+    NotFound,
+    DeepNesting,
+    InvalidUtf8,
+    HugeBody,
+    GiantPicture,
+    RefusedPort
+};
 
 // Every fault with its case name. RefusedPort, the last, is no reply at all but a host where
 // nothing listens.
 inline constexpr std::array<std::pair<Fault, const char*>, 12> Faults = {{
-    {Fault::EmptyBody, "EmptyBody"}, {Fault::Html, "Html"}, {Fault::TruncatedJson, "TruncatedJson"},
-    {Fault::SlowPastTheTimeOut, "SlowPastTheTimeOut"}, {Fault::StalledMidBody, "StalledMidBody"},
-    {Fault::Dropped, "Dropped"}, {Fault::NotFound, "NotFound"}, {Fault::DeepNesting, "DeepNesting"},
-    {Fault::InvalidUtf8, "InvalidUtf8"}, {Fault::HugeBody, "HugeBody"}, {Fault::GiantPicture, "GiantPicture"},
+    {Fault::EmptyBody, "EmptyBody"},
+    {Fault::Html, "Html"},
+    {Fault::TruncatedJson, "TruncatedJson"},
+    {Fault::SlowPastTheTimeOut, "SlowPastTheTimeOut"},
+    {Fault::StalledMidBody, "StalledMidBody"},
+    {Fault::Dropped, "Dropped"},
+    {Fault::NotFound, "NotFound"},
+    {Fault::DeepNesting, "DeepNesting"},
+    {Fault::InvalidUtf8, "InvalidUtf8"},
+    {Fault::HugeBody, "HugeBody"},
+    {Fault::GiantPicture, "GiantPicture"},
     {Fault::RefusedPort, "RefusedPort"},
 }};
 
@@ -42,7 +61,8 @@ inline constexpr std::array<std::pair<Fault, const char*>, 12> Faults = {{
 enum class RefusedAt { AllHosts, ApiHost, ScriptHost, LyricsHost, Pictures, Songs };
 
 // The requests of one kind: a name for its cases, the method and every path they go to.
-struct FaultTarget {
+struct FaultTarget
+{
     const char* name;
     const char* method;
     std::vector<std::string> paths;
@@ -113,7 +133,7 @@ inline double RssMb()
 // but never listens, so every connection to it is refused.
 class RefusedPort
 {
-public:
+  public:
     RefusedPort()
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -130,7 +150,7 @@ public:
 
     int Port() const { return m_port; }
 
-private:
+  private:
     int m_fd = -1;
     int m_port = 0;
 };
@@ -161,7 +181,8 @@ inline void InjectFault(FakeService& fake, const FaultTarget& target, Fault faul
 {
     const auto answer = [&](std::string body, const std::string& type) {
         for (const std::string& path : target.paths)
-            fake.Route(target.method, path, [body, type](const FakeRequest&, FakeReply& reply) { reply.Content(body, type); });
+            fake.Route(target.method, path,
+                       [body, type](const FakeRequest&, FakeReply& reply) { reply.Content(body, type); });
     };
     const auto fail = [&](FakeFailure failure, int ms, long afterBytes) {
         for (const std::string& path : target.paths)

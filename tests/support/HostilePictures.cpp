@@ -8,7 +8,10 @@
 
 namespace {
 
-std::string Be16(int v) { return {char((v >> 8) & 0xFF), char(v & 0xFF)}; }
+std::string Be16(int v)
+{
+    return {char((v >> 8) & 0xFF), char(v & 0xFF)};
+}
 
 std::string Be32(std::uint32_t v)
 {
@@ -24,7 +27,7 @@ std::string Segment(unsigned char marker, const std::string& body)
 // byte padded with ones.
 class BitWriter
 {
-public:
+  public:
     void Put(std::uint32_t bits, int count)
     {
         for (int k = count - 1; k >= 0; --k) {
@@ -40,7 +43,7 @@ public:
         return std::move(m_bytes);
     }
 
-private:
+  private:
     void Flush()
     {
         m_bytes += char(m_byte);
@@ -75,7 +78,10 @@ std::string AcTable()
     return std::string{0x11} + counts + symbols;
 }
 
-int BlocksAcross(int pixels) { return (pixels + 7) / 8; }
+int BlocksAcross(int pixels)
+{
+    return (pixels + 7) / 8;
+}
 
 // Everything before the scans: the frame of a progressive JPEG with one quantisation table, a DC
 // table and an AC table of empty-block runs.

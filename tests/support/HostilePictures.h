@@ -18,7 +18,8 @@ std::string ProgressiveCmykJpeg(int width, int height);
 std::string BlackPng(int width, int height, int bitDepth = 8);
 
 // The costly pictures a service has been seen to send for a tile, a cover or an avatar, by name.
-struct HostilePicture {
+struct HostilePicture
+{
     const char* name;
     std::string (*bytes)();
 };

@@ -35,8 +35,7 @@ nlohmann::json ReadTagIndependently(const std::filesystem::path& file)
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"), QString::fromUtf8(Script), QString::fromUtf8(file.c_str())});
-    if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit ||
-        python.exitCode() != 0) {
+    if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
         std::fprintf(stderr, "mutagen: %s\n", python.readAllStandardError().constData());
         return nullptr;
     }

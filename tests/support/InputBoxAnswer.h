@@ -12,9 +12,8 @@
 // cancels it when no text is given.
 class InputBoxAnswer
 {
-public:
-    InputBoxAnswer(QString title, std::optional<QString> text)
-        : m_title(std::move(title)), m_text(std::move(text))
+  public:
+    InputBoxAnswer(QString title, std::optional<QString> text) : m_title(std::move(title)), m_text(std::move(text))
     {
         m_timer = std::make_unique<QTimer>();
         QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Poll(); });
@@ -25,7 +24,7 @@ public:
     // The last box's prompt.
     QString Prompt() const { return m_prompt; }
 
-private:
+  private:
     void Poll()
     {
         for (QWidget* widget : QApplication::topLevelWidgets()) {

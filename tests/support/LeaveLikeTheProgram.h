@@ -9,12 +9,11 @@
 // tests that start the player leave the same way once every test has run.
 class LeaveLikeTheProgram : public ::testing::Environment
 {
-public:
+  public:
     void TearDown() override
     {
         std::fflush(nullptr);
         std::_Exit(::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
     }
 };
-inline const bool LeaveLikeTheProgramRegistered =
-    (::testing::AddGlobalTestEnvironment(new LeaveLikeTheProgram), true);
+inline const bool LeaveLikeTheProgramRegistered = (::testing::AddGlobalTestEnvironment(new LeaveLikeTheProgram), true);

@@ -11,7 +11,7 @@
 // "播放列表" opens it and the likes tab on show (the login box while logged out).
 class LikesViewTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_GT(StartFakeForAllHosts(fake), 0);

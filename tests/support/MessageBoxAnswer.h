@@ -15,7 +15,7 @@
 // clicks the button with the given caption. Runs inside the box's own loop.
 class MessageBoxAnswer
 {
-public:
+  public:
     MessageBoxAnswer(QString title, QString button) : m_title(std::move(title)), m_button(std::move(button))
     {
         m_timer = std::make_unique<QTimer>();
@@ -31,7 +31,7 @@ public:
     // The last box's message text (CR LF shown as LF).
     QString Text() const { return m_labels.size() > 1 ? m_labels[1] : QString(); }
 
-private:
+  private:
     void Poll()
     {
         for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -9,11 +9,11 @@
 // The paint events of a host window, united: what the host repainted since the last reset.
 class PaintWatch : public QObject
 {
-public:
+  public:
     explicit PaintWatch(QWidget* host) { host->installEventFilter(this); }
     QRegion painted;
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)

@@ -63,20 +63,23 @@ struct PlayerHost
     // are in first, so that only the covers of the songs are slowed.
     void SlowCovers(int ms)
     {
-        EXPECT_TRUE(WaitUntil([] {
-            for (int n = 1; n <= 10; ++n)
-                if (ChannelTiles[n].GetHandle() && !ChannelTiles[n].HasRoundImage())
-                    return false;
-            return true;
-        }, 8000)) << "the channel page's pictures did not arrive";
+        EXPECT_TRUE(WaitUntil(
+            [] {
+                for (int n = 1; n <= 10; ++n)
+                    if (ChannelTiles[n].GetHandle() && !ChannelTiles[n].HasRoundImage())
+                        return false;
+                return true;
+            },
+            8000))
+            << "the channel page's pictures did not arrive";
         for (std::string_view name : {FakeMediaFile::CoverPng, FakeMediaFile::CoverJpg}) {
-            fake.Route("GET", MediaPath(name), [pending = coversPending, ms, name](const FakeRequest& request,
-                                                                                   FakeReply& reply) {
-                ++*pending;
-                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                --*pending;
-                ServeBytes(request, reply, ReadMediaFile(name), "image/*");
-            });
+            fake.Route("GET", MediaPath(name),
+                       [pending = coversPending, ms, name](const FakeRequest& request, FakeReply& reply) {
+                           ++*pending;
+                           std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                           --*pending;
+                           ServeBytes(request, reply, ReadMediaFile(name), "image/*");
+                       });
         }
     }
 
@@ -108,10 +111,12 @@ struct PlayerHost
     // again so that the test drives the ticks itself. False when it did not come.
     static bool PlaysWithoutTick(const std::string& soundId)
     {
-        const bool plays = WaitUntil([&] {
-            return CurrentSoundId.Get() == soundId && Audio.IsActive(StreamHandle) == 1
-                && WindowTimerRunning(MainHwnd, PlayerTickTimer);
-        }, 15000);
+        const bool plays = WaitUntil(
+            [&] {
+                return CurrentSoundId.Get() == soundId && Audio.IsActive(StreamHandle) == 1 &&
+                       WindowTimerRunning(MainHwnd, PlayerTickTimer);
+            },
+            15000);
         StopWindowTimer(MainHwnd, PlayerTickTimer);
         return plays;
     }

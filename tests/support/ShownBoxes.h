@@ -19,7 +19,7 @@
 // For tests that check which boxes a run showed, none included.
 class ShownBoxes
 {
-public:
+  public:
     struct Box
     {
         std::string title; // GBK, as the program's own literals
@@ -36,7 +36,7 @@ public:
 
     const std::vector<Box>& Boxes() const { return m_boxes; }
 
-private:
+  private:
     static std::string Gbk(const QString& text)
     {
         return ConvertEncoding(text.toStdString(), Encoding::Utf8, Encoding::Gbk);

@@ -11,8 +11,7 @@ std::atomic<int> Started{0};
 
 // Linked into a test executable only when ThreadsStarted is used: every pthread_create of the
 // process passes here on its way to the next definition (the C library's, or a sanitizer's).
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*),
-                              void* argument)
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*), void* argument)
 {
     using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
     static const auto next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));

@@ -15,14 +15,17 @@
 
 namespace {
 
-class FakeServiceTest : public ::testing::Test {
-protected:
+class FakeServiceTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         HttpLimits limits = CurrentHttpLimits();
         limits.stallMs = 3000;
         SetHttpLimits(limits);
-        service.Route("", "/json", [](const FakeRequest&, FakeReply& reply) { reply.Content(R"({"code":0,"data":[1,2,3]})", "application/json"); });
+        service.Route("", "/json", [](const FakeRequest&, FakeReply& reply) {
+            reply.Content(R"({"code":0,"data":[1,2,3]})", "application/json");
+        });
         ASSERT_NE(service.StartWithAllRoutes(), 0);
     }
 
@@ -40,8 +43,8 @@ protected:
 TEST_F(FakeServiceTest, MediaIsServedWithRanges)
 {
     const std::string file = ReadMediaFile(FakeMediaFile::Tone10s);
-    ASSERT_GT(file.size(), 150000u);  // about 10 s at 128 kbit/s
-    EXPECT_NE(file.substr(0, 200).find("Info"), std::string::npos);  // the CBR Info header
+    ASSERT_GT(file.size(), 150000u);                                // about 10 s at 128 kbit/s
+    EXPECT_NE(file.substr(0, 200).find("Info"), std::string::npos); // the CBR Info header
     EXPECT_GT(ReadMediaFile(FakeMediaFile::Tone60s).size(), 900000u);
     EXPECT_GT(ReadMediaFile(FakeMediaFile::Steps).size(), 150000u);
     EXPECT_EQ(ReadMediaFile(FakeMediaFile::CoverPng).substr(1, 3), "PNG");
@@ -50,7 +53,8 @@ TEST_F(FakeServiceTest, MediaIsServedWithRanges)
 
     const std::string path = MediaPath(FakeMediaFile::Tone10s);
     const std::string total = std::to_string(file.size());
-    struct Case {
+    struct Case
+    {
         std::string range;
         std::string status;
         std::string body;
@@ -59,8 +63,10 @@ TEST_F(FakeServiceTest, MediaIsServedWithRanges)
     const std::vector<Case> cases = {
         {"", "200 OK", file, ""},
         {"bytes=100-199", "206 Partial Content", file.substr(100, 100), "bytes 100-199/" + total},
-        {"bytes=150000-", "206 Partial Content", file.substr(150000), "bytes 150000-" + std::to_string(file.size() - 1) + "/" + total},
-        {"bytes=-10", "206 Partial Content", file.substr(file.size() - 10), "bytes " + std::to_string(file.size() - 10) + "-" + std::to_string(file.size() - 1) + "/" + total},
+        {"bytes=150000-", "206 Partial Content", file.substr(150000),
+         "bytes 150000-" + std::to_string(file.size() - 1) + "/" + total},
+        {"bytes=-10", "206 Partial Content", file.substr(file.size() - 10),
+         "bytes " + std::to_string(file.size() - 10) + "-" + std::to_string(file.size() - 1) + "/" + total},
         {"bytes=" + total + "-", "416 Range Not Satisfiable", "", "bytes */" + total},
     };
     for (const Case& c : cases) {
@@ -70,7 +76,8 @@ TEST_F(FakeServiceTest, MediaIsServedWithRanges)
         EXPECT_TRUE(body == c.body);
         EXPECT_NE(raw.find("Content-Length: " + std::to_string(c.body.size()) + "\r\n"), std::string::npos);
         EXPECT_NE(raw.find("Accept-Ranges: bytes\r\n"), std::string::npos);
-        EXPECT_EQ(raw.find("Content-Range: " + c.contentRange + "\r\n") != std::string::npos, !c.contentRange.empty()) << raw;
+        EXPECT_EQ(raw.find("Content-Range: " + c.contentRange + "\r\n") != std::string::npos, !c.contentRange.empty())
+            << raw;
     }
 }
 
@@ -78,7 +85,8 @@ TEST_F(FakeServiceTest, LogKeepsRequestsAsTheyArrived)
 {
     std::thread sender([&] {
         std::string headers = "X-Second: 2\r\nx-first: 1\r\nX-Second: 3";
-        HttpRequest(service.BaseUrl() + "/json?a=%E4%B8%AD&b", 1, std::string("k=v&z=\0\xFF", 7), nullptr, nullptr, &headers);
+        HttpRequest(service.BaseUrl() + "/json?a=%E4%B8%AD&b", 1, std::string("k=v&z=\0\xFF", 7), nullptr, nullptr,
+                    &headers);
     });
     ASSERT_TRUE(service.WaitForRequests("/json", 1, 5000));
     sender.join();
@@ -102,10 +110,11 @@ TEST_F(FakeServiceTest, LogKeepsRequestsAsTheyArrived)
 TEST_F(FakeServiceTest, ScriptedFailures)
 {
     const std::string json = R"({"code":0,"data":[1,2,3]})";
-    struct Case {
+    struct Case
+    {
         FakeFailure failure;
         long afterBytes;
-        std::string body;  // what the client ends up with
+        std::string body; // what the client ends up with
         std::string status;
     };
     const std::vector<Case> cases = {
@@ -115,7 +124,7 @@ TEST_F(FakeServiceTest, ScriptedFailures)
         {FakeFailure::NotFound, 0, "404 Not Found", "404"},
         {FakeFailure::Html, 0, "<html>", "200"},
         {FakeFailure::Drop, 0, "", ""},
-        {FakeFailure::Drop, 5, "", "200"},  // headers came, the body broke off
+        {FakeFailure::Drop, 5, "", "200"}, // headers came, the body broke off
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.failure));
@@ -171,8 +180,11 @@ TEST_F(FakeServiceTest, StopEndsRepliesInProgress)
 
 TEST_F(FakeServiceTest, HostRoutesWinOverPathRoutes)
 {
-    service.Route("GET", "/same", [](const FakeRequest&, FakeReply& reply) { reply.Content("any host", "text/plain"); });
-    service.Route("GET", "/same", [](const FakeRequest&, FakeReply& reply) { reply.Content("api host", "text/plain"); }, "api.example");
+    service.Route("GET", "/same",
+                  [](const FakeRequest&, FakeReply& reply) { reply.Content("any host", "text/plain"); });
+    service.Route(
+        "GET", "/same", [](const FakeRequest&, FakeReply& reply) { reply.Content("api host", "text/plain"); },
+        "api.example");
     EXPECT_EQ(Get("/same").first, "any host");
     EXPECT_EQ(Get("/same", "Host: API.example:8080").first, "api host");
 }
@@ -189,7 +201,7 @@ TEST_F(FakeServiceTest, ThrottleSlowsTheBody)
 
 TEST(FakeServiceProgram, ServesMediaOnTheGivenPortUntilTerminated)
 {
-    FakeService probe;  // borrow a free port
+    FakeService probe; // borrow a free port
     const int port = probe.Start();
     ASSERT_NE(port, 0);
     probe.Stop();

@@ -10,16 +10,14 @@ const char* const FakeFreePhone = "13912345678";
 
 namespace {
 
-const char* const ChannelNames[] = {
-    "清晨咖啡", "夜跑节拍", "雨天钢琴", "古风小调", "城市民谣", "电子星球", "爵士酒馆", "轻音漫步",
-    "动漫原声", "摇滚现场", "睡前故事", "游戏配乐", "校园吉他", "复古磁带", "海边微风", "山间鸟鸣",
-    "午后阳光", "深夜电台", "萤火之森", "翻唱精选", "纯音冥想", "方言说唱", "舞曲派对", "老歌新唱",
-    "独立乐队"};
+const char* const ChannelNames[] = {"清晨咖啡", "夜跑节拍", "雨天钢琴", "古风小调", "城市民谣", "电子星球", "爵士酒馆",
+                                    "轻音漫步", "动漫原声", "摇滚现场", "睡前故事", "游戏配乐", "校园吉他", "复古磁带",
+                                    "海边微风", "山间鸟鸣", "午后阳光", "深夜电台", "萤火之森", "翻唱精选", "纯音冥想",
+                                    "方言说唱", "舞曲派对", "老歌新唱", "独立乐队"};
 
-const char* const UserNames[] = {"小萤", "夜航船", "木吉他阿诚", "Echo回声", "青柠", "北岛以北",
-                                 "DJ 阿飞", "慢半拍"};
+const char* const UserNames[] = {"小萤", "夜航船", "木吉他阿诚", "Echo回声", "青柠", "北岛以北", "DJ 阿飞", "慢半拍"};
 
-const char* const SongWords[] = {"晚风", "星河", "旧时光", "远方", "萤火", "小雨", "海浪", "回声",
+const char* const SongWords[] = {"晚风", "星河", "旧时光", "远方", "萤火",    "小雨",    "海浪",   "回声",
                                  "日落", "白鸽", "纸飞机", "蓝调", "Morning", "Lullaby", "Journey"};
 
 constexpr std::int64_t FirstChannelId = 11;
@@ -178,8 +176,7 @@ std::vector<const FakeSong*> FakeCatalogue::Search(const std::string& keyword) c
     return result;
 }
 
-std::optional<FakeAccount> FakeCatalogue::AccountByLogin(const std::string& phone,
-                                                          const std::string& password) const
+std::optional<FakeAccount> FakeCatalogue::AccountByLogin(const std::string& phone, const std::string& password) const
 {
     std::lock_guard<std::mutex> hold(m_accountLock);
     for (const auto& account : m_accounts) {

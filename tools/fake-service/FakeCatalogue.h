@@ -45,16 +45,16 @@ struct FakeChannel
 
 struct FakeAccount
 {
-    std::string phone;    // also the login name
+    std::string phone; // also the login name
     std::string password;
     std::int64_t userId = 0;
-    std::string session;  // value of the session cookie handed out at login
+    std::string session;             // value of the session cookie handed out at login
     std::vector<std::int64_t> likes; // newest first
 };
 
 class FakeCatalogue
 {
-public:
+  public:
     // The one catalogue of the process, built on first use.
     static FakeCatalogue& Shared();
 
@@ -101,7 +101,7 @@ public:
     // The id that the song-id split must restore, and the offset both sides share.
     static std::int64_t SongIdOffset();
 
-private:
+  private:
     FakeCatalogue();
 
     std::vector<FakeUser> m_users;

@@ -45,7 +45,7 @@ std::string FakeAvatarUrl(const FakeRequest& request)
 std::string FakeSongSourceUrl(const FakeRequest& request, const FakeSong& song)
 {
     // Mostly short songs, so tests that play through a list stay quick.
-    const auto name = song.id % 5 == 0 ? FakeMediaFile::Steps
+    const auto name = song.id % 5 == 0   ? FakeMediaFile::Steps
                       : song.id % 7 == 0 ? FakeMediaFile::Tone60s
                                          : FakeMediaFile::Tone10s;
     return MediaBaseUrl(request, FakeMediaKind::Songs) + MediaPath(name);
@@ -65,9 +65,7 @@ nlohmann::json FakeSongJson(const FakeRequest& request, const FakeSong& song)
     value["info"] = song.info;
     value["create_time"] = song.createTime;
     value["user_id"] = song.userId;
-    value["user"] = {{"id", song.userId},
-                     {"name", user ? user->name : ""},
-                     {"avatar_50", FakeAvatarUrl(request)}};
+    value["user"] = {{"id", song.userId}, {"name", user ? user->name : ""}, {"avatar_50", FakeAvatarUrl(request)}};
     return value;
 }
 

@@ -37,8 +37,7 @@ struct FakeReply;
 void ReplyJson(FakeReply& reply, const nlohmann::json& value);
 
 // Page (from 1) of size items out of a list; empty beyond the end.
-template <class T>
-std::vector<T> FakePageOf(const std::vector<T>& items, int page, int size)
+template <class T> std::vector<T> FakePageOf(const std::vector<T>& items, int page, int size)
 {
     std::vector<T> out;
     if (page < 1)

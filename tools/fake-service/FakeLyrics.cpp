@@ -14,8 +14,8 @@ namespace {
 
 using json = nlohmann::json;
 
-const char* const LyricWords[] = {"晚风吹过旧街口", "星光落在你肩头", "我们走过的路", "一盏灯亮到天明",
-                                  "把心事写进歌里", "萤火飞过山丘", "Hold on to the night", "远方有人等候"};
+const char* const LyricWords[] = {"晚风吹过旧街口", "星光落在你肩头", "我们走过的路",         "一盏灯亮到天明",
+                                  "把心事写进歌里", "萤火飞过山丘",   "Hold on to the night", "远方有人等候"};
 
 std::uint32_t Fnv(std::string_view bytes)
 {
@@ -70,11 +70,17 @@ void Search(const FakeRequest& request, FakeReply& reply)
     const std::string keyword = request.Param("keyword");
     json candidates = json::array();
     if (HasLyrics(keyword)) {
-        candidates.push_back({{"id", "1000001"}, {"accesskey", FakeLyricsAccessKey("1000001")},
-                              {"song", "完全不同的歌"}, {"singer", "路人"}, {"duration", 201000}});
+        candidates.push_back({{"id", "1000001"},
+                              {"accesskey", FakeLyricsAccessKey("1000001")},
+                              {"song", "完全不同的歌"},
+                              {"singer", "路人"},
+                              {"duration", 201000}});
         const std::string id = FakeLyricsId(keyword);
-        candidates.push_back({{"id", id}, {"accesskey", FakeLyricsAccessKey(id)}, {"song", keyword},
-                              {"singer", "萤火乐队"}, {"duration", std::stoll(request.Param("duration"))}});
+        candidates.push_back({{"id", id},
+                              {"accesskey", FakeLyricsAccessKey(id)},
+                              {"song", keyword},
+                              {"singer", "萤火乐队"},
+                              {"duration", std::stoll(request.Param("duration"))}});
     }
     ReplyJson(reply, {{"status", 200}, {"info", "OK"}, {"keyword", keyword}, {"candidates", candidates}});
 }
@@ -98,7 +104,10 @@ void Download(const FakeRequest& request, FakeReply& reply)
         ReplyJson(reply, {{"status", 404}, {"info", "no such lyrics"}});
         return;
     }
-    ReplyJson(reply, {{"status", 200}, {"info", "OK"}, {"fmt", "lrc"}, {"charset", "utf8"},
+    ReplyJson(reply, {{"status", 200},
+                      {"info", "OK"},
+                      {"fmt", "lrc"},
+                      {"charset", "utf8"},
                       {"content", FakeBase64(FakeLyricsText(song))}});
 }
 
@@ -140,7 +149,8 @@ std::string FakeBase64(std::string_view bytes)
     std::string out;
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const std::uint32_t n = (std::uint8_t(bytes[i]) << 16) | (std::uint8_t(bytes[i + 1]) << 8) | std::uint8_t(bytes[i + 2]);
+        const std::uint32_t n =
+            (std::uint8_t(bytes[i]) << 16) | (std::uint8_t(bytes[i + 1]) << 8) | std::uint8_t(bytes[i + 2]);
         for (int s : {18, 12, 6, 0})
             out += alphabet[(n >> s) & 63];
     }

@@ -63,7 +63,10 @@ std::string ReadMediaFile(std::string_view name)
     return bytes.str();
 }
 
-std::string MediaPath(std::string_view name) { return "/media/" + std::string(name); }
+std::string MediaPath(std::string_view name)
+{
+    return "/media/" + std::string(name);
+}
 
 void ServeBytes(const FakeRequest& request, FakeReply& reply, std::string bytes, const std::string& contentType)
 {
@@ -102,7 +105,8 @@ void ServeBytes(const FakeRequest& request, FakeReply& reply, std::string bytes,
     }
     reply.status = 206;
     reply.body = reply.body.substr(first, last - first + 1);
-    reply.Header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(total));
+    reply.Header("Content-Range",
+                 "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(total));
 }
 
 void RegisterMediaRoutes(FakeService& service)

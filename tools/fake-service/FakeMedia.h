@@ -8,12 +8,12 @@ struct FakeReply;
 
 // Names of the generated media files in FakeService::MediaDir(), served as /media/<name>.
 namespace FakeMediaFile {
-inline constexpr std::string_view Tone10s = "tone-10s.mp3";   // 440 Hz, 44100 Hz stereo, 128 kbit/s CBR
-inline constexpr std::string_view Tone60s = "tone-60s.mp3";   // 440 Hz, same format
-inline constexpr std::string_view Steps = "steps.mp3";        // ten 1 s tones, 300 Hz rising by 100 Hz
-inline constexpr std::string_view CoverPng = "cover.png";     // 300 x 300
-inline constexpr std::string_view CoverJpg = "cover.jpg";     // 300 x 300
-inline constexpr std::string_view AvatarPng = "avatar.png";   // 100 x 100
+inline constexpr std::string_view Tone10s = "tone-10s.mp3"; // 440 Hz, 44100 Hz stereo, 128 kbit/s CBR
+inline constexpr std::string_view Tone60s = "tone-60s.mp3"; // 440 Hz, same format
+inline constexpr std::string_view Steps = "steps.mp3";      // ten 1 s tones, 300 Hz rising by 100 Hz
+inline constexpr std::string_view CoverPng = "cover.png";   // 300 x 300
+inline constexpr std::string_view CoverJpg = "cover.jpg";   // 300 x 300
+inline constexpr std::string_view AvatarPng = "avatar.png"; // 100 x 100
 } // namespace FakeMediaFile
 
 // The bytes of a media file, "" when there is none by that name.

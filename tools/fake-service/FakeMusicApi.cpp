@@ -99,9 +99,10 @@ void HotRecommendation(const FakeRequest& request, FakeReply& reply)
     ReplyJson(reply, {{"state", 1}, {"result", {{"data", FakeSongArray(request, songs)}}}});
 }
 
-const char* const BulletTexts[] = {"前排围观", "这首太好听了", "单曲循环中", "夜深了，晚安", "第一次听就爱上了",
-                                   "副歌部分绝了", "想起了高中", "主播声音好温柔", "收藏了", "哈哈哈哈",
-                                   "谁在深夜听这首", "求歌词", "好想去海边", "路过～", "666"};
+const char* const BulletTexts[] = {
+    "前排围观",       "这首太好听了", "单曲循环中",     "夜深了，晚安", "第一次听就爱上了",
+    "副歌部分绝了",   "想起了高中",   "主播声音好温柔", "收藏了",       "哈哈哈哈",
+    "谁在深夜听这首", "求歌词",       "好想去海边",     "路过～",       "666"};
 
 std::atomic<int> BulletCount{12};
 
@@ -115,10 +116,10 @@ void BulletComments(const FakeRequest& request, FakeReply& reply)
         const int count = BulletCount.load();
         for (int i = 0; i < count && i < limit; ++i) {
             const FakeUser& user = users[static_cast<std::size_t>(song->id + i) % users.size()];
-            data.push_back({{"id", song->id * 100 + i},
-                            {"content", BulletTexts[static_cast<std::size_t>(song->id + i * 2) % std::size(BulletTexts)]},
-                            {"user", {{"id", user.id}, {"name", user.name},
-                                      {"avatar_50", FakeAvatarUrl(request)}}}});
+            data.push_back(
+                {{"id", song->id * 100 + i},
+                 {"content", BulletTexts[static_cast<std::size_t>(song->id + i * 2) % std::size(BulletTexts)]},
+                 {"user", {{"id", user.id}, {"name", user.name}, {"avatar_50", FakeAvatarUrl(request)}}}});
         }
     }
     ReplyJson(reply, {{"state", 1}, {"result", {{"data", data}}}});
@@ -165,8 +166,7 @@ void Registration(const FakeRequest& request, FakeReply& reply)
 
 void Login(const FakeRequest& request, FakeReply& reply)
 {
-    const auto account =
-        FakeCatalogue::Shared().AccountByLogin(request.Param("username"), request.Param("password"));
+    const auto account = FakeCatalogue::Shared().AccountByLogin(request.Param("username"), request.Param("password"));
     if (!account || request.Param("act") != "login") {
         Refuse(reply, "账号或密码错误");
         return;
@@ -188,10 +188,10 @@ void UserInfo(const FakeRequest& request, FakeReply& reply)
     }
     RenewToken(reply);
     const FakeUser* user = FakeCatalogue::Shared().User(account->userId);
-    ReplyJson(reply, {{"state", "1"},
-                      {"result", {{"id", account->userId},
-                                  {"name", user ? user->name : account->phone},
-                                  {"phone", account->phone}}}});
+    ReplyJson(reply,
+              {{"state", "1"},
+               {"result",
+                {{"id", account->userId}, {"name", user ? user->name : account->phone}, {"phone", account->phone}}}});
 }
 
 void Likes(const FakeRequest& request, FakeReply& reply)

@@ -19,18 +19,20 @@
 namespace {
 
 constexpr size_t MaxHeadBytes = 1 << 20;
-constexpr std::string_view HtmlPage =
-    "<!DOCTYPE html><html><head><title>502 Bad Gateway</title></head>"
-    "<body><h1>502 Bad Gateway</h1><hr><center>nginx</center></body></html>";
-constexpr std::string_view NotFoundPage =
-    "<!DOCTYPE html><html><head><title>404 Not Found</title></head>"
-    "<body><h1>404 Not Found</h1></body></html>";
+constexpr std::string_view HtmlPage = "<!DOCTYPE html><html><head><title>502 Bad Gateway</title></head>"
+                                      "<body><h1>502 Bad Gateway</h1><hr><center>nginx</center></body></html>";
+constexpr std::string_view NotFoundPage = "<!DOCTYPE html><html><head><title>404 Not Found</title></head>"
+                                          "<body><h1>404 Not Found</h1></body></html>";
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 std::string PercentDecode(std::string_view text)
@@ -56,7 +58,8 @@ bool FindParam(std::string_view pairs, std::string_view name, std::string& value
     size_t start = 0;
     while (start <= pairs.size()) {
         size_t amp = pairs.find('&', start);
-        std::string_view pair = pairs.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
+        std::string_view pair =
+            pairs.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
         size_t eq = pair.find('=');
         if (PercentDecode(pair.substr(0, eq)) == name) {
             value = eq == std::string_view::npos ? std::string() : PercentDecode(pair.substr(eq + 1));
@@ -181,7 +184,8 @@ std::string FakeRequest::Param(std::string_view name) const
 std::string FakeRequest::Host() const
 {
     std::string host = Header("Host");
-    host = host.substr(0, host.rfind(':') == std::string::npos || host.back() == ']' ? std::string::npos : host.rfind(':'));
+    host = host.substr(0, host.rfind(':') == std::string::npos || host.back() == ']' ? std::string::npos
+                                                                                     : host.rfind(':'));
     std::transform(host.begin(), host.end(), host.begin(), Lower);
     return host;
 }
@@ -201,7 +205,10 @@ FakeReply& FakeReply::Content(std::string bytes, std::string contentType)
 
 FakeService::FakeService() = default;
 
-FakeService::~FakeService() { Stop(); }
+FakeService::~FakeService()
+{
+    Stop();
+}
 
 int FakeService::Start(int port)
 {
@@ -275,12 +282,16 @@ int FakeService::Port() const
     return m_port;
 }
 
-std::string FakeService::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port()); }
+std::string FakeService::BaseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(Port());
+}
 
 void FakeService::Route(const std::string& method, const std::string& path, Handler handler, const std::string& host)
 {
     std::lock_guard guard(m_lock);
-    std::erase_if(m_routes, [&](const RouteEntry& r) { return r.method == method && r.path == path && r.host == host; });
+    std::erase_if(m_routes,
+                  [&](const RouteEntry& r) { return r.method == method && r.path == path && r.host == host; });
     m_routes.push_back({method, path, host, std::make_shared<const Handler>(std::move(handler))});
 }
 
@@ -312,21 +323,24 @@ std::vector<FakeRequest> FakeService::RequestsTo(const std::string& path) const
 {
     std::lock_guard guard(m_lock);
     std::vector<FakeRequest> found;
-    std::copy_if(m_log.begin(), m_log.end(), std::back_inserter(found), [&](const FakeRequest& r) { return r.path == path; });
+    std::copy_if(m_log.begin(), m_log.end(), std::back_inserter(found),
+                 [&](const FakeRequest& r) { return r.path == path; });
     return found;
 }
 
 int FakeService::CountRequests(const std::string& path) const
 {
     std::lock_guard guard(m_lock);
-    return static_cast<int>(std::count_if(m_log.begin(), m_log.end(), [&](const FakeRequest& r) { return path.empty() || r.path == path; }));
+    return static_cast<int>(std::count_if(m_log.begin(), m_log.end(),
+                                          [&](const FakeRequest& r) { return path.empty() || r.path == path; }));
 }
 
 bool FakeService::WaitForRequests(const std::string& path, int count, int timeoutMs)
 {
     std::unique_lock guard(m_lock);
     return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
-        return std::count_if(m_log.begin(), m_log.end(), [&](const FakeRequest& r) { return path.empty() || r.path == path; }) >= count;
+        return std::count_if(m_log.begin(), m_log.end(),
+                             [&](const FakeRequest& r) { return path.empty() || r.path == path; }) >= count;
     });
 }
 
@@ -368,7 +382,7 @@ void FakeService::AcceptLoop(int listenFd)
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            break;  // the listening socket was shut down
+            break; // the listening socket was shut down
         }
         JoinEndedConnections();
         std::lock_guard guard(m_lock);
@@ -469,13 +483,16 @@ FakeReply FakeService::Answer(const FakeRequest& request)
         auto matches = [&](const RouteEntry& r, bool wantHost) {
             if (wantHost ? r.host != host : !r.host.empty())
                 return false;
-            bool methodOk = r.method.empty() || r.method == request.method || (r.method == "GET" && request.method == "HEAD");
-            bool pathOk = r.path.ends_with('*') ? request.path.starts_with(std::string_view(r.path).substr(0, r.path.size() - 1))
-                                               : request.path == r.path;
+            bool methodOk =
+                r.method.empty() || r.method == request.method || (r.method == "GET" && request.method == "HEAD");
+            bool pathOk = r.path.ends_with('*')
+                              ? request.path.starts_with(std::string_view(r.path).substr(0, r.path.size() - 1))
+                              : request.path == r.path;
             return methodOk && pathOk;
         };
         for (bool wantHost : {true, false}) {
-            auto it = std::find_if(m_routes.rbegin(), m_routes.rend(), [&](const RouteEntry& r) { return matches(r, wantHost); });
+            auto it = std::find_if(m_routes.rbegin(), m_routes.rend(),
+                                   [&](const RouteEntry& r) { return matches(r, wantHost); });
             if (it != m_routes.rend()) {
                 handler = it->handler;
                 break;
@@ -568,7 +585,9 @@ bool FakeService::WriteReply(int fd, const FakeRequest& request, const FakeReply
     }
 
     const std::string_view body = reply.body;
-    const size_t piece = reply.throttleBytesPerSecond > 0 ? std::max<size_t>(1, static_cast<size_t>(reply.throttleBytesPerSecond / 20)) : 65536;
+    const size_t piece = reply.throttleBytesPerSecond > 0
+                             ? std::max<size_t>(1, static_cast<size_t>(reply.throttleBytesPerSecond / 20))
+                             : 65536;
     size_t sent = 0;
     bool stalled = false;
     while (sent < body.size()) {
@@ -614,5 +633,6 @@ void FakeService::Record(const FakeRequest& request)
     if (observer)
         observer(request);
     if (print)
-        std::fprintf(stderr, "%s %s (%zu bytes)\n", request.method.c_str(), request.target.c_str(), request.body.size());
+        std::fprintf(stderr, "%s %s (%zu bytes)\n", request.method.c_str(), request.target.c_str(),
+                     request.body.size());
 }

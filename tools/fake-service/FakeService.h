@@ -27,14 +27,15 @@
 // register with the Host name the client sends (the host part of LUMO_*_HOST).
 
 // One request as received: header lines in their order, the body's raw bytes.
-struct FakeRequest {
+struct FakeRequest
+{
     std::string method;
-    std::string target;                                          // raw path and query
-    std::string path;                                            // target before "?"
-    std::string query;                                           // target after "?"
-    std::vector<std::pair<std::string, std::string>> headers;   // in arrival order
+    std::string target;                                       // raw path and query
+    std::string path;                                         // target before "?"
+    std::string query;                                        // target after "?"
+    std::vector<std::pair<std::string, std::string>> headers; // in arrival order
     std::string body;
-    std::chrono::steady_clock::time_point received{};           // when it had arrived whole
+    std::chrono::steady_clock::time_point received{}; // when it had arrived whole
 
     // The first header of that name (ASCII case ignored), "" when absent.
     std::string Header(std::string_view name) const;
@@ -47,19 +48,20 @@ struct FakeRequest {
 };
 
 // What a route answers, and how the bytes travel.
-struct FakeReply {
+struct FakeReply
+{
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers; // Content-Length is added (see framing)
     std::string body;
-    long throttleBytesPerSecond = 0;  // 0 = full speed
-    long stallAfterBytes = -1;        // pause the body once this many bytes went out
+    long throttleBytesPerSecond = 0; // 0 = full speed
+    long stallAfterBytes = -1;       // pause the body once this many bytes went out
     int stallMs = 0;
-    long dropAfterBytes = -1;         // close the connection after this many body bytes
-    bool dropWithoutReply = false;    // close before anything is written
-    int delayMs = 0;                  // wait before the reply starts
-    bool bareLf = false;              // header lines end in LF alone, as some servers send them
-    long long announcedLength = -1;   // Content-Length sent in place of the body's size
-    bool endless = false;             // the body is sent again and again until the client leaves
+    long dropAfterBytes = -1;       // close the connection after this many body bytes
+    bool dropWithoutReply = false;  // close before anything is written
+    int delayMs = 0;                // wait before the reply starts
+    bool bareLf = false;            // header lines end in LF alone, as some servers send them
+    long long announcedLength = -1; // Content-Length sent in place of the body's size
+    bool endless = false;           // the body is sent again and again until the client leaves
     enum class Framing { Length, Chunked, Close };
     Framing framing = Framing::Length; // how the body's end is told: Content-Length, chunks, or the close
 
@@ -72,18 +74,19 @@ struct FakeReply {
 // Scripted ways a route fails, applied after its handler ran.
 enum class FakeFailure {
     None,
-    EmptyBody,      // status kept, no body
-    Html,           // an HTML error page in place of the body
-    TruncatedJson,  // the body cut in half
-    Slow,           // the whole reply waits ms first
-    Stall,          // the body stops for ms after `afterBytes` bytes (at or past its end: at its middle)
-    Drop,           // the connection closes after `afterBytes` body bytes (at or past the body's end:
-                    // at its middle; 0: no reply at all)
-    NotFound,       // 404 with an HTML page
+    EmptyBody,     // status kept, no body
+    Html,          // an HTML error page in place of the body
+    TruncatedJson, // the body cut in half
+    Slow,          // the whole reply waits ms first
+    Stall,         // the body stops for ms after `afterBytes` bytes (at or past its end: at its middle)
+    Drop,          // the connection closes after `afterBytes` body bytes (at or past the body's end:
+                   // at its middle; 0: no reply at all)
+    NotFound,      // 404 with an HTML page
 };
 
-class FakeService {
-public:
+class FakeService
+{
+  public:
     using Handler = std::function<void(const FakeRequest&, FakeReply&)>;
 
     FakeService();
@@ -139,14 +142,16 @@ public:
     // Waits ms unless the service stops first; false when it stopped.
     bool SleepUnlessStopped(int ms);
 
-private:
-    struct RouteEntry {
+  private:
+    struct RouteEntry
+    {
         std::string method, path, host;
         // Shared, so that a request takes its handler without copying what the handler holds
         // (a route may hold a body of many megabytes) while the lock is held.
         std::shared_ptr<const Handler> handler;
     };
-    struct FailureRule {
+    struct FailureRule
+    {
         FakeFailure failure = FakeFailure::None;
         int ms = 0;
         long afterBytes = 0;
@@ -178,7 +183,8 @@ private:
     std::vector<int> m_openFds;
     // Every connection's thread, joined by Stop; one that has ended is joined at the next accept,
     // so that a long-running service does not collect them.
-    struct Connection {
+    struct Connection
+    {
         std::thread thread;
         bool ended = false;
     };

@@ -63,8 +63,8 @@ SSL_CTX* MakeContext(std::string& pem)
             const long length = BIO_get_mem_data(text, &data);
             pem.assign(data, static_cast<size_t>(length));
             context = SSL_CTX_new(TLS_server_method());
-            if (context && (SSL_CTX_use_certificate(context, certificate) != 1 ||
-                            SSL_CTX_use_PrivateKey(context, key) != 1)) {
+            if (context &&
+                (SSL_CTX_use_certificate(context, certificate) != 1 || SSL_CTX_use_PrivateKey(context, key) != 1)) {
                 SSL_CTX_free(context);
                 context = nullptr;
             }
@@ -104,7 +104,10 @@ int ConnectToLoopback(int port)
 
 } // namespace
 
-FakeTlsFront::~FakeTlsFront() { Stop(); }
+FakeTlsFront::~FakeTlsFront()
+{
+    Stop();
+}
 
 int FakeTlsFront::Start(int plainPort, int port)
 {
@@ -176,7 +179,10 @@ int FakeTlsFront::Port() const
     return m_port;
 }
 
-std::string FakeTlsFront::BaseUrl() const { return "https://127.0.0.1:" + std::to_string(Port()); }
+std::string FakeTlsFront::BaseUrl() const
+{
+    return "https://127.0.0.1:" + std::to_string(Port());
+}
 
 std::string FakeTlsFront::CertificateFile() const
 {

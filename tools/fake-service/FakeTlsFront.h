@@ -11,8 +11,9 @@
 // on to a FakeService's port, so every route, failure and log of the fake serves https too.
 // Its certificate is made at start, in memory (self-signed, for 127.0.0.1 and localhost), and
 // written to a PEM file that a client is told to trust (LUMO_CA_FILE for the program).
-class FakeTlsFront {
-public:
+class FakeTlsFront
+{
+  public:
     FakeTlsFront() = default;
     ~FakeTlsFront();
     FakeTlsFront(const FakeTlsFront&) = delete;
@@ -29,7 +30,7 @@ public:
     // The PEM file of the certificate.
     std::string CertificateFile() const;
 
-private:
+  private:
     void AcceptLoop();
     void Serve(int clientFd);
 

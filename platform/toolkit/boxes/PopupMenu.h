@@ -14,7 +14,7 @@ namespace MenuItemState {
 constexpr int Normal = 0;
 constexpr int Disabled = 1;
 constexpr int Checked = 8;
-constexpr int Caption = 64;   // a heading: drawn apart, never chosen
+constexpr int Caption = 64; // a heading: drawn apart, never chosen
 } // namespace MenuItemState
 
 // A popup menu. Items keep their positions (1, 2, ...) for the menu's life, so the
@@ -22,7 +22,7 @@ constexpr int Caption = 64;   // a heading: drawn apart, never chosen
 // added and changed from any thread; the menu shows on the UI thread.
 class PopupMenu
 {
-public:
+  public:
     PopupMenu();
     ~PopupMenu();
     PopupMenu(const PopupMenu&) = delete;
@@ -48,7 +48,7 @@ public:
     // The menu widget while the menu is shown, nullptr otherwise (UI thread; tests).
     QWidget* ShownWidget() const;
 
-private:
+  private:
     struct Item
     {
         std::string text;

@@ -44,7 +44,7 @@ int DismissCode(const std::vector<MessageBoxButton>& buttons)
 // The rounded card the box is drawn on, with its icon.
 class MessageCard : public QDialog
 {
-public:
+  public:
     MessageCard(QWidget* owner, int icon) : QDialog(owner), m_icon(icon)
     {
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -55,7 +55,7 @@ public:
     // The message the icon stands beside: the icon follows it wherever the layout put it.
     void setMessage(const QWidget* message) { m_message = message; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -96,14 +96,17 @@ protected:
         p.drawText(disc, Qt::AlignCenter, glyph);
     }
 
-    void mousePressEvent(QMouseEvent* e) override { m_drag = e->globalPosition().toPoint() - frameGeometry().topLeft(); }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        m_drag = e->globalPosition().toPoint() - frameGeometry().topLeft();
+    }
     void mouseMoveEvent(QMouseEvent* e) override
     {
         if (e->buttons() & Qt::LeftButton)
             move(e->globalPosition().toPoint() - m_drag);
     }
 
-private:
+  private:
     int m_icon;
     const QWidget* m_message = nullptr;
     QPoint m_drag;
@@ -182,7 +185,7 @@ int RunBox(WindowHandle owner, const std::string& text, int buttonSet, const std
     }
     outer->addLayout(row);
     box.adjustSize();
-    const QRect area = ownerWidget ? ownerWidget->frameGeometry()
+    const QRect area = ownerWidget                        ? ownerWidget->frameGeometry()
                        : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 800, 600);
     box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));

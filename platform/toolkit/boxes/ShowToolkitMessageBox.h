@@ -40,6 +40,6 @@ struct MessageBoxButton
 // Texts are GBK and shown as plain text. The owner may be 0. Any thread: a worker
 // waits while the box runs on the UI thread; on the UI thread it runs a nested
 // loop. Without a QApplication it returns -1.
-int ShowToolkitMessageBox(WindowHandle owner, const std::string& text, int buttonSet = 0,
-                          const std::string& title = {}, int icon = MessageBoxIcon::None,
-                          const std::vector<MessageBoxButton>& buttons = {}, int width = 320);
+int ShowToolkitMessageBox(WindowHandle owner, const std::string& text, int buttonSet = 0, const std::string& title = {},
+                          int icon = MessageBoxIcon::None, const std::vector<MessageBoxButton>& buttons = {},
+                          int width = 320);

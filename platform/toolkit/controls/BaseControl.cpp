@@ -11,13 +11,20 @@
 #include "platform/toolkit/ToolkitThread.h"
 #include "platform/toolkit/host/ToolkitWindow.h"
 
-ToolkitParent::ToolkitParent(const BaseControl& control) : m_handle(control.GetHandle()) {}
+ToolkitParent::ToolkitParent(const BaseControl& control) : m_handle(control.GetHandle())
+{
+}
 
-ToolkitParent::ToolkitParent(const ToolkitWindow& window) : m_handle(window.Handle()) {}
+ToolkitParent::ToolkitParent(const ToolkitWindow& window) : m_handle(window.Handle())
+{
+}
 
 BaseControl::BaseControl() = default;
 
-BaseControl::~BaseControl() { ReleaseOwner(); }
+BaseControl::~BaseControl()
+{
+    ReleaseOwner();
+}
 
 std::shared_ptr<ControlState> BaseControl::State() const
 {
@@ -25,8 +32,8 @@ std::shared_ptr<ControlState> BaseControl::State() const
     return m_state;
 }
 
-bool BaseControl::CreateState(std::shared_ptr<ControlState> state, ToolkitParent parent, int x, int y,
-                              int width, int height)
+bool BaseControl::CreateState(std::shared_ptr<ControlState> state, ToolkitParent parent, int x, int y, int width,
+                              int height)
 {
     if (!state || parent.Handle() == 0)
         return false;
@@ -52,7 +59,10 @@ bool BaseControl::Create(ToolkitParent parent, int x, int y, int width, int heig
     return CreateState(std::make_shared<CustomState>(this, className, classCode), parent, x, y, width, height);
 }
 
-int BaseControl::OnMessage(int, std::int64_t, std::int64_t) { return 0; }
+int BaseControl::OnMessage(int, std::int64_t, std::int64_t)
+{
+    return 0;
+}
 
 EngineHandle BaseControl::GetHandle() const
 {
@@ -128,36 +138,90 @@ void BaseControl::Destroy()
         PostToToolkit(finish);
 }
 
-std::string BaseControl::Text() const { return ReadLocked(State(), &ControlState::text); }
-void BaseControl::Text(const std::string& text) { WriteLocked(State(), &ControlState::text, text, Dirty::Text); }
-std::string BaseControl::Tips() const { return ReadLocked(State(), &ControlState::tips); }
-void BaseControl::Tips(const std::string& tips) { WriteLocked(State(), &ControlState::tips, tips, Dirty::Tips); }
-std::string BaseControl::Flags() const { return ReadLocked(State(), &ControlState::flags); }
-void BaseControl::Flags(const std::string& flags) { WriteLocked(State(), &ControlState::flags, flags, 0); }
-bool BaseControl::Disable() const { return !ReadLocked(State(), &ControlState::enabled, true); }
-void BaseControl::Disable(bool disabled) { WriteLocked(State(), &ControlState::enabled, !disabled, Dirty::Enabled); }
-bool BaseControl::Visible() const { return ReadLocked(State(), &ControlState::visible); }
-void BaseControl::Visible(bool visible) { WriteLocked(State(), &ControlState::visible, visible, Dirty::Visible); }
-int BaseControl::Left() const { return ReadLocked(State(), &ControlState::x); }
-void BaseControl::Left(int x) { WriteLocked(State(), &ControlState::x, x, Dirty::Geometry); }
-int BaseControl::Top() const { return ReadLocked(State(), &ControlState::y); }
-void BaseControl::Top(int y) { WriteLocked(State(), &ControlState::y, y, Dirty::Geometry); }
-int BaseControl::Width() const { return ReadLocked(State(), &ControlState::width); }
+std::string BaseControl::Text() const
+{
+    return ReadLocked(State(), &ControlState::text);
+}
+void BaseControl::Text(const std::string& text)
+{
+    WriteLocked(State(), &ControlState::text, text, Dirty::Text);
+}
+std::string BaseControl::Tips() const
+{
+    return ReadLocked(State(), &ControlState::tips);
+}
+void BaseControl::Tips(const std::string& tips)
+{
+    WriteLocked(State(), &ControlState::tips, tips, Dirty::Tips);
+}
+std::string BaseControl::Flags() const
+{
+    return ReadLocked(State(), &ControlState::flags);
+}
+void BaseControl::Flags(const std::string& flags)
+{
+    WriteLocked(State(), &ControlState::flags, flags, 0);
+}
+bool BaseControl::Disable() const
+{
+    return !ReadLocked(State(), &ControlState::enabled, true);
+}
+void BaseControl::Disable(bool disabled)
+{
+    WriteLocked(State(), &ControlState::enabled, !disabled, Dirty::Enabled);
+}
+bool BaseControl::Visible() const
+{
+    return ReadLocked(State(), &ControlState::visible);
+}
+void BaseControl::Visible(bool visible)
+{
+    WriteLocked(State(), &ControlState::visible, visible, Dirty::Visible);
+}
+int BaseControl::Left() const
+{
+    return ReadLocked(State(), &ControlState::x);
+}
+void BaseControl::Left(int x)
+{
+    WriteLocked(State(), &ControlState::x, x, Dirty::Geometry);
+}
+int BaseControl::Top() const
+{
+    return ReadLocked(State(), &ControlState::y);
+}
+void BaseControl::Top(int y)
+{
+    WriteLocked(State(), &ControlState::y, y, Dirty::Geometry);
+}
+int BaseControl::Width() const
+{
+    return ReadLocked(State(), &ControlState::width);
+}
 void BaseControl::Width(int width)
 {
     WriteLocked(State(), &ControlState::width, std::max(0, width), Dirty::Geometry);
 }
-int BaseControl::Height() const { return ReadLocked(State(), &ControlState::height); }
+int BaseControl::Height() const
+{
+    return ReadLocked(State(), &ControlState::height);
+}
 void BaseControl::Height(int height)
 {
     WriteLocked(State(), &ControlState::height, std::max(0, height), Dirty::Geometry);
 }
-int BaseControl::Alp() const { return ReadLocked(State(), &ControlState::alpha, 255); }
+int BaseControl::Alp() const
+{
+    return ReadLocked(State(), &ControlState::alpha, 255);
+}
 void BaseControl::Alp(int alpha)
 {
     WriteLocked(State(), &ControlState::alpha, std::clamp(alpha, 0, 255), Dirty::Style);
 }
-bool BaseControl::HasFocus() const { return ReadLocked(State(), &ControlState::focused); }
+bool BaseControl::HasFocus() const
+{
+    return ReadLocked(State(), &ControlState::focused);
+}
 
 void BaseControl::Move(int x, int y, int width, int height)
 {
@@ -190,12 +254,30 @@ int BaseControl::ShowMenuAt(PopupMenu& menu)
     return result;
 }
 
-void BaseControl::BindClick(ToolkitHandler h) { StoreLocked(State(), &ControlState::onClick, std::move(h)); }
-void BaseControl::BindDblClick(ToolkitHandler h) { StoreLocked(State(), &ControlState::onDblClick, std::move(h)); }
-void BaseControl::BindLButtonUp(ToolkitHandler h) { StoreLocked(State(), &ControlState::onLButtonUp, std::move(h)); }
-void BaseControl::BindRButtonUp(ToolkitHandler h) { StoreLocked(State(), &ControlState::onRButtonUp, std::move(h)); }
-void BaseControl::BindSetFocus(ToolkitHandler h) { StoreLocked(State(), &ControlState::onSetFocus, std::move(h)); }
-void BaseControl::BindKillFocus(ToolkitHandler h) { StoreLocked(State(), &ControlState::onKillFocus, std::move(h)); }
+void BaseControl::BindClick(ToolkitHandler h)
+{
+    StoreLocked(State(), &ControlState::onClick, std::move(h));
+}
+void BaseControl::BindDblClick(ToolkitHandler h)
+{
+    StoreLocked(State(), &ControlState::onDblClick, std::move(h));
+}
+void BaseControl::BindLButtonUp(ToolkitHandler h)
+{
+    StoreLocked(State(), &ControlState::onLButtonUp, std::move(h));
+}
+void BaseControl::BindRButtonUp(ToolkitHandler h)
+{
+    StoreLocked(State(), &ControlState::onRButtonUp, std::move(h));
+}
+void BaseControl::BindSetFocus(ToolkitHandler h)
+{
+    StoreLocked(State(), &ControlState::onSetFocus, std::move(h));
+}
+void BaseControl::BindKillFocus(ToolkitHandler h)
+{
+    StoreLocked(State(), &ControlState::onKillFocus, std::move(h));
+}
 
 QWidget* BaseControl::Widget() const
 {
@@ -203,7 +285,10 @@ QWidget* BaseControl::Widget() const
     return s && s->view ? s->view->Widget() : nullptr;
 }
 
-void BaseControl::AlpHitTest(bool on) { StoreLocked(StateAs<CustomState>(), &CustomState::alpHitTest, on); }
+void BaseControl::AlpHitTest(bool on)
+{
+    StoreLocked(StateAs<CustomState>(), &CustomState::alpHitTest, on);
+}
 
 void BaseControl::AnimationFramesAndTimer(int frames, int periodMs)
 {
@@ -214,7 +299,10 @@ void BaseControl::AnimationFramesAndTimer(int frames, int periodMs)
     });
 }
 
-void BaseControl::AnimationType(int type) { StoreLocked(StateAs<CustomState>(), &CustomState::animationType, type); }
+void BaseControl::AnimationType(int type)
+{
+    StoreLocked(StateAs<CustomState>(), &CustomState::animationType, type);
+}
 
 bool BaseControl::StartTimer(int periodMs)
 {

@@ -16,7 +16,7 @@ class ToolkitWindow;
 // Where a new control goes: a host window, another control, or either by handle.
 class ToolkitParent
 {
-public:
+  public:
     // A window handle or a control's engine handle.
     ToolkitParent(EngineHandle handle) : m_handle(handle) {}
     // The control's current handle.
@@ -26,7 +26,7 @@ public:
     // The handle the parent goes by (0 for none).
     EngineHandle Handle() const { return m_handle; }
 
-private:
+  private:
     EngineHandle m_handle;
 };
 
@@ -38,7 +38,7 @@ private:
 // copied nor moved: keep arrays of them in fixed arrays or behind pointers.
 class BaseControl
 {
-public:
+  public:
     BaseControl();
     virtual ~BaseControl();
     BaseControl(const BaseControl&) = delete;
@@ -46,8 +46,7 @@ public:
 
     // Creates a custom control of the given class under the parent: it gets every
     // message of ToolkitMessage through OnMessage. Returns whether it was created.
-    bool Create(ToolkitParent parent, int x, int y, int width, int height, const std::string& className,
-                int classCode);
+    bool Create(ToolkitParent parent, int x, int y, int width, int height, const std::string& className, int classCode);
 
     // The control's engine handle; 0 while the object names no live control.
     EngineHandle GetHandle() const;
@@ -127,7 +126,7 @@ public:
     // toolkit's own use).
     QWidget* Widget() const;
 
-protected:
+  protected:
     // The message handler of a custom control (UI thread). Returns 0.
     virtual int OnMessage(int message, std::int64_t wParam, std::int64_t lParam);
 
@@ -151,10 +150,9 @@ protected:
     // The state, when it is of the given kind.
     template <class S> std::shared_ptr<S> StateAs() const { return std::dynamic_pointer_cast<S>(State()); }
     // Registers a new state under the parent and builds its view on the UI thread.
-    bool CreateState(std::shared_ptr<ControlState> state, ToolkitParent parent, int x, int y, int width,
-                     int height);
+    bool CreateState(std::shared_ptr<ControlState> state, ToolkitParent parent, int x, int y, int width, int height);
 
-private:
+  private:
     friend class CustomState;
     friend class ControlCanvas;
     mutable std::mutex m_mutex;

@@ -18,7 +18,7 @@ class ButtonState;
 // clicked, never tabbed to: the host keeps the keyboard.
 class ButtonView : public PushView
 {
-public:
+  public:
     ButtonView(ControlView& parent, Button::Kind kind, std::weak_ptr<ButtonState> state)
         : PushView(&parent), m_kind(kind), m_state(std::move(state)),
           m_font(ToolkitFont({}, kind == Button::Kind::Link ? 12 : 13))
@@ -44,10 +44,10 @@ public:
         const bool down = IsDown();
         switch (m_kind) {
         case Button::Kind::Thunder: {
-            QColor fill = !enabled     ? Theme::DisabledFace()
-                          : down       ? Theme::AccentPressed()
-                          : hover      ? Theme::AccentHover()
-                                       : Theme::Accent();
+            QColor fill = !enabled ? Theme::DisabledFace()
+                          : down   ? Theme::AccentPressed()
+                          : hover  ? Theme::AccentHover()
+                                   : Theme::Accent();
             QPainterPath path;
             path.addRoundedRect(r, 6, 6);
             p.fillPath(path, fill);
@@ -85,8 +85,8 @@ public:
                 QPen pen(Qt::white, 2);
                 pen.setCapStyle(Qt::RoundCap);
                 p.setPen(pen);
-                p.drawPolyline(QPolygonF({b.topLeft() + QPointF(3.5, 7.5), b.topLeft() + QPointF(6, 10),
-                                          b.topLeft() + QPointF(10.5, 4.5)}));
+                p.drawPolyline(QPolygonF(
+                    {b.topLeft() + QPointF(3.5, 7.5), b.topLeft() + QPointF(6, 10), b.topLeft() + QPointF(10.5, 4.5)}));
             } else {
                 p.fillPath(path, Qt::white);
                 p.setPen(QPen(hover ? Theme::Accent() : Theme::Border(), 1.2));
@@ -107,10 +107,10 @@ public:
         }
     }
 
-protected:
+  protected:
     void Clicked() override;
 
-private:
+  private:
     // The caption keeps a padding of 5 pixels a side on a push button or tab ("发送验证码" on
     // its 70-pixel button): a long caption is drawn smaller rather than touching the edges.
     const QFont& CaptionFont()
@@ -136,7 +136,7 @@ private:
 
 class ButtonState : public ControlState
 {
-public:
+  public:
     ButtonState(Button::Kind k, bool c) : kind(k), checked(c) {}
     const Button::Kind kind;
     bool checked;
@@ -186,8 +186,8 @@ bool Button::Create(ToolkitParent parent, int x, int y, int width, int height, c
     return CreateKind(Kind::Tab, parent, x, y, width, height, text, false);
 }
 
-bool Button::CreateKind(Kind kind, ToolkitParent parent, int x, int y, int width, int height,
-                        const std::string& text, bool checked)
+bool Button::CreateKind(Kind kind, ToolkitParent parent, int x, int y, int width, int height, const std::string& text,
+                        bool checked)
 {
     auto state = std::make_shared<ButtonState>(kind, checked);
     state->text = text;

@@ -6,6 +6,12 @@ bool CheckButton::Create(ToolkitParent parent, int x, int y, int width, int heig
     return CreateKind(Kind::Check, parent, x, y, width, height, text, checked);
 }
 
-bool CheckButton::Checked() const { return IsChecked(); }
+bool CheckButton::Checked() const
+{
+    return IsChecked();
+}
 
-void CheckButton::Checked(bool checked) { SetChecked(checked); }
+void CheckButton::Checked(bool checked)
+{
+    SetChecked(checked);
+}

@@ -5,7 +5,7 @@
 // A check box with its text.
 class CheckButton : public Button
 {
-public:
+  public:
     // Creates the check box under the parent.
     bool Create(ToolkitParent parent, int x, int y, int width, int height, const std::string& text = {},
                 bool checked = false);

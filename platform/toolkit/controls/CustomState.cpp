@@ -20,7 +20,10 @@ void CustomState::ReleaseOwner()
     m_owner = nullptr;
 }
 
-CustomView* CustomState::Custom() const { return static_cast<CustomView*>(view.data()); }
+CustomView* CustomState::Custom() const
+{
+    return static_cast<CustomView*>(view.data());
+}
 
 ControlView* CustomState::BuildView(ControlView& parentView)
 {

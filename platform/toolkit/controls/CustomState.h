@@ -16,7 +16,7 @@ class CustomView;
 // its timer).
 class CustomState : public ControlState
 {
-public:
+  public:
     CustomState(BaseControl* owner, std::string className, int classCode);
 
     const std::string className;
@@ -41,7 +41,7 @@ public:
     void AfterBuild() override;
     void BeforeDestroy() override;
 
-private:
+  private:
     std::recursive_mutex m_ownerMutex;
     BaseControl* m_owner;
 };

@@ -38,7 +38,7 @@ void SetSheet(QWidget& widget, const QString& sheet)
 
 class EditState : public ControlState
 {
-public:
+  public:
     explicit EditState(const EditStyle& s) : style(s) {}
     EditStyle style;
 

@@ -17,7 +17,7 @@ namespace {
 // The frame is drawn once: boxes move with their parent (the scrolling bullet comments).
 class GroupBoxView : public CachedView
 {
-public:
+  public:
     using CachedView::CachedView;
     GroupBoxStyle style;
     QString title;
@@ -25,7 +25,7 @@ public:
 
     QString ShownText() const override { return title; }
 
-protected:
+  protected:
     void Draw(QPainter& p) override
     {
         p.setRenderHint(QPainter::Antialiasing);
@@ -82,7 +82,7 @@ protected:
 
 class GroupBoxState : public ControlState
 {
-public:
+  public:
     explicit GroupBoxState(const GroupBoxStyle& s) : style(s) {}
     GroupBoxStyle style;
 
@@ -114,6 +114,5 @@ bool GroupBox::Create(ToolkitParent parent, int x, int y, int width, int height,
 
 void GroupBox::Background(Argb colour)
 {
-    ChangeLocked(StateAs<GroupBoxState>(), Dirty::Style,
-                 [&](GroupBoxState& s) { s.style.crBackground = colour; });
+    ChangeLocked(StateAs<GroupBoxState>(), Dirty::Style, [&](GroupBoxState& s) { s.style.crBackground = colour; });
 }

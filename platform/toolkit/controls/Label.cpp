@@ -15,7 +15,7 @@ namespace {
 // The text is laid out and drawn once, until it or its look changes.
 class LabelView : public CachedView
 {
-public:
+  public:
     using CachedView::CachedView;
 
     QString text;
@@ -26,7 +26,7 @@ public:
 
     QString ShownText() const override { return text; }
 
-protected:
+  protected:
     void Draw(QPainter& painter) override
     {
         painter.setRenderHint(QPainter::TextAntialiasing);
@@ -45,7 +45,7 @@ protected:
 
 class LabelState : public ControlState
 {
-public:
+  public:
     explicit LabelState(const LabelStyle& s) : style(s) {}
     LabelStyle style;
 

@@ -35,8 +35,10 @@ class ListState;
 // one the view was last told of; rows deleted since then read as empty until it is told.
 class ListModel : public QAbstractTableModel
 {
-public:
-    ListModel(QObject* parent, std::weak_ptr<ListState> state) : QAbstractTableModel(parent), m_state(std::move(state)) {}
+  public:
+    ListModel(QObject* parent, std::weak_ptr<ListState> state) : QAbstractTableModel(parent), m_state(std::move(state))
+    {
+    }
 
     // Every row and title anew.
     void Reset(int rows, QStringList titles)
@@ -61,7 +63,10 @@ public:
     }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_count; }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_titles.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_titles.size());
+    }
     QVariant data(const QModelIndex& index, int role) const override;
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -71,7 +76,7 @@ public:
         return {};
     }
 
-private:
+  private:
     std::weak_ptr<ListState> m_state;
     int m_count = 0;
     QStringList m_titles;
@@ -80,20 +85,20 @@ private:
 // Right-button releases on the rows: select the row under the pointer, then report.
 class RightButtonWatch : public QObject
 {
-public:
+  public:
     RightButtonWatch(QTreeView* view, std::weak_ptr<ListState> state);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QTreeView* m_view;
     std::weak_ptr<ListState> m_state;
 };
 
 class ListState : public ControlState
 {
-public:
+  public:
     std::vector<Column> columns;
     std::vector<Row> rows;
     int selected = 0;
@@ -101,8 +106,8 @@ public:
     // last told: then it reads every row anew; appended rows and changed cells it takes as they
     // come.
     bool reshaped = true;
-    ListModel* model = nullptr;   // UI thread
-    bool restoring = false;       // UI thread
+    ListModel* model = nullptr; // UI thread
+    bool restoring = false;     // UI thread
 
     ControlView* BuildView(ControlView& parentView) override
     {
@@ -126,17 +131,16 @@ public:
         tree->header()->setStretchLastSection(true);
         tree->header()->setSectionsMovable(false);
         tree->header()->setHighlightSections(false);
-        tree->setStyleSheet(
-            QStringLiteral("QTreeView{border:none;border-radius:8px;background:rgba(255,255,255,200);"
-                           "alternate-background-color:rgba(244,247,252,200);color:%1;}"
-                           "QTreeView::item{height:24px;}"
-                           "QTreeView::item:selected{background:%2;color:white;}"
-                           "QTreeView::item:hover:!selected{background:%3;}"
-                           "QHeaderView::section{background:rgba(255,255,255,230);color:%4;border:none;"
-                           "border-bottom:1px solid %5;padding:4px 6px;font-weight:bold;}")
-                .arg(Theme::Text().name(), Theme::Accent().name(), Theme::SurfaceHover().name(),
-                     Theme::TextMuted().name(), Theme::Border().name()) +
-            ScrollBarStyleSheet());
+        tree->setStyleSheet(QStringLiteral("QTreeView{border:none;border-radius:8px;background:rgba(255,255,255,200);"
+                                           "alternate-background-color:rgba(244,247,252,200);color:%1;}"
+                                           "QTreeView::item{height:24px;}"
+                                           "QTreeView::item:selected{background:%2;color:white;}"
+                                           "QTreeView::item:hover:!selected{background:%3;}"
+                                           "QHeaderView::section{background:rgba(255,255,255,230);color:%4;border:none;"
+                                           "border-bottom:1px solid %5;padding:4px 6px;font-weight:bold;}")
+                                .arg(Theme::Text().name(), Theme::Accent().name(), Theme::SurfaceHover().name(),
+                                     Theme::TextMuted().name(), Theme::Border().name()) +
+                            ScrollBarStyleSheet());
         tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto weak = std::weak_ptr<ListState>(std::static_pointer_cast<ListState>(shared_from_this()));
         QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentRowChanged, tree,
@@ -193,8 +197,8 @@ public:
             const QModelIndex index = model->index(selection - 1, 0);
             if (tree->selectionModel()->currentIndex().row() != index.row() ||
                 !tree->selectionModel()->isRowSelected(index.row()))
-                tree->selectionModel()->setCurrentIndex(
-                    index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
         } else if (tree->selectionModel()->hasSelection()) {
             tree->selectionModel()->clear();
         }
@@ -233,8 +237,8 @@ bool RightButtonWatch::eventFilter(QObject* watched, QEvent* event)
             if (auto s = m_state.lock()) {
                 const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
                 if (index.isValid()) {
-                    m_view->selectionModel()->setCurrentIndex(
-                        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                         QItemSelectionModel::Rows);
                 }
                 s->Fire(&ControlState::onRButtonUp);
             }
@@ -265,7 +269,10 @@ int ListBox::ColumnCount() const
     return LookLocked(StateAs<ListState>(), [](ListState& s) { return int(s.columns.size()); });
 }
 
-int ListBox::InsertRow(int at) { return InsertRow(std::vector<std::string>{}, at); }
+int ListBox::InsertRow(int at)
+{
+    return InsertRow(std::vector<std::string>{}, at);
+}
 
 int ListBox::InsertRow(const std::vector<std::string>& cells, int at)
 {
@@ -327,8 +334,7 @@ std::string ListBox::GetCellText(int row, int column) const
 {
     return LookLocked(StateAs<ListState>(), [&](ListState& s) {
         const Row* r = s.RowAt(row);
-        return r && column >= 1 && column <= int(r->cells.size()) ? r->cells[std::size_t(column - 1)]
-                                                                   : std::string();
+        return r && column >= 1 && column <= int(r->cells.size()) ? r->cells[std::size_t(column - 1)] : std::string();
     });
 }
 

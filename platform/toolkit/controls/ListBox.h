@@ -11,7 +11,7 @@
 // from any thread. Rows and columns are numbered from 1; row 0 means none.
 class ListBox : public BaseControl
 {
-public:
+  public:
     // Creates the list under the parent.
     bool Create(ToolkitParent parent, int x, int y, int width, int height);
     // Appends a column (width 0 hides it). Returns its number.

@@ -8,7 +8,7 @@ namespace {
 // A page draws nothing of its own: moving it repaints only where its controls were and are.
 class PageView : public ControlView
 {
-public:
+  public:
     using ControlView::ControlView;
     bool Paints() const override { return false; }
 };
@@ -16,7 +16,7 @@ public:
 // A page that keeps its controls as a picture: moving it copies the picture.
 class PicturePageView : public PageView
 {
-public:
+  public:
     using PageView::PageView;
     bool PaintsChildren() const override { return true; }
     void ShowChildren(QPainter& painter, const QRect& dirty, const ChildrenPainter& drawChildren) override
@@ -25,13 +25,13 @@ public:
     }
     void ChildrenChanged(const QRect& changed) override { m_picture.Invalidate(changed); }
 
-private:
+  private:
     ChildrenPicture m_picture;
 };
 
 class PageState : public ControlState
 {
-public:
+  public:
     bool keptAsPicture = false;
     ControlView* BuildView(ControlView& parentView) override
     {

@@ -15,7 +15,7 @@ class ScrollBarState;
 // mouse while the left button is held.
 class ScrollBarView : public ControlView
 {
-public:
+  public:
     ScrollBarView(ControlView& parent, std::weak_ptr<ScrollBarState> state)
         : ControlView(&parent), m_state(std::move(state))
     {
@@ -31,7 +31,7 @@ public:
     bool Mouse(MouseKind kind, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) override;
     void Hover(bool, const QPoint&) override { Update(); }
 
-private:
+  private:
     void Follow(const QPointF& point);
     double Fraction() const { return maxPos > minPos ? double(pos - minPos) / (maxPos - minPos) : 0.0; }
     std::weak_ptr<ScrollBarState> m_state;
@@ -40,7 +40,7 @@ private:
 
 class ScrollBarState : public ControlState
 {
-public:
+  public:
     explicit ScrollBarState(const ScrollBarStyle& s) : style(s) {}
     ScrollBarStyle style;
     int pos = 0;
@@ -64,7 +64,10 @@ public:
         w->Update();
     }
 
-    int Clamp(int value) const { return std::clamp(value, std::min(style.MinPos, style.MaxPos), std::max(style.MinPos, style.MaxPos)); }
+    int Clamp(int value) const
+    {
+        return std::clamp(value, std::min(style.MinPos, style.MaxPos), std::max(style.MinPos, style.MaxPos));
+    }
 };
 
 void ScrollBarView::Paint(QPainter& p, const QRect&)
@@ -154,8 +157,7 @@ int ScrollBar::Pos() const
 
 void ScrollBar::Pos(int position)
 {
-    ChangeLocked(StateAs<ScrollBarState>(), Dirty::Content,
-                 [&](ScrollBarState& s) { s.pos = s.Clamp(position); });
+    ChangeLocked(StateAs<ScrollBarState>(), Dirty::Content, [&](ScrollBarState& s) { s.pos = s.Clamp(position); });
 }
 
 int ScrollBar::MinPos() const

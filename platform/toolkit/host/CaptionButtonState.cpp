@@ -17,7 +17,7 @@ namespace {
 // Draws the glyph of each caption button in a rounded hover plate.
 class CaptionButtonView : public PushView
 {
-public:
+  public:
     CaptionButtonView(ControlView& parent, int bit, std::weak_ptr<ControlState> state)
         : PushView(&parent), m_bit(bit), m_state(std::move(state))
     {
@@ -34,8 +34,8 @@ public:
         if (hover || down) {
             QPainterPath plate;
             plate.addRoundedRect(QRectF(Rect()).adjusted(1, 1, -1, -1), 6, 6);
-            p.fillPath(plate, close ? QColor(0xE8, 0x4A, 0x4F, down ? 255 : 225)
-                                    : QColor(255, 255, 255, down ? 235 : 190));
+            p.fillPath(plate,
+                       close ? QColor(0xE8, 0x4A, 0x4F, down ? 255 : 225) : QColor(255, 255, 255, down ? 235 : 190));
         }
         const QColor ink = close && (hover || down) ? QColor(Qt::white) : Theme::Text();
         QPen pen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -46,12 +46,8 @@ public:
             p.drawLine(c + QPointF(-4.5, -4.5), c + QPointF(4.5, 4.5));
             p.drawLine(c + QPointF(4.5, -4.5), c + QPointF(-4.5, 4.5));
             break;
-        case CaptionButton::Min:
-            p.drawLine(c + QPointF(-5, 0.5), c + QPointF(5, 0.5));
-            break;
-        case CaptionButton::Max:
-            p.drawRoundedRect(QRectF(c - QPointF(4.5, 4.5), QSizeF(9, 9)), 1.5, 1.5);
-            break;
+        case CaptionButton::Min: p.drawLine(c + QPointF(-5, 0.5), c + QPointF(5, 0.5)); break;
+        case CaptionButton::Max: p.drawRoundedRect(QRectF(c - QPointF(4.5, 4.5), QSizeF(9, 9)), 1.5, 1.5); break;
         case CaptionButton::Menu:
             for (double dy : {-3.5, 0.0, 3.5})
                 p.drawLine(c + QPointF(-5, dy), c + QPointF(5, dy));
@@ -96,12 +92,11 @@ public:
             p.drawEllipse(c, 1.8, 1.8);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 
-protected:
+  protected:
     void Clicked() override
     {
         auto s = m_state.lock();
@@ -109,21 +104,14 @@ protected:
             return;
         QWidget* window = &Host().Widget();
         switch (m_bit) {
-        case CaptionButton::Close:
-            window->close();
-            break;
-        case CaptionButton::Min:
-            window->showMinimized();
-            break;
-        case CaptionButton::Max:
-            window->isMaximized() ? window->showNormal() : window->showMaximized();
-            break;
-        default:
-            break;
+        case CaptionButton::Close: window->close(); break;
+        case CaptionButton::Min: window->showMinimized(); break;
+        case CaptionButton::Max: window->isMaximized() ? window->showNormal() : window->showMaximized(); break;
+        default: break;
         }
     }
 
-private:
+  private:
     int m_bit;
     std::weak_ptr<ControlState> m_state;
 };

@@ -7,7 +7,7 @@
 // bound handler; unless that consumes it, the button's own action follows.
 class CaptionButtonState : public ControlState
 {
-public:
+  public:
     explicit CaptionButtonState(int bit) : typeBit(bit) {}
     const int typeBit;
 

@@ -30,4 +30,3 @@ bool PostCloseWindow(WindowHandle window)
     });
     return true;
 }
-

@@ -28,7 +28,7 @@ constexpr int CaptionHeight = 30;
 constexpr int CaptionButtonWidth = 28;
 constexpr int CaptionButtonHeight = 24;
 // Caption buttons from the right edge leftwards.
-constexpr int CaptionOrder[] = {CaptionButton::Close, CaptionButton::Max, CaptionButton::Min, CaptionButton::Menu,
+constexpr int CaptionOrder[] = {CaptionButton::Close,   CaptionButton::Max, CaptionButton::Min,   CaptionButton::Menu,
                                 CaptionButton::Setting, CaptionButton::Skn, CaptionButton::Report};
 // The largest background picture kept in memory.
 const QSize BackgroundLimit(2048, 2048);
@@ -211,19 +211,13 @@ QImage HostWindowWidget::PaintBackdrop(const BackdropLook& a, double radius)
     p.fillRect(rect(), a.crbackground ? ArgbColor(*a.crbackground) : Theme::WindowBackground());
     if (!m_background.isNull()) {
         switch (a.filltype) {
-        case 0:
-            p.drawImage(0, 0, m_background);
-            break;
-        case 1:
-            p.fillRect(rect(), QBrush(m_background));
-            break;
-        case 3:
-            p.drawImage(rect(), m_background);
-            break;
+        case 0: p.drawImage(0, 0, m_background); break;
+        case 1: p.fillRect(rect(), QBrush(m_background)); break;
+        case 3: p.drawImage(rect(), m_background); break;
         default: {
             // Scaled to cover the window, centred.
-            const QImage covered = m_background.scaled(size(), Qt::KeepAspectRatioByExpanding,
-                                                       Qt::SmoothTransformation);
+            const QImage covered =
+                m_background.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
             p.drawImage(0, 0, covered, (covered.width() - width()) / 2, (covered.height() - height()) / 2, width(),
                         height());
             break;

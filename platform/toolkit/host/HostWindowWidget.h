@@ -28,7 +28,7 @@ constexpr unsigned Geometry = 1u << 1;
 constexpr unsigned Background = 1u << 2; // the picture (and with it the icon)
 constexpr unsigned Icon = 1u << 3;
 constexpr unsigned Visible = 1u << 4;
-constexpr unsigned Show = 1u << 5;       // shown with `showEffect` and raised
+constexpr unsigned Show = 1u << 5; // shown with `showEffect` and raised
 } // namespace WindowDirty
 
 // The state of a host window, shared by the ToolkitWindow objects bound to it and
@@ -36,7 +36,7 @@ constexpr unsigned Show = 1u << 5;       // shown with `showEffect` and raised
 // as a control's reach its view (SyncedChanges).
 class WindowState : public std::enable_shared_from_this<WindowState>, public SyncedChanges<WindowState>
 {
-public:
+  public:
     WindowHandle handle = 0;
 
     mutable std::mutex mutex;
@@ -45,7 +45,7 @@ public:
     int y = 0;
     int width = 0;
     int height = 0;
-    bool visible = false;     // as the widget last said, or as last set
+    bool visible = false; // as the widget last said, or as last set
     // What the program asked for last, for the widget to take: shown or hidden, and a show with
     // an opening effect (a later hide cancels it).
     bool wantVisible = false;
@@ -90,7 +90,7 @@ public:
 // dragged.
 class HostWindowWidget : public QWidget
 {
-public:
+  public:
     HostWindowWidget(const HostWindowOptions& options, std::shared_ptr<WindowState> state);
     ~HostWindowWidget() override;
 
@@ -105,7 +105,7 @@ public:
     // The controls it draws (UI thread).
     ControlHost& Controls() { return m_controls; }
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -121,7 +121,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
-private:
+  private:
     void HoldFocus();
     void MakeCaptionButtons(int bits);
     void LayOutCaption();

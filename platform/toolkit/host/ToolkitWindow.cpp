@@ -41,17 +41,32 @@ WindowHandle ToolkitWindow::Handle() const
     return s ? s->handle : 0;
 }
 
-std::string ToolkitWindow::Title() const { return ReadLocked(State(), &WindowState::title); }
+std::string ToolkitWindow::Title() const
+{
+    return ReadLocked(State(), &WindowState::title);
+}
 
 void ToolkitWindow::Title(const std::string& title)
 {
     WriteLocked(State(), &WindowState::title, title, WindowDirty::Title);
 }
 
-int ToolkitWindow::Left() const { return ReadLocked(State(), &WindowState::x); }
-int ToolkitWindow::Top() const { return ReadLocked(State(), &WindowState::y); }
-int ToolkitWindow::Width() const { return ReadLocked(State(), &WindowState::width); }
-int ToolkitWindow::Height() const { return ReadLocked(State(), &WindowState::height); }
+int ToolkitWindow::Left() const
+{
+    return ReadLocked(State(), &WindowState::x);
+}
+int ToolkitWindow::Top() const
+{
+    return ReadLocked(State(), &WindowState::y);
+}
+int ToolkitWindow::Width() const
+{
+    return ReadLocked(State(), &WindowState::width);
+}
+int ToolkitWindow::Height() const
+{
+    return ReadLocked(State(), &WindowState::height);
+}
 namespace {
 
 // Changes the stored geometry in one step under the lock (a setter of one field never writes
@@ -64,9 +79,18 @@ void ChangeWindowGeometry(const std::shared_ptr<WindowState>& s, const std::func
 
 } // namespace
 
-void ToolkitWindow::Left(int x) { ChangeWindowGeometry(State(), [x](WindowState& s) { s.x = x; }); }
-void ToolkitWindow::Top(int y) { ChangeWindowGeometry(State(), [y](WindowState& s) { s.y = y; }); }
-void ToolkitWindow::Width(int width) { ChangeWindowGeometry(State(), [width](WindowState& s) { s.width = width; }); }
+void ToolkitWindow::Left(int x)
+{
+    ChangeWindowGeometry(State(), [x](WindowState& s) { s.x = x; });
+}
+void ToolkitWindow::Top(int y)
+{
+    ChangeWindowGeometry(State(), [y](WindowState& s) { s.y = y; });
+}
+void ToolkitWindow::Width(int width)
+{
+    ChangeWindowGeometry(State(), [width](WindowState& s) { s.width = width; });
+}
 void ToolkitWindow::Height(int height)
 {
     ChangeWindowGeometry(State(), [height](WindowState& s) { s.height = height; });
@@ -90,7 +114,10 @@ void ToolkitWindow::Show(int effect)
     });
 }
 
-bool ToolkitWindow::Visible() const { return ReadLocked(State(), &WindowState::visible); }
+bool ToolkitWindow::Visible() const
+{
+    return ReadLocked(State(), &WindowState::visible);
+}
 
 void ToolkitWindow::Visible(bool visible)
 {
@@ -107,7 +134,10 @@ void ToolkitWindow::SetCloseAnimation(int effect)
     StoreLocked(State(), &WindowState::closeEffect, effect);
 }
 
-int ToolkitWindow::ShowState() const { return ReadLocked(State(), &WindowState::showState); }
+int ToolkitWindow::ShowState() const
+{
+    return ReadLocked(State(), &WindowState::showState);
+}
 
 EngineHandle ToolkitWindow::GetCaptionControl(int typeBit) const
 {
@@ -145,7 +175,10 @@ void ToolkitWindow::BindMove(ToolkitHandler handler)
     StoreLocked(State(), &WindowState::onMove, std::move(handler));
 }
 
-void ToolkitWindow::Close() { PostCloseWindow(Handle()); }
+void ToolkitWindow::Close()
+{
+    PostCloseWindow(Handle());
+}
 
 QWidget* ToolkitWindow::Widget() const
 {

@@ -36,13 +36,13 @@ constexpr int FadeRise = 3;
 // with designated initializers keep this order.
 struct WindowAttributes
 {
-    std::string background{};         // picture bytes; empty: none
-    int captionbtn = 7;               // CaptionButton bits
-    int filltype = 2;                 // background picture: 0 top-left, 1 tiled, 2 scaled to cover, 3 stretched
+    std::string background{};           // picture bytes; empty: none
+    int captionbtn = 7;                 // CaptionButton bits
+    int filltype = 2;                   // background picture: 0 top-left, 1 tiled, 2 scaled to cover, 3 stretched
     std::optional<Argb> crbackground{}; // colour under the picture; unset: the theme's
-    int alp = 255;                    // alpha of the background (colour and picture), 0-255
-    int rectround = 14;               // corner radius
-    bool dragByBackground = true;     // the window moves when its background is dragged
+    int alp = 255;                      // alpha of the background (colour and picture), 0-255
+    int rectround = 14;                 // corner radius
+    bool dragByBackground = true;       // the window moves when its background is dragged
 };
 
 // The toolkit's object for a host window made by CreateHostWindow. Like the
@@ -50,7 +50,7 @@ struct WindowAttributes
 // window's state, changes are posted to the UI thread.
 class ToolkitWindow
 {
-public:
+  public:
     ToolkitWindow();
     ~ToolkitWindow();
     ToolkitWindow(const ToolkitWindow&) = delete;
@@ -105,7 +105,7 @@ public:
     // The host widget, nullptr when none (UI thread only; tests and the toolkit).
     QWidget* Widget() const;
 
-private:
+  private:
     std::shared_ptr<WindowState> State() const;
     mutable std::mutex m_mutex;
     std::shared_ptr<WindowState> m_state;

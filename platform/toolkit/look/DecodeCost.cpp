@@ -11,7 +11,8 @@ int Be16(std::string_view bytes, std::size_t at)
     return (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
 }
 
-struct JpegLayout {
+struct JpegLayout
+{
     std::map<int, qint64> componentBlocks; // by component id
     qint64 blocks = 0;                     // of every component
     qint64 blockPasses = 0;
@@ -119,7 +120,8 @@ JpegLayout ReadJpegLayout(std::string_view bytes)
 }
 
 // A PNG's header chunk comes first: bit depth, colour type and interlace method.
-struct PngHeader {
+struct PngHeader
+{
     int bitDepth = 8;
     bool interlaced = false;
 };

@@ -7,7 +7,8 @@
 
 // What decoding a picture file takes, judged from its bytes before anything is decoded: the
 // header of a PNG, the frame and the scan markers of a JPEG.
-struct DecodeCost {
+struct DecodeCost
+{
     // Memory the reader holds while it decodes: the whole picture when it cannot decode straight
     // to a smaller size, a JPEG's coefficients when it keeps them all (a progressive or
     // multi-scan JPEG keeps them for the whole picture, whatever size it is asked for).

@@ -22,7 +22,8 @@ constexpr std::size_t MostBytesInPassing = 256 * 1024;
 constexpr qint64 MostBlockPassesInPassing = 64LL * 1024;
 
 // A reader over the bytes, with what it will cost to decode them at the limit.
-struct Judged {
+struct Judged
+{
     QByteArray data;
     QBuffer buffer;
     QImageReader reader;

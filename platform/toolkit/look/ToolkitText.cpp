@@ -17,8 +17,8 @@ std::string QStringToGbk(const QString& text)
     if (text.isEmpty())
         return {};
     const QByteArray utf8 = text.toUtf8();
-    return ConvertEncoding(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-                           Encoding::Utf8, Encoding::Gbk);
+    return ConvertEncoding(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), Encoding::Utf8,
+                           Encoding::Gbk);
 }
 
 QString ShownText(const QString& text, qsizetype mostCharacters, qsizetype mostLines)

@@ -23,7 +23,7 @@ constexpr unsigned Geometry = 1u << 4;
 constexpr unsigned Style = 1u << 5;   // colours, fonts, alpha, kind-specific looks
 constexpr unsigned Content = 1u << 6; // kind-specific data (rows, position, check)
 constexpr unsigned Redraw = 1u << 7;
-constexpr unsigned Focus = 1u << 8;   // a focus request
+constexpr unsigned Focus = 1u << 8; // a focus request
 constexpr unsigned All = 0xFFFFFFFFu;
 } // namespace Dirty
 
@@ -32,7 +32,7 @@ constexpr unsigned All = 0xFFFFFFFFu;
 // Build/Apply calls belong to the UI thread.
 class ControlState : public std::enable_shared_from_this<ControlState>, public SyncedChanges<ControlState>
 {
-public:
+  public:
     ControlState();
     virtual ~ControlState();
     ControlState(const ControlState&) = delete;

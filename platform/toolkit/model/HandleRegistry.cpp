@@ -48,7 +48,10 @@ template <class Map> void EraseFrom(Map& map, typename Map::key_type handle)
 
 } // namespace
 
-bool IsControlHandle(EngineHandle handle) { return handle >= FirstControlHandle; }
+bool IsControlHandle(EngineHandle handle)
+{
+    return handle >= FirstControlHandle;
+}
 
 EngineHandle RegisterControl(const std::shared_ptr<ControlState>& state)
 {
@@ -60,9 +63,15 @@ EngineHandle RegisterControl(const std::shared_ptr<ControlState>& state)
     return handle;
 }
 
-std::shared_ptr<ControlState> FindControl(EngineHandle handle) { return FindIn(Handles().controls, handle); }
+std::shared_ptr<ControlState> FindControl(EngineHandle handle)
+{
+    return FindIn(Handles().controls, handle);
+}
 
-void UnregisterControl(EngineHandle handle) { EraseFrom(Handles().controls, handle); }
+void UnregisterControl(EngineHandle handle)
+{
+    EraseFrom(Handles().controls, handle);
+}
 
 void RegisterHostWindow(const std::shared_ptr<WindowState>& state)
 {
@@ -71,9 +80,15 @@ void RegisterHostWindow(const std::shared_ptr<WindowState>& state)
     t.windows[state->handle] = state;
 }
 
-std::shared_ptr<WindowState> FindHostWindow(WindowHandle handle) { return FindIn(Handles().windows, handle); }
+std::shared_ptr<WindowState> FindHostWindow(WindowHandle handle)
+{
+    return FindIn(Handles().windows, handle);
+}
 
-void UnregisterHostWindow(WindowHandle handle) { EraseFrom(Handles().windows, handle); }
+void UnregisterHostWindow(WindowHandle handle)
+{
+    EraseFrom(Handles().windows, handle);
+}
 
 ControlView* ParentViewOf(EngineHandle parent)
 {

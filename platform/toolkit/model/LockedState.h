@@ -32,8 +32,8 @@ template <class S, class F> auto LookLocked(const std::shared_ptr<S>& s, F&& loo
 // Runs change on the state under its lock, then marks the parts in dirty changed, and answers what
 // change answered; a change that answers false changed nothing and marks nothing. Nothing happens
 // when there is no state (the answer is value-initialised).
-template <class S, class F> auto ChangeLocked(const std::shared_ptr<S>& s, unsigned dirty, F&& change)
-    -> decltype(change(*s))
+template <class S, class F>
+auto ChangeLocked(const std::shared_ptr<S>& s, unsigned dirty, F&& change) -> decltype(change(*s))
 {
     using Answer = decltype(change(*s));
     if (!s)
@@ -70,8 +70,8 @@ template <class S, class T, class V> bool StoreLocked(const std::shared_ptr<S>& 
 }
 
 // Stores one field of the state and marks the parts in dirty changed, when the value differs.
-template <class S, class T, class V> void WriteLocked(const std::shared_ptr<S>& s, T S::*field, V&& value,
-                                                             unsigned dirty)
+template <class S, class T, class V>
+void WriteLocked(const std::shared_ptr<S>& s, T S::*field, V&& value, unsigned dirty)
 {
     ChangeLocked(s, dirty, [&](S& state) {
         if (state.*field == value)

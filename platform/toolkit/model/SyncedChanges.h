@@ -12,7 +12,7 @@
 // view or widget exists; UI thread) and `void Apply(unsigned dirty)` (UI thread).
 template <class Self> class SyncedChanges
 {
-public:
+  public:
     // Marks parts as changed: applied at once on the UI thread, else queued.
     void Changed(unsigned dirty)
     {
@@ -41,7 +41,7 @@ public:
             self.Apply(bits);
     }
 
-protected:
+  protected:
     // Marks parts as changed without applying them yet: for a change that must be seen as pending
     // by the UI thread the moment it is made (call under the state's lock, then Changed).
     void MarkPending(unsigned dirty) { m_pending.fetch_or(dirty); }
@@ -50,7 +50,7 @@ protected:
     // Forgets what is pending (the target was just brought up to date whole).
     void DropPending() { m_pending = 0; }
 
-private:
+  private:
     std::atomic<unsigned> m_pending{0};
     std::atomic<bool> m_posted{false};
 };

@@ -59,6 +59,12 @@ inline std::int64_t MouseParam(int x, int y)
                                      static_cast<std::uint32_t>(x & 0xFFFF));
 }
 // The x of a mouse message's lParam (sign-extended low 16 bits).
-inline int MouseParamX(std::int64_t lParam) { return static_cast<std::int16_t>(lParam & 0xFFFF); }
+inline int MouseParamX(std::int64_t lParam)
+{
+    return static_cast<std::int16_t>(lParam & 0xFFFF);
+}
 // The y of a mouse message's lParam (sign-extended high 16 bits).
-inline int MouseParamY(std::int64_t lParam) { return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF); }
+inline int MouseParamY(std::int64_t lParam)
+{
+    return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+}

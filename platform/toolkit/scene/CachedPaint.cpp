@@ -10,7 +10,10 @@ namespace {
 constexpr qint64 MostCachedPixels = 2048LL * 1024;
 } // namespace
 
-void CachedPaint::Invalidate() { m_image = QImage(); }
+void CachedPaint::Invalidate()
+{
+    m_image = QImage();
+}
 
 QSize CachedPaint::PixelsOf(const ControlView& view)
 {

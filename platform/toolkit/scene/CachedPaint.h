@@ -14,7 +14,7 @@ class QPainter;
 // control is not kept as a picture: it is drawn afresh, clipped to what needs painting.
 class CachedPaint
 {
-public:
+  public:
     // The next Show draws afresh.
     void Invalidate();
     // Whether the view's drawing is kept as a picture (Show then only copies from it).
@@ -24,7 +24,7 @@ public:
     void Show(QPainter& painter, const ControlView& view, const QRect& dirty,
               const std::function<void(QPainter&)>& draw);
 
-private:
+  private:
     static QSize PixelsOf(const ControlView& view);
     QImage m_image;
 };

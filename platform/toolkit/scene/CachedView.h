@@ -7,7 +7,7 @@
 // which look the same for long while they move with their parent.
 class CachedView : public ControlView
 {
-public:
+  public:
     using ControlView::ControlView;
 
     // The next paint draws afresh (the looks changed).
@@ -24,10 +24,10 @@ public:
     void EnabledChanged() override { Invalidate(); }
     bool PaintsWithin() const override { return m_cache.Keeps(*this); }
 
-protected:
+  protected:
     // Draws the whole control (local coordinates).
     virtual void Draw(QPainter& painter) = 0;
 
-private:
+  private:
     CachedPaint m_cache;
 };

@@ -16,7 +16,7 @@ class QPainter;
 // Over a clear host the copy is the very pixels the controls would have painted.
 class ChildrenPicture
 {
-public:
+  public:
     // The tiles that reach into the rectangle (the view's coordinates) are drawn again.
     void Invalidate(const QRect& changed);
     // Paints the dirty part of the view's children from the tiles, drawing a missing tile first
@@ -24,7 +24,7 @@ public:
     void Show(QPainter& painter, const ControlView& view, const QRect& dirty,
               const ControlView::ChildrenPainter& drawChildren);
 
-private:
+  private:
     // The part of the view its host shows: the tiles span its height and its width in steps.
     QRect m_shown;
     qreal m_ratio = 1;

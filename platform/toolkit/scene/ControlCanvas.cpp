@@ -36,8 +36,17 @@ ControlCanvas::~ControlCanvas()
         v->Present(*m_image);
 }
 
-QPainter* ControlCanvas::Painter() const { return m_painter.get(); }
+QPainter* ControlCanvas::Painter() const
+{
+    return m_painter.get();
+}
 
-int ControlCanvas::Width() const { return m_image ? qRound(m_image->deviceIndependentSize().width()) : 0; }
+int ControlCanvas::Width() const
+{
+    return m_image ? qRound(m_image->deviceIndependentSize().width()) : 0;
+}
 
-int ControlCanvas::Height() const { return m_image ? qRound(m_image->deviceIndependentSize().height()) : 0; }
+int ControlCanvas::Height() const
+{
+    return m_image ? qRound(m_image->deviceIndependentSize().height()) : 0;
+}

@@ -12,7 +12,7 @@ class QPainter;
 // replaces the control's picture (through a transition when one was asked for).
 class ControlCanvas
 {
-public:
+  public:
     explicit ControlCanvas(BaseControl& control);
     ~ControlCanvas();
     ControlCanvas(const ControlCanvas&) = delete;
@@ -24,7 +24,7 @@ public:
     int Width() const;
     int Height() const;
 
-private:
+  private:
     std::shared_ptr<CustomState> m_state;
     std::unique_ptr<QImage> m_image;
     std::unique_ptr<QPainter> m_painter;

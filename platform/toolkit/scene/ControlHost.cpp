@@ -12,7 +12,7 @@
 // The root spans the host and draws nothing itself.
 class ControlHost::RootView : public ControlView
 {
-public:
+  public:
     explicit RootView(ControlHost& host) : ControlView(host) {}
     bool Paints() const override { return false; }
 };
@@ -172,8 +172,7 @@ bool ControlHost::Mouse(QMouseEvent& event)
             Hover(ViewAt(at), at);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return taken;
 }

@@ -20,7 +20,7 @@ class QWidget;
 // at last to the host; the control that took a press keeps the mouse until the release).
 class ControlHost
 {
-public:
+  public:
     explicit ControlHost(QWidget& widget);
     ~ControlHost();
     ControlHost(const ControlHost&) = delete;
@@ -57,7 +57,7 @@ public:
     // Qt gave the view's real widget the focus (true) or took it away.
     void WidgetFocused(ControlView& view, bool in);
 
-private:
+  private:
     class RootView;
     void PaintChildren(QPainter& painter, const ControlView& view, const QPoint& offset, const QRect& clip,
                        const QRegion& dirty) const;
@@ -65,8 +65,7 @@ private:
                    const QRegion& dirty) const;
     ControlView* ViewIn(ControlView& view, const QPoint& at) const;
     void Hover(ControlView* under, const QPoint& at);
-    bool Deliver(ControlView* view, MouseKind kind, const QPoint& at, Qt::MouseButton button,
-                 Qt::MouseButtons held);
+    bool Deliver(ControlView* view, MouseKind kind, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held);
     void ShowCursorOf(ControlView* under);
 
     QWidget& m_widget;

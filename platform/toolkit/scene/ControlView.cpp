@@ -6,7 +6,9 @@
 
 #include "platform/toolkit/scene/ControlHost.h"
 
-ControlView::ControlView(ControlHost& host) : m_host(&host) {}
+ControlView::ControlView(ControlHost& host) : m_host(&host)
+{
+}
 
 ControlView::ControlView(ControlView* parent) : m_host(parent->m_host), m_parent(parent)
 {
@@ -223,7 +225,10 @@ void ControlView::SetEnabled(bool enabled)
         EnableSubtree();
 }
 
-bool ControlView::UnderMouse() const { return m_host->IsUnderMouse(*this); }
+bool ControlView::UnderMouse() const
+{
+    return m_host->IsUnderMouse(*this);
+}
 
 void ControlView::Update()
 {
@@ -237,18 +242,28 @@ void ControlView::Update(const QRect& part)
         Repaint(QRegion(part.translated(HostOffset()) & ShownHostRect()), {part.translated(HostOffset())});
 }
 
-qreal ControlView::DevicePixelRatio() const { return m_host->Widget().devicePixelRatioF(); }
+qreal ControlView::DevicePixelRatio() const
+{
+    return m_host->Widget().devicePixelRatioF();
+}
 
-void ControlView::Paint(QPainter&, const QRect&) {}
+void ControlView::Paint(QPainter&, const QRect&)
+{
+}
 
 void ControlView::ShowChildren(QPainter& painter, const QRect& dirty, const ChildrenPainter& drawChildren)
 {
     drawChildren(painter, dirty);
 }
 
-bool ControlView::Mouse(MouseKind, const QPoint&, Qt::MouseButton, Qt::MouseButtons) { return false; }
+bool ControlView::Mouse(MouseKind, const QPoint&, Qt::MouseButton, Qt::MouseButtons)
+{
+    return false;
+}
 
-void ControlView::Hover(bool, const QPoint&) {}
+void ControlView::Hover(bool, const QPoint&)
+{
+}
 
 void ControlView::SetFocus(bool focused)
 {

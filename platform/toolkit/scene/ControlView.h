@@ -24,7 +24,7 @@ enum class MouseKind { Press, Release, DoubleClick, Move };
 // when it or its parent moves. UI thread only. A view owns its children.
 class ControlView : public QObject
 {
-public:
+  public:
     // A view inside the parent, on top of its siblings (below those that stay on top).
     explicit ControlView(ControlView* parent);
     ~ControlView() override;
@@ -105,13 +105,13 @@ public:
     // The real widget behind it, when it has one.
     virtual QWidget* Widget() const { return nullptr; }
 
-protected:
+  protected:
     // The root view of a host.
     explicit ControlView(ControlHost& host);
     // A view with a real widget comes (1) or goes (-1): its ancestors must tell it of moves.
     void CountWidget(int change);
 
-private:
+  private:
     friend class ControlHost;
     // The rectangles it and its children draw on, in its own coordinates; kept until one of
     // them changes, so that moving a strip of hundreds of comments walks none of them.

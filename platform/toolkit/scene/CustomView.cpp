@@ -55,7 +55,10 @@ CustomView::CustomView(ControlView& parent, std::weak_ptr<CustomState> state)
     });
 }
 
-std::shared_ptr<CustomState> CustomView::State() const { return m_state.lock(); }
+std::shared_ptr<CustomState> CustomView::State() const
+{
+    return m_state.lock();
+}
 
 void CustomView::Present(const QImage& picture)
 {
@@ -108,7 +111,10 @@ bool CustomView::StartTimer(int periodMs)
     return true;
 }
 
-void CustomView::StopTimer() { m_timer.stop(); }
+void CustomView::StopTimer()
+{
+    m_timer.stop();
+}
 
 bool CustomView::Hits(const QPoint& point) const
 {
@@ -152,8 +158,7 @@ void CustomView::SetHover(bool hover, const QPoint& point)
         return;
     m_hover = hover;
     if (auto s = State())
-        s->Send(hover ? ToolkitMessage::MouseEntered : ToolkitMessage::MouseLeft, 0,
-                MouseParam(point.x(), point.y()));
+        s->Send(hover ? ToolkitMessage::MouseEntered : ToolkitMessage::MouseLeft, 0, MouseParam(point.x(), point.y()));
 }
 
 void CustomView::Hover(bool over, const QPoint& at)
@@ -208,10 +213,8 @@ bool CustomView::Release(const QPoint& p, Qt::MouseButton button)
 bool CustomView::Mouse(MouseKind kind, const QPoint& p, Qt::MouseButton button, Qt::MouseButtons)
 {
     switch (kind) {
-    case MouseKind::Press:
-        return Press(p, button);
-    case MouseKind::Release:
-        return Release(p, button);
+    case MouseKind::Press: return Press(p, button);
+    case MouseKind::Release: return Release(p, button);
     case MouseKind::DoubleClick:
         if (!Hits(p))
             return false;

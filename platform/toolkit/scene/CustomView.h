@@ -15,7 +15,7 @@ class CustomState;
 // and the control's timer.
 class CustomView : public ControlView
 {
-public:
+  public:
     CustomView(ControlView& parent, std::weak_ptr<CustomState> state);
 
     // Takes a new picture from the control's paint (UI thread).
@@ -35,7 +35,7 @@ public:
     void Hover(bool over, const QPoint& at) override;
     void Resized() override;
 
-private:
+  private:
     std::shared_ptr<CustomState> State() const;
     void SetHover(bool hover, const QPoint& point);
     void TransitionStep();

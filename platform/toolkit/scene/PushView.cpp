@@ -39,7 +39,10 @@ bool PushView::Mouse(MouseKind kind, const QPoint& at, Qt::MouseButton button, Q
     return false;
 }
 
-void PushView::Hover(bool, const QPoint&) { Update(); }
+void PushView::Hover(bool, const QPoint&)
+{
+    Update();
+}
 
 void PushView::EnabledChanged()
 {

@@ -6,7 +6,7 @@
 // mouse over it, clicked when released over it; it lights up under the mouse.
 class PushView : public ControlView
 {
-public:
+  public:
     using ControlView::ControlView;
 
     // Whether it is drawn pressed.
@@ -16,11 +16,11 @@ public:
     void Hover(bool over, const QPoint& at) override;
     void EnabledChanged() override;
 
-protected:
+  protected:
     // A click: pressed and released over it.
     virtual void Clicked() = 0;
 
-private:
+  private:
     void SetDown(bool down);
     bool m_pressed = false;
     bool m_down = false;

@@ -18,7 +18,7 @@ class ControlState;
 // view owns the widget.
 class WidgetView : public ControlView
 {
-public:
+  public:
     // Makes the widget with the host's widget as its parent.
     using Factory = std::function<QWidget*(QWidget* host)>;
     WidgetView(ControlView& parent, Factory make, std::weak_ptr<ControlState> state);
@@ -31,10 +31,10 @@ public:
     void Placed() override;
     void SetFocus(bool focused) override;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void Make();
     Factory m_make;
     std::weak_ptr<ControlState> m_state;

@@ -44,12 +44,12 @@ bool WriteWav(const std::string& path, const std::vector<double>& frequencies, d
     PutLe(wav, static_cast<uint32_t>(36 + pcm.size()), 4);
     wav += "WAVEfmt ";
     PutLe(wav, 16, 4);
-    PutLe(wav, 1, 2);             // PCM
-    PutLe(wav, 2, 2);             // stereo
+    PutLe(wav, 1, 2); // PCM
+    PutLe(wav, 2, 2); // stereo
     PutLe(wav, Rate, 4);
-    PutLe(wav, Rate * 4, 4);      // byte rate
-    PutLe(wav, 4, 2);             // block align
-    PutLe(wav, 16, 2);            // bits per sample
+    PutLe(wav, Rate * 4, 4); // byte rate
+    PutLe(wav, 4, 2);        // block align
+    PutLe(wav, 16, 2);       // bits per sample
     wav += "data";
     PutLe(wav, static_cast<uint32_t>(pcm.size()), 4);
     std::ofstream file(path, std::ios::binary);
@@ -65,9 +65,10 @@ bool WritePicture(const std::string& path, int size, QColor from, QColor to)
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             double t = static_cast<double>(x + y) / (2.0 * size);
-            image.setPixelColor(x, y, QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
-                                                       from.greenF() + (to.greenF() - from.greenF()) * t,
-                                                       from.blueF() + (to.blueF() - from.blueF()) * t));
+            image.setPixelColor(x, y,
+                                QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+                                                 from.greenF() + (to.greenF() - from.greenF()) * t,
+                                                 from.blueF() + (to.blueF() - from.blueF()) * t));
         }
     }
     QPainter painter(&image);
