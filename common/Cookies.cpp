@@ -2,7 +2,23 @@
 
 #include "common/TextUtils.h"
 
+#include <unordered_map>
+
 namespace {
+
+// How many times StoreCookieText has replaced each shared text, under CookieLock(). Only texts
+// given to StoreCookieText are counted: the program's two sessions (and a test's own).
+std::unordered_map<const std::string*, std::uint64_t>& Replacements()
+{
+    static std::unordered_map<const std::string*, std::uint64_t> counts;
+    return counts;
+}
+
+std::uint64_t ReplacementsOf(const std::string& shared)
+{
+    const auto found = Replacements().find(&shared);
+    return found == Replacements().end() ? 0 : found->second;
+}
 
 // Drops every space and full-width space, wherever it stands.
 std::string WithoutSpaces(std::string_view text)
@@ -94,4 +110,19 @@ void StoreCookieText(std::string& shared, std::string_view text)
 {
     std::lock_guard guard(CookieLock());
     shared = text;
+    ++Replacements()[&shared];
+}
+
+CookieTextRead ReadCookieTextToSend(const std::string& shared)
+{
+    std::lock_guard guard(CookieLock());
+    return {shared, ReplacementsOf(shared)};
+}
+
+bool MergeCookiesIfNotReplaced(std::string& shared, std::string& replyCookies, const CookieTextRead& read)
+{
+    if (ReplacementsOf(shared) != read.replacements)
+        return false;
+    MergeCookies(shared, replyCookies);
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -28,5 +29,20 @@ std::mutex& CookieLock();
 // Reads a shared cookie text (LoginCookie, RegisterCookie) under the cookie lock.
 std::string ReadCookieText(const std::string& shared);
 
-// Stores a shared cookie text under the cookie lock.
+// Stores a shared cookie text under the cookie lock. This replaces the session it held (a login,
+// a logout): requests that read it before then no longer merge their replies' cookies into it.
 void StoreCookieText(std::string& shared, std::string_view text);
+
+// A shared cookie text as a request reads it to send: the text, and how many times
+// StoreCookieText had replaced it by then.
+struct CookieTextRead
+{
+    std::string text;
+    std::uint64_t replacements = 0;
+};
+CookieTextRead ReadCookieTextToSend(const std::string& shared);
+
+// Merges a reply's cookies into a shared text, as MergeCookies does, unless StoreCookieText has
+// replaced it since the request read it (a logout's empty session takes no cookies of a reply
+// to the session before it). Call under CookieLock(). Answers whether it merged.
+bool MergeCookiesIfNotReplaced(std::string& shared, std::string& replyCookies, const CookieTextRead& read);

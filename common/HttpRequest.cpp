@@ -200,8 +200,8 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
     const std::string target = std::string(secure ? "https://" : "http://") + UrlHost(url) + ":" +
                                std::to_string(UrlPort(url)) + ReplaceText(UrlPath(url), " ", "%20");
 
-    const std::string cookieText = cookies ? ReadCookieText(*cookies) : std::string();
-    const std::string headerText = CompletedHeaders(headers ? *headers : std::string(), url, cookieText);
+    const CookieTextRead cookiesRead = cookies ? ReadCookieTextToSend(*cookies) : CookieTextRead();
+    const std::string headerText = CompletedHeaders(headers ? *headers : std::string(), url, cookiesRead.text);
     const std::string agent = AgentOf(headers ? *headers : std::string());
     const bool sendsBody = method != 0;
     const bool bytesGiven = bodyBytes && !bodyBytes->empty();
@@ -288,7 +288,7 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
         if (replyCookies)
             reply = found;
         if (cookies)
-            MergeCookies(*cookies, reply);
+            MergeCookiesIfNotReplaced(*cookies, reply, cookiesRead);
     }
     if (result != CURLE_OK)
         return {};

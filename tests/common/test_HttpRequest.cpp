@@ -1,5 +1,6 @@
 #include "common/HttpRequest.h"
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -385,6 +386,35 @@ TEST_F(HttpRequestTest, ConcurrentMergesIntoASharedCookieLoseNothing)
     for (int i = 0; i < 8; ++i)
         EXPECT_NE(ReadCookieText(shared).find("k" + std::to_string(i) + "=v"), std::string::npos) << shared;
     EXPECT_NE(shared.find("base=1"), std::string::npos);
+}
+
+// A session replaced while a request was on its way (a logout, a new login) takes no cookies of
+// that request's reply: the logout's empty session stays empty.
+TEST_F(HttpRequestTest, ASessionReplacedMeanwhileTakesNoCookiesOfTheReply)
+{
+    std::atomic<bool> arrived{false}, released{false};
+    service.Route("GET", "/held", [&](const FakeRequest&, FakeReply& reply) {
+        arrived = true;
+        for (int i = 0; i < 1000 && !released; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        reply.Header("Set-Cookie", "fresh=1");
+        reply.Content("ok", "text/plain");
+    });
+    std::string session;
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced meanwhile" : "kept");
+        StoreCookieText(session, "sid=7");
+        arrived = released = false;
+        std::thread request([&] { HttpRequest(Url("/held"), 0, "", &session); });
+        for (int i = 0; i < 1000 && !arrived; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(arrived);
+        if (replaced)
+            StoreCookieText(session, "");
+        released = true;
+        request.join();
+        EXPECT_EQ(ReadCookieText(session), replaced ? "" : "fresh=1; sid=7");
+    }
 }
 
 TEST(CookieRoutines, MergeAndItsParts)
