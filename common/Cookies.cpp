@@ -119,10 +119,8 @@ CookieTextRead ReadCookieTextToSend(const std::string& shared)
     return {shared, ReplacementsOf(shared)};
 }
 
-bool MergeCookiesIfNotReplaced(std::string& shared, std::string& replyCookies, const CookieTextRead& read)
+void MergeCookiesIfNotReplaced(std::string& shared, std::string& replyCookies, const CookieTextRead& read)
 {
-    if (ReplacementsOf(shared) != read.replacements)
-        return false;
-    MergeCookies(shared, replyCookies);
-    return true;
+    if (ReplacementsOf(shared) == read.replacements)
+        MergeCookies(shared, replyCookies);
 }

@@ -44,5 +44,5 @@ CookieTextRead ReadCookieTextToSend(const std::string& shared);
 
 // Merges a reply's cookies into a shared text, as MergeCookies does, unless StoreCookieText has
 // replaced it since the request read it (a logout's empty session takes no cookies of a reply
-// to the session before it). Call under CookieLock(). Answers whether it merged.
-bool MergeCookiesIfNotReplaced(std::string& shared, std::string& replyCookies, const CookieTextRead& read);
+// to the session before it). Call under CookieLock().
+void MergeCookiesIfNotReplaced(std::string& shared, std::string& replyCookies, const CookieTextRead& read);

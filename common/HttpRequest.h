@@ -10,12 +10,12 @@
 // Sends one blocking HTTP/1.1 request and returns the reply body, empty on any failure.
 // A null pointer is an argument not given. method: 0 GET, 1 POST, 2 HEAD (others GET).
 // cookies: sent as "Cookie: " and merged with the reply cookies afterwards (given = merge
-// runs even when its text is empty; none when StoreCookieText replaced it meanwhile). replyCookies: the reply's
-// name=value pairs joined by
-// "; ". headers: extra lines separated by CR LF, completed in place with the default lines.
-// rawHeaders: the reply's status line and header lines. bodyBytes: when not empty, the body
-// sent instead of body. proxy: "host:port", "" connects directly. maxBodyBytes: the cap of
-// this kind of reply, when lower than the limit in force (0: that limit). Texts are GBK bytes.
+// runs even when its text is empty; none when StoreCookieText replaced it meanwhile).
+// replyCookies: the reply's name=value pairs joined by "; ". headers: extra lines separated
+// by CR LF, completed in place with the default lines. rawHeaders: the reply's status line
+// and header lines. bodyBytes: when not empty, the body sent instead of body. proxy:
+// "host:port", "" connects directly. maxBodyBytes: the cap of this kind of reply, when lower
+// than the limit in force (0: that limit). Texts are GBK bytes.
 // Shared cookie texts (LoginCookie, RegisterCookie) are read and stored under CookieLock().
 std::string HttpRequest(const std::string& url, int method = 0, const std::string& body = "",
                         std::string* cookies = nullptr, std::string* replyCookies = nullptr,
