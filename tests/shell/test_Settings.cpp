@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/TextUtils.h"
@@ -70,6 +72,38 @@ TEST(Settings, GbkKeysAndValuesByteExactOnDisk)
                                              "1,\n");
     EXPECT_EQ(ReadSetting("信息编号", ""), "公告1,");
     EXPECT_EQ(ReadSettingInt("句柄", "0"), 65537);
+}
+
+// The file will hold the saved login: the first setting written makes it readable by the
+// user alone, whatever the umask lets through, and a file that is there keeps its own mode.
+TEST(Settings, TheFirstSettingMakesAFileOnlyTheUserReads)
+{
+    const fs::path path = SettingsFilePath();
+    const mode_t oldMask = ::umask(0);
+    struct Case
+    {
+        const char* what;
+        std::optional<fs::perms> before; // the file's mode before the write; none: no file
+        fs::perms after;
+    };
+    const Case cases[] = {
+        {"no file and no folder", std::nullopt, fs::perms(0600)},
+        {"a file of the listener's, readable by all", fs::perms(0644), fs::perms(0644)},
+        {"no file in a folder that is there", std::nullopt, fs::perms(0600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before) {
+            PutFile(path, "[配置文件]\r\nuid=u1\r\n");
+            fs::permissions(path, *c.before);
+        } else {
+            fs::remove(path);
+        }
+        ASSERT_TRUE(WriteSetting("userdata", "saved login"));
+        EXPECT_EQ(fs::status(path).permissions(), c.after);
+        EXPECT_EQ(ReadSetting("userdata", ""), "saved login");
+    }
+    ::umask(oldMask);
 }
 
 // A file edited by hand: other sections and their keys are kept and never read.
