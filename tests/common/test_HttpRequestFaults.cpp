@@ -18,6 +18,7 @@
 
 #include "tests/support/LoopbackSocket.h"
 #include "tests/support/Wait.h"
+#include "tools/fake-service/FakeService.h"
 
 namespace {
 
@@ -124,16 +125,31 @@ std::string RequestOnWorker(const std::string& url, int waitMs)
 
 } // namespace
 
-// curl alone would wait minutes for a SYN that is never answered; the connect time-out ends it.
-TEST(HttpRequestFaults, AConnectThatNeverCompletesEndsAtTheConnectTimeOut)
+// curl alone would wait minutes for a SYN that is never answered; the connect limit ends it,
+// long before the stall limit or the reply's deadline would. The limit is the connect's alone:
+// a host that takes the connection and is slow to answer gets its time.
+TEST(HttpRequestFaults, AConnectThatNeverCompletesEndsAtTheConnectLimitAlone)
 {
     EXPECT_EQ(CurrentHttpLimits().connectTimeoutMs, 15000);
     HttpLimits limits = CurrentHttpLimits();
     limits.connectTimeoutMs = 400;
+    limits.stallMs = 300000;
+    limits.replyDeadlineMs = 300000;
     SetHttpLimits(limits);
     FullBacklog backlog;
     ASSERT_NE(backlog.port, 0);
-    EXPECT_EQ(RequestOnWorker("http://127.0.0.1:" + std::to_string(backlog.port) + "/x", 30000), "");
+    // A tenth of the other limits: a request still running then waits on one of those.
+    EXPECT_EQ(RequestOnWorker("http://127.0.0.1:" + std::to_string(backlog.port) + "/x", 30000), "")
+        << "the unanswered connect was not ended by the connect limit";
+
+    FakeService fake;
+    ASSERT_GT(fake.Start(), 0);
+    fake.Route("GET", "/slow", [](const FakeRequest&, FakeReply& reply) {
+        reply.Content("late", "text/plain");
+        reply.delayMs = 1500;
+    });
+    EXPECT_EQ(RequestOnWorker(fake.BaseUrl() + "/slow", 30000), "late") << "the connect limit cut a slow reply";
+    fake.Stop();
 }
 
 // A chunked reply has no length to refuse it by: the body cap ends it while it streams, and the
