@@ -85,22 +85,36 @@ TEST(CurlTransferSetUp, EveryTransferKeepsToTheSharedRules)
     setenv("LUMO_CA_FILE", tls.CertificateFile().c_str(), 1);
     fake.Route("GET", "/song.mp3",
                [](const FakeRequest& request, FakeReply& reply) { ServeBytes(request, reply, Song, "audio/mpeg"); });
-    const std::string toSecure = tls.BaseUrl() + "/song.mp3";
     const std::string toPlain = fake.BaseUrl() + "/song.mp3";
+    // "to" names the scheme of the next step, "then" the one after it, if any.
     fake.Route("GET", "/moved", [&](const FakeRequest& request, FakeReply& reply) {
         reply.status = 302;
-        reply.Header("Location", request.Param("to") == "plain" ? toPlain : toSecure);
+        const std::string base = request.Param("to") == "plain" ? fake.BaseUrl() : tls.BaseUrl();
+        const std::string then = request.Param("then");
+        reply.Header("Location", base + (then.empty() ? "/song.mp3" : "/moved?to=" + then));
     });
+    const struct
+    {
+        std::string url;
+        bool followed;
+    } redirects[] = {
+        {tls.BaseUrl() + "/moved?to=secure", true},
+        {tls.BaseUrl() + "/moved?to=plain", false},
+        {fake.BaseUrl() + "/moved?to=secure", true},
+        {fake.BaseUrl() + "/moved?to=plain", true},
+        // Plain at the start, but once on https it stays there.
+        {fake.BaseUrl() + "/moved?to=secure&then=plain", false},
+        {fake.BaseUrl() + "/moved?to=plain&then=secure", true},
+    };
     const Transfer transfers[] = {{"request", RequestBrings}, {"download", DownloadBrings}, {"stream", StreamBrings}};
     for (const Transfer& transfer : transfers) {
         SCOPED_TRACE(transfer.name);
-        fake.ClearLog();
-        EXPECT_TRUE(transfer.brings(tls.BaseUrl() + "/moved?to=secure")) << "https to https is followed";
-        EXPECT_EQ(fake.CountRequests("/song.mp3"), 1);
-
-        fake.ClearLog();
-        EXPECT_FALSE(transfer.brings(tls.BaseUrl() + "/moved?to=plain"));
-        EXPECT_EQ(fake.CountRequests("/song.mp3"), 0) << "stepped down to plain HTTP";
+        for (const auto& redirect : redirects) {
+            SCOPED_TRACE(redirect.url);
+            fake.ClearLog();
+            EXPECT_EQ(transfer.brings(redirect.url), redirect.followed);
+            EXPECT_EQ(fake.CountRequests("/song.mp3"), redirect.followed ? 1 : 0);
+        }
 
         fake.ClearLog();
         RefuseCurlOption(CURLOPT_PROTOCOLS_STR);
