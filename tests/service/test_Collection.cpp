@@ -17,6 +17,7 @@
 #include "common/Files.h"
 #include "common/TextUtils.h"
 #include "common/Threads.h"
+#include "platform/system/ReplaceFileAtomically.h"
 #include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/PlayState.h"
 #include "service/CollectionFile.h"
@@ -315,6 +316,43 @@ TEST_F(CollectionTest, ADeleteThatCannotBeSavedLeavesTheListAsTheListenerLeftIt)
     // The next save that works writes the list as it is.
     SaveCollectionFile();
     EXPECT_EQ(FileBytes(), Line("http://h/2", "二", "乙", "12") + Line("http://h/3", "三", "丙", "13"));
+}
+
+// A song collected while the disk takes nothing (its save fails) stays a song to save: the file
+// read again brings it back beside the file's songs, and the next save that works writes it.
+// A save that works marks it saved: a file that no longer holds it then drops it.
+TEST_F(CollectionTest, ASongWhoseSaveFailedIsKeptUntilASaveWorks)
+{
+    const std::string one = Line("http://h/1", "一", "甲", "11");
+    const std::string two = one + Line("http://h/2", "二", "乙", "12");
+    const std::vector<Cells> bothRows = {{"1", "http://h/1", "一", "甲", "11", "0"},
+                                         {"2", "http://h/2", "二", "乙", "12", "0"}};
+    const struct
+    {
+        const char* what;
+        ReplaceFileFault fault;
+    } cases[] = {{"a full disk", ReplaceFileFault{.failAfterBytes = 3}},
+                 {"a refused rename", ReplaceFileFault{.failRename = true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CollectionList.ClearRows();
+        WriteCollection(one);
+        LoadCollectionFile();
+        InjectReplaceFileFault(c.fault);
+        ASSERT_TRUE(CollectRow({"http://h/2", "", "二", "乙", "12", 0}));
+        EXPECT_FALSE(SaveCollectionFile());
+        EXPECT_FALSE(SaveCollectionFile()) << "a second try on the full disk";
+        EXPECT_EQ(FileBytes(), one);
+        LoadCollectionFile();
+        EXPECT_EQ(RowsOf(CollectionList), bothRows) << "the song that was not saved is gone";
+        ClearReplaceFileFault();
+
+        EXPECT_TRUE(SaveCollectionFile());
+        EXPECT_EQ(FileBytes(), two);
+        WriteCollection(one); // the file changed by hand: the saved song is the file's to keep
+        LoadCollectionFile();
+        EXPECT_EQ(RowsOf(CollectionList), (std::vector<Cells>{bothRows[0]})) << "a saved song came back";
+    }
 }
 
 // A box opened before the delete's save has a loop of its own: the file is written while the box
