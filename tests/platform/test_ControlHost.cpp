@@ -11,6 +11,7 @@
 #include "platform/toolkit/controls/Edit.h"
 #include "platform/toolkit/controls/Label.h"
 #include "platform/toolkit/controls/Page.h"
+#include "platform/toolkit/controls/ThunderButton.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/PaintWatch.h"
 #include "tests/support/ToolkitHost.h"
@@ -86,6 +87,65 @@ TEST(ControlHost, APressedControlKeepsTheMouseUntilTheRelease)
     EXPECT_EQ(swatch.ups, 1) << "the custom control hears the release after leaving";
     EXPECT_EQ(swatchClicks, 0);
     EXPECT_EQ(clicks, 1);
+}
+
+// A disabled control runs no click and hears no button: its parent gets the press and the
+// release, as if the control were not there. A control on a disabled parent is disabled too, and
+// the press falls through both to the host, which drags the window.
+TEST(ControlHost, ADisabledControlLeavesThePressToItsParent)
+{
+    ToolkitHost host;
+    Swatch board;
+    board.Create(host.window, 0, 40, 300, 100);
+    Button button;
+    ThunderButton thunder;
+    Swatch swatch;
+    button.Create(board, 10, 10, 60, 30, "下一页");
+    thunder.Create(board, 80, 10, 60, 30, "搜索");
+    swatch.Create(board, 150, 10, 40, 40);
+    BaseControl* const controls[] = {&button, &thunder, &swatch};
+    int clicks[3] = {};
+    for (int i = 0; i < 3; ++i)
+        CountClicks(*controls[i], clicks[i]);
+    int boardClicks = 0;
+    CountClicks(board, boardClicks);
+    QWidget* window = Place(board).host;
+
+    const struct
+    {
+        const char* what;
+        bool controlDisabled;
+        bool boardDisabled;
+        int clicks;      // of the control
+        int boardClicks; // and of its parent
+        QPoint dragged;  // how far the window went
+    } cases[] = {
+        {"the control disabled", true, false, 0, 1, {0, 0}},
+        {"its parent disabled", false, true, 0, 0, {20, 10}},
+        {"both enabled", false, false, 1, 0, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.Disable(c.boardDisabled);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            clicks[i] = 0;
+            controls[i]->Disable(c.controlDisabled);
+            const int boardUps = board.ups;
+            boardClicks = 0;
+            // A press, a move of (20, 10) with the button held, the release over the control.
+            const QPoint before = window->pos();
+            SendMouseTo(*controls[i], QEvent::MouseButtonPress, {5, 5});
+            SendMouseTo(*controls[i], QEvent::MouseMove, {25, 15}, Qt::NoButton, Qt::LeftButton);
+            SendMouseTo(*controls[i], QEvent::MouseButtonRelease, {25, 15});
+            EXPECT_EQ(clicks[i], c.clicks);
+            EXPECT_EQ(boardClicks, c.boardClicks);
+            EXPECT_EQ(board.ups - boardUps, c.boardClicks) << "the parent's button-up";
+            EXPECT_EQ(window->pos() - before, c.dragged);
+            controls[i]->Disable(false);
+        }
+    }
+    EXPECT_EQ(swatch.ups, 1) << "only the enabled custom control heard its button";
 }
 
 // Later siblings lie on top; a child shows and takes the mouse only inside its parent; a point
