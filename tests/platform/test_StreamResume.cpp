@@ -31,6 +31,11 @@ const std::vector<Drop> Drops = {
     {"a drop in the middle of a frame", "", {100001}, {"", "bytes=100001-"}},
     {"two drops, the second in the resumed reply", "", {48000, 30000}, {"", "bytes=48000-", "bytes=78000-"}},
     {"a server without ranges: the whole file again, its start skipped", "ranges=0", {48000}, {"", "bytes=48000-"}},
+    // More breaks than the resumes allowed in a row: each resumed reply brought new bytes.
+    {"five drops, each after new bytes",
+     "",
+     {30000, 25000, 25000, 25000, 25000},
+     {"", "bytes=30000-", "bytes=55000-", "bytes=80000-", "bytes=105000-", "bytes=130000-"}},
 };
 
 class StreamResume : public ::testing::Test
@@ -118,23 +123,37 @@ TEST_F(StreamResume, TheStreamDecodesEverySampleOfTheSong)
 
 // The song's host goes away for good mid-song: after its few resumes the stream ends where the
 // bytes ended, so the player can go on, instead of stalling for ever and asking again and again.
+// A resumed reply counts as going on only when it brings bytes not had before: a server without
+// ranges that cuts the whole file again before them is a host gone too.
 TEST_F(StreamResume, AHostGoneMidSongEndsTheStreamAfterItsResumes)
 {
     using namespace AudioLibrary;
     UseDiskAudio(1);
     ASSERT_TRUE(Init());
     const std::string path = MediaPath(FakeMediaFile::Tone10s);
-    fake.SetFailure(path, FakeFailure::Drop, 0, 48000, 1);
-    // From the first resume on, no request gets a reply.
-    fake.SetRequestObserver([this, path](const FakeRequest& request) {
-        if (request.path == path && request.HasHeader("Range"))
-            fake.SetFailure(path, FakeFailure::Drop, 0, 0, -1);
-    });
-    const AudioHandle h = StreamCreateURL(fake.BaseUrl() + path);
-    ASSERT_NE(h, 0u);
-    ASSERT_TRUE(ChannelPlay(h, false));
-    EXPECT_TRUE(WaitUntil([&] { return ChannelIsActive(h) == Stopped; }, 20000)) << "the stream stalled for ever";
-    EXPECT_EQ(fake.CountRequests(path), 4) << "the first request and three resumes";
-    fake.SetRequestObserver({});
+    const std::string song = ReadMediaFile(FakeMediaFile::Tone10s);
+    const struct
+    {
+        const char* what;
+        const char* query;
+        long resumedCut; // the body bytes of every resumed reply; 0: no reply at all
+    } cases[] = {{"no more replies", "", 0}, {"the whole file again, cut before the new bytes", "?ranges=0", 20000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.ClearLog();
+        const long resumedCut = c.resumedCut;
+        fake.Route("GET", path, [song, resumedCut](const FakeRequest& request, FakeReply& reply) {
+            ServeBytes(request, reply, song, "audio/mpeg");
+            const bool resumed = request.HasHeader("Range");
+            reply.dropWithoutReply = resumed && resumedCut == 0;
+            reply.dropAfterBytes = resumed ? resumedCut : 48000;
+        });
+        const AudioHandle h = StreamCreateURL(fake.BaseUrl() + path + c.query);
+        ASSERT_NE(h, 0u);
+        ASSERT_TRUE(ChannelPlay(h, false));
+        EXPECT_TRUE(WaitUntil([&] { return ChannelIsActive(h) == Stopped; }, 20000)) << "the stream stalled for ever";
+        EXPECT_EQ(fake.CountRequests(path), 4) << "the first request and three resumes";
+        StreamFree(h);
+    }
     Free();
 }
