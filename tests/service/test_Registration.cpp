@@ -1,7 +1,10 @@
 #include "service/Registration.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include "tests/support/MessageBoxAnswer.h"
 #include "tests/support/ProgramIconCheck.h"
 #include "tests/support/RegisterWindowHost.h"
+#include "tests/support/ShownBoxes.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeCatalogue.h"
 #include "tools/fake-service/FakeMusicApi.h"
@@ -98,6 +102,28 @@ TEST_F(RegistrationTest, InputChecksShowTheirBoxAndSendNothing)
             ClickButton(*c.button);
             EXPECT_TRUE(WaitUntil([&] { return answer.Answered() == 1 && !c.button->Disable(); }));
             EXPECT_EQ(answer.Text(), Shown(c.box));
+        }
+    });
+    EXPECT_EQ(fake.CountRequests("/index/code"), 0);
+    EXPECT_EQ(fake.CountRequests("/index/register"), 0);
+}
+
+// The field takes at most 11 digits; the handlers check the number they are given all the same,
+// for exactly 11: twelve digits are refused by both, and nothing is sent.
+TEST_F(RegistrationTest, ATwelveDigitNumberIsRefusedByBothHandlers)
+{
+    const std::function<void(const RegistrationForm&)> handlers[] = {SendVerificationCode, SubmitRegistration};
+    InRegisterWindow([&] {
+        for (const auto& handler : handlers) {
+            const RegistrationForm form{RegisterWindowOpening(), "139123456789", "123456", "pw"};
+            ShownBoxes boxes;
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            std::thread([handler, form, done] {
+                handler(form);
+                *done = true;
+            }).detach();
+            EXPECT_TRUE(WaitUntil([&] { return done->load(); }, 5000)) << "the handler went on past the check";
+            EXPECT_EQ(boxes.Boxes(), (std::vector<ShownBoxes::Box>{{"错误", "请输入正确的手机号"}}));
         }
     });
     EXPECT_EQ(fake.CountRequests("/index/code"), 0);
