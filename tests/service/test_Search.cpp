@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <algorithm>
 
@@ -22,6 +24,7 @@
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/MessageBoxAnswer.h"
+#include "tests/support/ShownBoxTitled.h"
 #include "tests/support/Wait.h"
 #include "tools/fake-service/FakeCatalogue.h"
 #include "tools/fake-service/FakeCatalogueJson.h"
@@ -230,6 +233,49 @@ TEST_F(SearchTest, ARefusedSearchShowsTheMessageAndKeepsTheRows)
     Search("晚风");
     EXPECT_EQ(ShownIds(), PageIds(EveningWind, 1));
     EXPECT_EQ(LikesListShowsSearch, 0);
+}
+
+// A second search starts while the first one's refusal box is still open: closing that box
+// gives "搜索" back to no one, the second search's reply does.
+TEST_F(SearchTest, ARefusalBoxClosedDuringANewerSearchLeavesTheButtonToIt)
+{
+    const std::string session = ReadCookieText(LoginCookie);
+    StoreCookieText(LoginCookie, ""); // the fake refuses a search without the session
+    SearchEdit.Text("旧时光");
+    bool secondStarted = false;
+    bool boxClosed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QDialog* box = ShownBoxTitled(QStringLiteral("提示"));
+        if (!box)
+            return;
+        if (!secondStarted) {
+            // As the click would: the newer search, its reply two seconds away.
+            secondStarted = true;
+            StoreCookieText(LoginCookie, session);
+            fake.SetFailure("/sound/search", FakeFailure::Slow, 2000, 0, 1);
+            SearchEdit.Text("晚风");
+            StartSearch();
+        } else if (fake.CountRequests("/sound/search") == 2 && !boxClosed) {
+            boxClosed = true;
+            box->reject();
+        }
+    });
+    watch.start(20);
+    Press(SearchButton);
+    ASSERT_TRUE(WaitUntil([&] { return boxClosed; }, 20000)) << "no refusal box, or no second search";
+    watch.stop();
+    bool backEarly = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const bool answered = ShownIds() == PageIds(EveningWind, 1);
+            backEarly = backEarly || (!answered && !SearchButton.Disable());
+            return answered && !SearchButton.Disable();
+        },
+        20000))
+        << "the second search never gave the button back";
+    EXPECT_FALSE(backEarly) << "\"搜索\" came back before the second search was answered";
+    EXPECT_EQ(fake.CountRequests("/sound/search"), 2);
 }
 
 TEST_F(SearchTest, ALateReplyOfAnOlderSearchIsDropped)

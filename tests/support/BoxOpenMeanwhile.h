@@ -2,13 +2,13 @@
 
 #include <functional>
 
-#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include "platform/toolkit/boxes/ShowToolkitMessageBox.h"
+#include "tests/support/ShownBoxTitled.h"
 #include "tests/support/Wait.h"
 
 // Runs `start` while a toolkit message box, opened by a timer openAtMs after the call, runs its
@@ -23,14 +23,12 @@ inline bool HappensWhileABoxIsOpen(const std::function<void()>& start, const std
     QElapsedTimer open;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QDialog*>(widget);
-            if (!box || !box->isVisible() || box->windowTitle() != QStringLiteral("稍候"))
-                continue;
-            whileOpen = whileOpen || happened();
-            if (whileOpen || open.elapsed() > timeoutMs)
-                box->reject();
-        }
+        QDialog* box = ShownBoxTitled(QStringLiteral("稍候"));
+        if (!box)
+            return;
+        whileOpen = whileOpen || happened();
+        if (whileOpen || open.elapsed() > timeoutMs)
+            box->reject();
     });
     // The box dies with this call when it is over sooner.
     QObject scope;
