@@ -49,6 +49,7 @@ set(LUMO_STATE_UNITS
   service/MusicApiWire
   service/SongRow
   playback/AudioEngine
+  playback/DownloadSlot
   playback/PlaySong
   playback/PlayState
 )

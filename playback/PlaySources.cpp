@@ -181,10 +181,19 @@ void StartStation()
 
 void StartStationThen(std::function<void()> done)
 {
+    // A start in progress is left to go on. Any song that plays meanwhile is the one it opened
+    // (its own first step stopped the one before): stopping it would leave the station silent
+    // (killed while its stream opens, no tick would ever come back), and clearing the list it
+    // loaded would leave its retries nothing to parse, again and again.
+    if (StationIdle != 1) {
+        HotRankMode = 0;
+        done();
+        return;
+    }
     StopCurrentSong();
     StepAfter(100, [done = std::move(done)] {
         HotRankMode = 0;
-        // A start in progress keeps the list it is loading: only the song stops.
+        // Another start may have begun within the wait.
         if (StationIdle != 1) {
             done();
             return;

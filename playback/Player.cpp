@@ -9,6 +9,7 @@
 #include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/BulletComments.h"
+#include "playback/DownloadSlot.h"
 #include "playback/Lyrics.h"
 #include "playback/OverlayWindows.h"
 #include "playback/PlayState.h"
@@ -35,27 +36,28 @@ std::atomic<bool> nextSongRunning{false};
 // thread per tick.
 SerialWorker LyricLineWorker;
 
-// The tick's wait before it opens the next entry is a posted step (a box opened meanwhile must
-// not hold it back). Until the step has run, later ticks of the same song do nothing, as when the
-// tick waited in place: a timer never fires inside its own handler. A song opened meanwhile
-// brings a timer and ticks of its own. Touched by the tick's timer, on the UI thread.
-bool tickStepPending = false;
-unsigned tickStepGeneration = 0;
+// A list's advance at the end of a song is a posted step. A tick that came before it has run
+// would find the same ended stream and advance once more, skipping a song: until it has run,
+// the ticks of that song leave the play source alone (the caption and the progress go on). A
+// song opened meanwhile brings ticks of its own. Touched by the tick's timer, on the UI thread.
+bool listAdvancePending = false;
+unsigned listAdvanceGeneration = 0;
 
-void TickStepAfter(unsigned generation, int ms, std::function<void()> then)
+void ListAdvanceAfter(int ms, std::function<void()> then)
 {
-    tickStepPending = true;
-    tickStepGeneration = generation;
+    const unsigned generation = PlayGeneration.load();
+    listAdvancePending = true;
+    listAdvanceGeneration = generation;
     StepAfter(ms, [generation, then = std::move(then)] {
-        if (tickStepGeneration == generation)
-            tickStepPending = false;
+        if (listAdvanceGeneration == generation)
+            listAdvancePending = false;
         then();
     });
 }
 
-bool TickStepPending()
+bool ListAdvancePending()
 {
-    return tickStepPending && IsCurrentGeneration(tickStepGeneration);
+    return listAdvancePending && IsCurrentGeneration(listAdvanceGeneration);
 }
 
 // Runs the effect as one step of the player thread while its start is still the current one.
@@ -127,8 +129,11 @@ void TickStation()
     }
     if (NoUsableStream()) {
         if (CountBufferTick()) {
+            // The wait is the step's alone: the ticks inside it go on counting and showing the
+            // buffering, and one that finds the skipped entry was the last restarts the station.
+            // A song or station chosen meanwhile (that restart among them) takes the step's place.
             const unsigned generation = PlayGeneration.load();
-            TickStepAfter(generation, 2000, [generation] {
+            StepAfter(2000, [generation] {
                 if (IsCurrentGeneration(generation) && QueuePos <= QueueOrderSize())
                     PlayNextOfStation();
             });
@@ -161,7 +166,7 @@ void TickList(ListBox& list, void (*playNext)())
     const bool more = list.RowCount() > QueuePos;
     ++QueuePos;
     if (more)
-        TickStepAfter(PlayGeneration.load(), 10, playNext);
+        ListAdvanceAfter(10, playNext);
 }
 
 // The repeat of a song opened by its id is a start of the current play generation like any
@@ -185,6 +190,24 @@ void NextRow(ListBox& list, void (*playNext)())
     else
         QueuePos = 1;
     playNext();
+}
+
+// The tick's part for the play source: skip, advance, wrap or repeat.
+void TickPlaySource()
+{
+    if (PlayMode == 1) {
+        // One source per tick, in this order, even when two list flags are set.
+        if (FromCollection != 1 && FromLikesList != 1 && FromUploaderList != 1)
+            TickStation();
+        else if (FromCollection == 1)
+            TickList(CollectionList, PlayNextFromCollection);
+        else if (FromLikesList == 1)
+            TickList(LikesList, PlayNextFromLikes);
+        else
+            TickList(SongList, PlayNextFromSongList);
+    } else if (PlayMode == 2) {
+        RestartSongOpenedById();
+    }
 }
 
 } // namespace
@@ -213,7 +236,7 @@ void PlayCurrentSongOf(unsigned generation)
         ToastThread.Set(StartThread(ShowNowPlayingToast));
     }
     BeginLyricsForSong(title);
-    DownloadButton.Disable(false);
+    EnableDownloadForSong();
     PlayPauseButton.Text("播放");
     const AudioHandle stream = Audio.CreateStream({}, {}, CurrentSourceUrl.Get());
     // An open that a newer song overtook frees its own stream and leaves StreamHandle alone.
@@ -239,21 +262,8 @@ void PlayCurrentSongOf(unsigned generation)
 
 void PlayerTick()
 {
-    if (TickStepPending())
-        return;
-    if (PlayMode == 1) {
-        // One source per tick, in this order, even when two list flags are set.
-        if (FromCollection != 1 && FromLikesList != 1 && FromUploaderList != 1)
-            TickStation();
-        else if (FromCollection == 1)
-            TickList(CollectionList, PlayNextFromCollection);
-        else if (FromLikesList == 1)
-            TickList(LikesList, PlayNextFromLikes);
-        else
-            TickList(SongList, PlayNextFromSongList);
-    } else if (PlayMode == 2) {
-        RestartSongOpenedById();
-    }
+    if (!ListAdvancePending())
+        TickPlaySource();
     UpdateCaptionMarquee();
     TrimWorkingSetNowAndThen();
     UpdateProgress();

@@ -24,6 +24,7 @@
 #include "platform/toolkit/boxes/ShowInputBox.h"
 #include "platform/toolkit/boxes/ShowToolkitMessageBox.h"
 #include "playback/AudioEngine.h"
+#include "playback/DownloadSlot.h"
 #include "playback/Id3Tag.h"
 #include "playback/PlayState.h"
 #include "service/SongDetails.h"
@@ -70,10 +71,10 @@ constexpr auto DetailsWait = std::chrono::seconds(10);
 
 SharedValue<SongSnapshot> DownloadSong;
 std::atomic<int> DownloadHandled{1};
-// From a click that starts a download until its finish has been handled: one at a time.
-std::atomic<bool> DownloadBusy{false};
-// The finished file's tag: 0 not begun, 1 being written on a worker, 2 written.
-std::atomic<int> TagStep{0};
+// Downloads started in the run: the finished sound's end leaves the poll of a newer one alone.
+std::atomic<unsigned> DownloadsStarted{0};
+// Finished files whose tag is being written.
+std::atomic<int> TagsBeingWritten{0};
 
 bool EndsWithSemicolon(const std::filesystem::path& path)
 {
@@ -265,18 +266,26 @@ SongSnapshot SnapshotOf(const std::string& id, const std::string& title)
     }
 }
 
-// The finished transfer counts as handled: a later tick leaves it alone.
+// The finished transfer counts as handled: a later tick leaves it alone, and the button takes
+// clicks again.
 void MarkHandled()
 {
     DownloadHandled = 1;
-    DownloadButton.Text("下载");
-    DownloadButton.Disable(false);
+    ReleaseDownloadSlot();
 }
 
-void EndPoll()
+// Rewriting the tag reads and writes the whole file: never on the UI thread.
+void WriteSongTagOnAWorker(const std::filesystem::path& file, const SongSnapshot& song)
 {
-    StopWindowTimer(MainHwnd, DownloadTimer);
-    DownloadBusy = false;
+    ++TagsBeingWritten;
+    std::thread([file, song] {
+        try {
+            WriteSongTag(file, song);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "lumo: the downloaded song's tag: %s\n", error.what());
+        }
+        --TagsBeingWritten;
+    }).detach();
 }
 
 } // namespace
@@ -319,6 +328,11 @@ bool DownloadTask::Running() const
     return store.running;
 }
 
+bool DownloadTagBeingWritten()
+{
+    return TagsBeingWritten > 0;
+}
+
 std::string DownloadFileName(std::string_view gbkTitle)
 {
     std::string name = Utf8FileName(gbkTitle, "\\/:*?\"<>|");
@@ -343,8 +357,6 @@ void StartDownloadThread()
 
 void DownloadCurrentSong()
 {
-    if (DownloadBusy.exchange(true))
-        return;
     // The song that plays now, as the player bar shows it.
     const std::string id = CurrentSoundId.Get();
     const std::string title = TitleLabel.Text();
@@ -354,19 +366,17 @@ void DownloadCurrentSong()
     std::filesystem::create_directories(folder, error);
     const std::filesystem::path target = folder / DownloadFileName(title);
     if (std::filesystem::exists(target, error)) {
-        DownloadBusy = false;
         ShowToolkitMessageBox(MainHwnd, "歌曲已经存在!", 0, "提示", MessageBoxIcon::None, {}, 160);
         return;
     }
-    if (WorkerStopped()) {
-        DownloadBusy = false;
+    // Only a click on the enabled button gets here, and the button is disabled from the moment
+    // a download takes the slot: a second click can only be one that came before (a double
+    // click), and it adds no transfer.
+    if (WorkerStopped() || !TakeDownloadSlot(title))
         return;
-    }
-    DownloadButton.Text("下载中");
-    DownloadButton.Disable(true);
+    ++DownloadsStarted;
     Downloader.Start(url, target);
     DownloadSong.Set(SnapshotOf(id, title));
-    TagStep = 0;
     DownloadHandled = 0;
     SetWindowTimer(MainHwnd, DownloadTimer, 500, PollDownload);
 }
@@ -377,38 +387,29 @@ void PollDownload()
     if (DownloadHandled == 1)
         return;
     if (status.state == 3) {
-        // Rewriting the tag reads and writes the whole file: never on the UI thread.
-        int notBegun = 0;
-        if (TagStep.compare_exchange_strong(notBegun, 1)) {
-            std::thread([file = status.localPath, song = DownloadSong.Get()] {
-                try {
-                    WriteSongTag(file, song);
-                } catch (const std::exception& error) {
-                    std::fprintf(stderr, "lumo: the downloaded song's tag: %s\n", error.what());
-                }
-                TagStep = 2;
-            }).detach();
-        }
-        if (TagStep != 2)
-            return;
+        // The button first, as the listener sees the download done; the tag follows on its
+        // worker, from the details kept for this download.
         MarkHandled();
+        WriteSongTagOnAWorker(status.localPath, DownloadSong.Get());
         if (DownloadSoundOn != 1) {
-            EndPoll();
+            StopWindowTimer(MainHwnd, DownloadTimer);
             return;
         }
         Audio.SetVolume(StreamHandle, 0);
         PlayFinishedSound();
         // A posted step: a box opened meanwhile must not keep the music muted. The ticks in
-        // between see the download handled; a new one waits for the busy flag that EndPoll clears.
-        StepAfter(1500, [] {
+        // between see the download handled; one started meanwhile keeps its poll.
+        const unsigned download = DownloadsStarted;
+        StepAfter(1500, [download] {
             Audio.SetVolume(StreamHandle, VolumeBar.Pos() / 100.0f);
-            EndPoll();
+            if (DownloadsStarted == download)
+                StopWindowTimer(MainHwnd, DownloadTimer);
         });
         return;
     }
     if (status.state == 4) {
         MarkHandled();
-        EndPoll();
+        StopWindowTimer(MainHwnd, DownloadTimer);
         ShowToolkitMessageBox(MainHwnd, "下载失败!", 0, "提示", MessageBoxIcon::None, {}, 160);
         return;
     }

@@ -53,14 +53,17 @@ std::filesystem::path MusicFolder();
 // Click handler of the download button: starts DownloadCurrentSong on a worker.
 void StartDownloadThread();
 
-// The worker: checks the target, starts the transfer, keeps the details of the song that plays
-// (waiting a while for them when they are still on their way) with its cover, and starts the
-// poll. Does nothing while an earlier download is not finished.
+// The worker: checks the target, takes the download slot (DownloadSlot.h), starts the transfer,
+// keeps the details of the song that plays (waiting a while for them when they are still on
+// their way) with its cover, and starts the poll.
 void DownloadCurrentSong();
 
-// The 500 ms timer procedure (DownloadTimer): the progress in the button, then the tag (written on a
-// worker), the button back and the finished sound once done.
+// The 500 ms timer procedure (DownloadTimer): the progress in the button; once done the button
+// back, the tag (written on a worker) and the finished sound.
 void PollDownload();
+
+// Whether the tag of a finished download is still being written (it follows the button's "下载").
+bool DownloadTagBeingWritten();
 
 // The finished sound: a WAV of 1.8 s of 16-bit stereo PCM at 44100 Hz.
 std::string FinishedSound();

@@ -9,6 +9,7 @@
 #include "common/TextUtils.h"
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
+#include "playback/DownloadSlot.h"
 #include "playback/PlayState.h"
 #include "playback/ShuffleTexts.h"
 #include "service/ChannelTiles.h"
@@ -58,7 +59,7 @@ void FillSongList(const std::vector<SongRow>& rows)
 void MakeStationTheSource()
 {
     CloseUploaderView();
-    DownloadButton.Disable(false);
+    EnableDownloadForSong();
     PlayMode = 1;
     FromCollection = 0;
     FromLikesList = 0;

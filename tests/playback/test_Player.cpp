@@ -145,12 +145,59 @@ TEST_F(Player, BufferingTicksOnADeadUrlThenSkip)
     PlayerTick(); // the 13th: waits two seconds, then opens the next entry
     EXPECT_EQ(QueuePos, 2);
     EXPECT_EQ(BufferTicks, 0);
-    PlayerTick(); // a tick during that wait leaves it as it is
+    PlayerTick(); // a tick during that wait counts on
     EXPECT_EQ(QueuePos, 2);
-    EXPECT_EQ(BufferTicks, 0);
-    EXPECT_EQ(StatusLabel.Text(), "缓冲失败,切换下一首");
+    EXPECT_EQ(BufferTicks, 1);
+    EXPECT_EQ(StatusLabel.Text(), "歌曲缓冲中...");
     EXPECT_TRUE(WaitUntil([&] { return CurrentSourceUrl.Get() == dead + "?2"; }));
     StopTick();
+}
+
+// Every stream of the station answers 404, the tick on its own timer: the ticks inside the
+// wait after a skip go on showing the buffering and counting, so the next entry starts with
+// the count carried over; when the skipped entry was the last, a tick inside the wait already
+// restarts the station.
+TEST_F(Player, TicksRunInsideTheWaitAfterASkip)
+{
+    host.fake.SetFailure("/gone.mp3", FakeFailure::NotFound);
+    const std::string gone = "http://127.0.0.1:" + std::to_string(host.fake.Port()) + "/gone.mp3";
+    PublishStation({gone + "?1", gone + "?2"});
+    QueuePos = 1;
+    bool bufferingShownInTheWait = false;
+    int carried = -1;
+    auto look = [&] {
+        const bool waiting = QueuePos == 2 && CurrentSourceUrl.Get() == gone + "?1";
+        if (waiting && StatusLabel.Text() == "歌曲缓冲中..." && BufferTicks > 0)
+            bufferingShownInTheWait = true;
+        if (carried < 0 && CurrentSourceUrl.Get() == gone + "?2")
+            carried = BufferTicks; // the tick is stopped from the song change to the next open
+        return carried >= 0;
+    };
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, look);
+    probe.start(5);
+    PlayNextFromChannel();
+    ASSERT_TRUE(WaitUntil(look, 20000));
+    probe.stop();
+    EXPECT_TRUE(bufferingShownInTheWait);
+    EXPECT_GT(carried, 0) << "the count of the ticks inside the wait is carried to the next entry";
+    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, PlayerTickTimer); }, 8000));
+    StopTick();
+
+    // The last entry skipped by hand, the tick's timer stopped: a tick inside the wait is what
+    // restarts the station.
+    const int loads = host.fake.CountRequests("/channel/free-listen");
+    QueuePos = 2;
+    StreamHandle = 0;
+    BufferTicks = 0;
+    for (int tick = 1; tick <= 13; ++tick)
+        PlayerTick();
+    ASSERT_EQ(QueuePos, 3);
+    ASSERT_EQ(StationIdle, 1);
+    PlayerTick();
+    EXPECT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/channel/free-listen") > loads; }, 5000))
+        << "a tick inside the wait restarts the used-up station";
+    EXPECT_TRUE(WaitUntil([] { return StationIdle == 1; }, 8000));
 }
 
 TEST_F(Player, EndOfSongAdvancesAndTheStationEndReloads)
@@ -237,15 +284,33 @@ TEST_F(Player, PauseResumeVolumeAndSeek)
     StopTick();
 }
 
+// A second start while one is in progress leaves it to go on: before its first song is chosen,
+// and while that song's stream (slowed here) is still opening.
 TEST_F(Player, SecondStartDuringAStartDoesNotFreezePlayback)
 {
+    for (std::string_view name : {FakeMediaFile::Tone10s, FakeMediaFile::Tone60s, FakeMediaFile::Steps})
+        host.fake.SetFailure(MediaPath(name), FakeFailure::Slow, 1500);
     StationSlot = 1;
-    QTimer::singleShot(300, [] { StartStation(); });
-    StartStation();
-    ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 8000));
-    EXPECT_FALSE(ListJson().empty());
-    EXPECT_EQ(ListReady, 1);
-    EXPECT_TRUE(WaitUntil([] { return StationIdle == 1; }));
+    for (const bool whileTheSongOpens : {false, true}) {
+        SCOPED_TRACE(whileTheSongOpens ? "while the song opens" : "before the song is chosen");
+        ASSERT_TRUE(WaitUntil([] { return StationIdle == 1; }, 8000));
+        CurrentSourceUrl.Set("");
+        bool secondStarted = false;
+        QTimer second;
+        QObject::connect(&second, &QTimer::timeout, [&] {
+            if (secondStarted || StationIdle != 0 || (whileTheSongOpens && CurrentSourceUrl.Get().empty()))
+                return;
+            secondStarted = true;
+            StartStation();
+        });
+        second.start(whileTheSongOpens ? 5 : 300);
+        StartStation();
+        ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 10000)) << "the station stayed silent";
+        EXPECT_TRUE(secondStarted);
+        EXPECT_FALSE(ListJson().empty());
+        EXPECT_EQ(ListReady, 1);
+        EXPECT_TRUE(WaitUntil([] { return StationIdle == 1; }));
+    }
 }
 
 TEST_F(Player, AnOldStationsRetryChainYieldsToANewerChoice)

@@ -25,6 +25,7 @@
 #include "playback/AudioEngine.h"
 #include "playback/Id3Tag.h"
 #include "playback/PlayState.h"
+#include "playback/Player.h"
 #include "service/SongDetails.h"
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowControls.h"
@@ -394,6 +395,69 @@ TEST_F(SongDownload, TheButtonShowsTheWholePerCentDone)
     EXPECT_TRUE(WaitUntil([] { return DownloadButton.Text() == "%37"; }, 8000)) << DownloadButton.Text();
     ASSERT_TRUE(WaitUntil(PollEnded, 20000));
     EXPECT_EQ(MusicFiles(), std::vector<fs::path>{MusicFolder() / DownloadFileName("晴天")});
+}
+
+// The download button takes every click it looks ready for. A download slowed by a stall and a
+// song started meanwhile: the button stays disabled with that download's percentage and names
+// its song, and takes clicks again once it is done. During the finished sound it is ready: a
+// click there on the same song says the file exists, one on a new song downloads that one.
+TEST_F(SongDownload, TheButtonIsReadyExactlyWhenAClickDownloads)
+{
+    const std::string tone = ReadMediaFile(FakeMediaFile::Tone10s);
+    const auto total = static_cast<long>(tone.size());
+    host.fake.SetFailure("/dl/plain.mp3", FakeFailure::Stall, 3000, total * 379 / 1000, 1);
+    auto click = [] {
+        SendMouseTo(DownloadButton, QEvent::MouseButtonPress, {5, 5});
+        SendMouseTo(DownloadButton, QEvent::MouseButtonRelease, {5, 5});
+    };
+    ClickDownload("晴天", Url("/dl/plain.mp3"));
+    ASSERT_TRUE(WaitUntil([] { return DownloadButton.Text() == "%37"; }, 8000)) << DownloadButton.Text();
+    // Another song starts while the transfer is held.
+    TitleLabel.Text("夜曲");
+    CurrentSourceUrl.Set(Url("/dl/tagged.mp3"));
+    StartThread(PlayCurrentSong);
+    ASSERT_TRUE(WaitUntil([] { return Audio.IsActive(StreamHandle) == 1; }, 8000));
+    EXPECT_TRUE(DownloadButton.Disable()) << "a song start made the button look ready";
+    EXPECT_EQ(DownloadButton.Text(), "%37");
+    EXPECT_EQ(DownloadButton.Tips(), "正在下载: 晴天");
+    ASSERT_TRUE(WaitUntil(PollEnded, 20000));
+    EXPECT_FALSE(DownloadButton.Disable());
+    EXPECT_EQ(DownloadButton.Tips(), "");
+    Audio.FreeStream(StreamHandle);
+    StreamHandle = 0;
+
+    // Clicks while the finished sound plays (the music muted): first on the same song, then on
+    // the next one.
+    DownloadSoundOn = 1;
+    MessageBoxAnswer answer(QStringLiteral("提示"), QStringLiteral("确认"));
+    int clicks = 0;
+    QTimer duringTheSound;
+    QObject::connect(&duringTheSound, &QTimer::timeout, [&] {
+        if (!WindowTimerRunning(MainHwnd, DownloadTimer) || DownloadButton.Disable() || DownloadTagBeingWritten())
+            return;
+        if (clicks == 0) {
+            ++clicks;
+            click(); // 夜曲 again
+        } else if (clicks == 1 && answer.Answered() == 1) {
+            // The next song's transfer is held past the end of the sound.
+            ++clicks;
+            host.fake.SetFailure("/dl/plain.mp3", FakeFailure::Stall, 2500, total / 2, 1);
+            TitleLabel.Text("星河");
+            CurrentSourceUrl.Set(Url("/dl/plain.mp3"));
+            click();
+        }
+    });
+    ClickDownload("夜曲", Url("/dl/tagged.mp3"));
+    ASSERT_TRUE(WaitUntil([] { return DownloadButton.Disable(); }, 5000));
+    duringTheSound.start(10);
+    ASSERT_TRUE(WaitUntil([&] { return clicks == 2; }, 20000)) << "the button was never ready during the sound";
+    duringTheSound.stop();
+    EXPECT_EQ(answer.Text(), QStringLiteral("歌曲已经存在!"));
+    ASSERT_TRUE(WaitUntil(PollEnded, 20000)) << "the download begun during the sound was not seen to its end";
+    Id3Tag tag;
+    ASSERT_TRUE(ReadId3Tag(MusicFolder() / DownloadFileName("星河"), tag));
+    EXPECT_EQ(tag.comment, "LUMO 歌曲id:4242");
+    EXPECT_EQ(MusicFiles().size(), 3u);
 }
 
 // With the finished sound on, the music is silent while the sound plays and comes back at the

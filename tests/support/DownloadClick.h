@@ -25,10 +25,11 @@ inline void ClickDownload(const std::string& title, const std::string& url)
     SendMouseTo(DownloadButton, QEvent::MouseButtonRelease, {5, 5});
 }
 
-// The poll has ended with the button back.
+// The poll has ended with the button back, and the finished file's tag has been written.
 inline bool DownloadPollEnded()
 {
-    return !WindowTimerRunning(MainHwnd, DownloadTimer) && DownloadButton.Text() == "下载";
+    return !WindowTimerRunning(MainHwnd, DownloadTimer) && DownloadButton.Text() == "下载" &&
+           !DownloadTagBeingWritten();
 }
 
 // Every file below the program folder's music folder.
