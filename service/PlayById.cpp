@@ -1,5 +1,6 @@
 #include "service/PlayById.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlaySong.h"
+#include "playback/DownloadSlot.h"
 #include "playback/PlayState.h"
 #include "service/SongDetails.h"
 #include "shell/AppGlobals.h"
@@ -51,7 +53,7 @@ void OpenFoundSong(std::shared_ptr<const JsonReader> info, unsigned generation, 
                                     song.sourceUrl = info->GetText("result.source");
                                     song.soundId = info->GetText("result.id");
                                     song.cover = &cover;
-                                    DownloadButton.Disable(false);
+                                    EnableDownloadForSong();
                                     if (OpenSongIf(generation, song)) {
                                         ShowSongInfoPage(*info);
                                         InfoCover.Image(cover);
@@ -106,20 +108,13 @@ void OnPlayByIdClick()
 
 std::string RequestSongInfoOf(const std::string& idText)
 {
-    const std::int64_t id = WholeNumber(idText);
-    return id < 1 ? std::string() : RequestSongInfo(std::to_string(id));
+    // Text that starts with no digit (the hint, an empty edit) asks for id 0.
+    return RequestSongInfoOfNumber(std::max<std::int64_t>(WholeNumber(idText), 0));
 }
 
 void PlayById(std::function<void()> done)
 {
     const std::string idText = SongIdEdit.Text();
-    // No song has an id below 1: the service's answer for one is known without asking.
-    if (WholeNumber(idText) < 1) {
-        ShowSongIdHint();
-        ShowUnknownId();
-        done();
-        return;
-    }
     // The answer is taken when it comes, a second after the click at the soonest, whatever
     // window's loop runs then.
     WhenWorkerDone<std::string>([idText] { return RequestSongInfoOf(idText); },

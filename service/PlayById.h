@@ -20,6 +20,6 @@ void OnPlayByIdClick();
 // all is over.
 void PlayById(std::function<void()> done);
 
-// Worker body: the song-information reply (GBK) for the id that the text starts with; ""
-// when the request failed or the text names no id.
+// Worker body: the song-information reply (GBK) for the id that the text starts with, 0 when
+// it starts with no digit; "" when the request failed.
 std::string RequestSongInfoOf(const std::string& idText);

@@ -27,24 +27,29 @@ void EnableButton(unsigned opening, ThunderButton& button)
     UpdateRegisterWindow(opening, [&button] { button.Disable(false); });
 }
 
-// A click disables its button at once, so that a second click cannot start a second request;
-// the worker enables it again where the request does not go out or tells nothing. The form is
+bool IsPhoneLength(const std::string& phone)
+{
+    return AnsiTextLength(phone) == 11;
+}
+
+// A click that sends a request disables its button at once, so that a second click cannot start
+// a second request; the worker enables it again where the request tells nothing. A form that
+// fails the checks sends nothing and leaves the button enabled while its box shows. The form is
 // taken here, on the UI thread: a worker that starts late must not take a newer window for its own.
 void OnSendCodeClick()
 {
-    SendCodeButton.Disable(true);
-    StartThread([form = CurrentRegistrationForm()] { SendVerificationCode(form); });
+    const RegistrationForm form = CurrentRegistrationForm();
+    if (IsPhoneLength(form.phone))
+        SendCodeButton.Disable(true);
+    StartThread([form] { SendVerificationCode(form); });
 }
 
 void OnSubmitClick()
 {
-    SubmitRegisterButton.Disable(true);
-    StartThread([form = CurrentRegistrationForm()] { SubmitRegistration(form); });
-}
-
-bool IsPhoneLength(const std::string& phone)
-{
-    return AnsiTextLength(phone) == 11;
+    const RegistrationForm form = CurrentRegistrationForm();
+    if (IsPhoneLength(form.phone) && !form.password.empty())
+        SubmitRegisterButton.Disable(true);
+    StartThread([form] { SubmitRegistration(form); });
 }
 
 } // namespace
@@ -69,12 +74,10 @@ void SendVerificationCode(const RegistrationForm& form)
     const std::string& phone = form.phone;
     if (phone.empty()) {
         ShowRegisterBox("错误", "请输入手机号码", 220);
-        EnableButton(opening, SendCodeButton);
         return;
     }
     if (!IsPhoneLength(phone)) {
         ShowRegisterBox("错误", "请输入正确的手机号", 240);
-        EnableButton(opening, SendCodeButton);
         return;
     }
     JsonReader reply;
@@ -113,12 +116,10 @@ void SubmitRegistration(const RegistrationForm& form)
     // An empty phone gets this message too; the code is not checked and may go out empty.
     if (!IsPhoneLength(phone)) {
         ShowRegisterBox("错误", "请输入正确的手机号", 240);
-        EnableButton(opening, SubmitRegisterButton);
         return;
     }
     if (form.password.empty()) {
         ShowRegisterBox("错误", "请输入密码", 240);
-        EnableButton(opening, SubmitRegisterButton);
         return;
     }
     JsonReader reply;

@@ -10,7 +10,6 @@
 #include "common/WhenDone.h"
 #include "common/WindowTimers.h"
 #include "platform/toolkit/host/HostWindow.h"
-#include "platform/toolkit/ToolkitEvents.h"
 #include "playback/AudioEngine.h"
 #include "playback/BulletComments.h"
 #include "playback/Lyrics.h"
@@ -33,11 +32,12 @@ void PauseInPlace(int ms, std::function<void()> then)
     then();
 }
 
-// The clean-up's steps, in their order, each pause letting the stopped work settle.
+// The clean-up's steps, in their order, each pause letting the stopped work settle. The pauses
+// dispatch events as any wait does: a click meanwhile runs its handler, which finds the parts
+// already taken down gone (the audio library refuses new streams, timers do not start).
 void CleanUp(Pause pause, std::function<void()> done)
 {
     Begun = true;
-    BlockToolkitEvents(true);
     RefuseWindowTimerStarts();
 
     Tray.Delete();

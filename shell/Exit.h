@@ -6,8 +6,8 @@
 void ExitProgram();
 
 // Takes down, in order, the tray icon, the overlay windows and their workers, the player's
-// workers, the audio library and the main window's timers. From its start on, clicks, menu
-// commands and timer starts are ignored. Every step is harmless when repeated. Returns when all
+// workers, the audio library and the main window's timers. From its start on, timer starts are
+// ignored; clicks and menu commands inside its pauses still run. Every step is harmless when repeated. Returns when all
 // is done (its short waits dispatch events): the window's close handler. UI thread.
 void CleanUpBeforeExit();
 

@@ -43,6 +43,27 @@ std::string Post(const ScriptPost& post)
     return post.form == ReplyForm::Utf8Text ? Utf8ToGbkText(reply) : reply;
 }
 
+// (n - r, r) with r drawn from low to high, both included.
+std::pair<std::int64_t, std::int64_t> SplitDrawn(std::int64_t songId, std::int64_t low, std::int64_t high)
+{
+    thread_local std::mt19937_64 generator(
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        std::hash<std::thread::id>()(std::this_thread::get_id()));
+    std::uniform_int_distribution<std::int64_t> draw(low, high);
+    const std::int64_t r = draw(generator);
+    return {songId - r, r};
+}
+
+std::string PostSongInfo(const std::pair<std::int64_t, std::int64_t>& parts)
+{
+    const std::int64_t offset = SongIdOffset();
+    std::int64_t key = 0;
+    if (__builtin_add_overflow(parts.second, offset, &key))
+        return "";
+    return Post({"do=info&id=" + std::to_string(parts.first), ReplyForm::Utf8Text, "key=" + std::to_string(key),
+                 SongInfoAgentLine});
+}
+
 } // namespace
 
 std::string ServerScriptUrl()
@@ -85,12 +106,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> SplitSongId(std::int64_t so
 {
     if (songId < 1)
         return std::nullopt;
-    thread_local std::mt19937_64 generator(
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        std::hash<std::thread::id>()(std::this_thread::get_id()));
-    std::uniform_int_distribution<std::int64_t> draw(1, songId);
-    const std::int64_t r = draw(generator);
-    return std::make_pair(songId - r, r);
+    return SplitDrawn(songId, 1, songId);
 }
 
 std::string RequestSongInfo(const std::string& songId)
@@ -100,12 +116,13 @@ std::string RequestSongInfo(const std::string& songId)
     if (!IsDecimalId(songId) || std::from_chars(songId.data(), end, n).ptr != end)
         return "";
     const auto parts = SplitSongId(n);
-    if (!parts)
+    return parts ? PostSongInfo(*parts) : "";
+}
+
+std::string RequestSongInfoOfNumber(std::int64_t songId)
+{
+    if (songId < 0)
         return "";
-    const std::int64_t offset = SongIdOffset();
-    std::int64_t key = 0;
-    if (__builtin_add_overflow(parts->second, offset, &key))
-        return "";
-    return Post({"do=info&id=" + std::to_string(parts->first), ReplyForm::Utf8Text, "key=" + std::to_string(key),
-                 SongInfoAgentLine});
+    // No id at all (the hint, an empty edit) is sent as 0, its split drawing r from 0 to 1.
+    return PostSongInfo(songId == 0 ? SplitDrawn(0, 0, 1) : *SplitSongId(songId));
 }

@@ -39,3 +39,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> SplitSongId(std::int64_t so
 
 // "do=info": the song information of a song id (decimal digits), as GBK JSON text.
 std::string RequestSongInfo(const std::string& songId);
+
+// The same for the id the listener asked for by number, 0 included (no id typed): the service's
+// answer decides whether the song exists. "" for a negative number.
+std::string RequestSongInfoOfNumber(std::int64_t songId);

@@ -1,6 +1,7 @@
 #include "service/PlayById.h"
 
 #include <string>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -134,18 +135,38 @@ TEST_F(PlayByIdTest, AKnownIdPlaysTheSongInRepeatModeAndFillsThePanel)
     ExpectHintAndButtonBack();
 }
 
-// Nothing that names a song is sent for: the listener gets the unknown-id box at once.
-TEST_F(PlayByIdTest, TextWithoutAnIdShowsTheUnknownIdBoxWithoutAsking)
+// Text that names no song asks for id 0, and the service's answer decides: the unknown-id box,
+// a second after the click at the soonest, as for any id.
+TEST_F(PlayByIdTest, TextWithoutAnIdAsksForIdZero)
 {
     for (const char* text : {"", "音乐ID", "abc", "0"}) {
         SCOPED_TRACE(text);
         host.fake.ClearLog();
         SongIdEdit.Text(text);
         MessageBoxAnswer answer(QStringLiteral("错误"), QStringLiteral("确认"));
+        QElapsedTimer clock;
+        clock.start();
+        qint64 boxAfter = -1;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (boxAfter < 0 && answer.Answered() == 1)
+                boxAfter = clock.elapsed();
+        });
+        watch.start(5);
         ClickFetch();
         EXPECT_EQ(answer.Answered(), 1);
         EXPECT_EQ(answer.Text(), QStringLiteral("该id不存在!"));
-        EXPECT_EQ(InfoRequests(), 0);
+        EXPECT_GE(boxAfter, 990);
+        const std::vector<FakeRequest> asked = host.fake.RequestsTo("/lumo.php");
+        ASSERT_EQ(InfoRequests(), 1);
+        for (const FakeRequest& request : asked) {
+            if (request.Param("do") != "info")
+                continue;
+            const std::string cookie = request.Header("Cookie");
+            ASSERT_EQ(cookie.rfind("key=", 0), 0u) << cookie;
+            EXPECT_EQ(std::stoll(request.Param("id")) + std::stoll(cookie.substr(4)) - FakeCatalogue::SongIdOffset(),
+                      0);
+        }
         EXPECT_NE(PlayMode, 2);
         ExpectHintAndButtonBack();
     }

@@ -98,10 +98,18 @@ TEST_F(RegistrationTest, InputChecksShowTheirBoxAndSendNothing)
             PhoneEdit.Text(c.phone);
             PasswordEdit.Text(c.password);
             c.button->Disable(false);
+            // The button as it stands while the box shows: enabled, as before the click.
+            bool disabledMeanwhile = false;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] { disabledMeanwhile |= c.button->Disable(); });
+            watch.start(5);
             MessageBoxAnswer answer(QStringLiteral("错误"), QStringLiteral("确认"));
             ClickButton(*c.button);
-            EXPECT_TRUE(WaitUntil([&] { return answer.Answered() == 1 && !c.button->Disable(); }));
+            disabledMeanwhile |= c.button->Disable();
+            EXPECT_TRUE(WaitUntil([&] { return answer.Answered() == 1; }));
             EXPECT_EQ(answer.Text(), Shown(c.box));
+            EXPECT_FALSE(disabledMeanwhile);
+            EXPECT_FALSE(c.button->Disable());
         }
     });
     EXPECT_EQ(fake.CountRequests("/index/code"), 0);

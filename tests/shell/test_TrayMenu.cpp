@@ -117,7 +117,6 @@ TEST(TrayMenu, CleanUpTwiceLeavesNoTimerNoIconAndIgnoresLaterStarts)
     EXPECT_FALSE(WindowTimerRunning(MainHwnd, PlayerTickTimer));
     EXPECT_FALSE(WindowTimerRunning(BulletHwnd, BulletScrollTimer));
     EXPECT_TRUE(WaitUntil([] { return !IsWindow(BulletHwnd) && !IsWindow(ToastHwnd) && !IsWindow(LyricsHwnd); }));
-    EXPECT_TRUE(ToolkitEventsBlocked());
 
     // A worker that still tries to start the player tick finds the door shut: its start is
     // posted to the UI thread, and delivered here.
