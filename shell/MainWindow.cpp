@@ -105,7 +105,10 @@ void BuildPlayerPanel()
     VolumeBar.Create(PlayerPanel, 302, 38, 60, 10, volume);
     VolumeBar.Pos(ReadSettingInt("音量", "100"));
 
-    TimeLabel.Create(PlayerPanel, 222, 34, 72, 20, "00:00/00:00");
+    // The time of a stream still opening, "00:0-1/00:0-1", is wider than the label's 72 pixels.
+    LabelStyle time;
+    time.FitWidth = true;
+    TimeLabel.Create(PlayerPanel, 222, 34, 72, 20, "00:00/00:00", time);
     CollectButton.Create(PlayerPanel, 185, 9, 35, 25, "收藏");
     CollectButton.Disable(true);
     PlayPauseButton.Create(PlayerPanel, 185, 32, 35, 25, "播放");

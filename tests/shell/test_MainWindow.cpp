@@ -1,11 +1,13 @@
 #include "shell/MainWindow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -220,4 +222,34 @@ TEST(MainWindow, AWindowWithoutTheShellsCaptionButtonsBuildsTheRest)
     EXPECT_EQ(CaptionTip(CaptionButton::Report), "");
     EXPECT_TRUE(MainPages[1].Visible());
     EXPECT_EQ(TrayMenu.Count(), 5);
+}
+
+// The time of a stream still opening is wider than the time label at the label's font: it is
+// drawn whole, its last character clear of the label's right edge.
+TEST(MainWindow, TheTimeLabelShowsItsWholeText)
+{
+    ShowTestMainWindow();
+    auto shown = [](const char* text) {
+        TimeLabel.Text(text);
+        QImage image;
+        WaitUntil([&] {
+            image = GrabControl(TimeLabel);
+            return !image.isNull();
+        });
+        PumpFor(50);
+        return GrabControl(TimeLabel).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage empty = shown("");
+    for (const char* text : {"00:0-1/00:0-1", "00:00/00:00", "59:59/59:59"}) {
+        SCOPED_TRACE(text);
+        const QImage image = shown(text);
+        ASSERT_EQ(image.size(), empty.size());
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != empty.pixel(x, y))
+                    right = std::max(right, x);
+        ASSERT_GE(right, image.width() / 2) << "no text drawn";
+        EXPECT_LE(right, image.width() - 2) << "the text runs into the label's edge";
+    }
 }

@@ -24,13 +24,16 @@ class LabelView : public CachedView
     QFont font;
     int flags = 0;
 
+    bool fitWidth = false;
+
     QString ShownText() const override { return text; }
 
   protected:
     void Draw(QPainter& painter) override
     {
         painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font);
+        // Two pixels to spare: a glyph's ink may reach a little past its advance.
+        painter.setFont(fitWidth ? FontFittingWidth(font, text, Rect().width() - 2) : font);
         QColor pen = colour;
         if (!IsEnabled())
             pen.setAlpha(pen.alpha() / 2);
@@ -68,6 +71,7 @@ class LabelState : public ControlState
         w->flags = int(horizontal[std::clamp(s.HorzAlignMode, 0, 2)] | vertical[std::clamp(s.VertAlignMode, 0, 2)]);
         if (s.AutoCutLine)
             w->flags |= Qt::TextWordWrap;
+        w->fitWidth = s.FitWidth && !s.AutoCutLine;
         w->font = ToolkitFont(s.Font, s.FontSize, s.FontStyle);
         w->Invalidate();
     }

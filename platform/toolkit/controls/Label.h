@@ -15,6 +15,7 @@ struct LabelStyle
     int HorzAlignMode = 0;    // 0 left, 1 centre, 2 right
     int VertAlignMode = 0;    // 0 top, 1 centre, 2 bottom
     bool AutoCutLine = false; // wrap long text onto more lines
+    bool FitWidth = false;    // one line: a text wider than the label is drawn in a smaller font, whole
 };
 
 // A text label. Its text is always shown as plain text.
