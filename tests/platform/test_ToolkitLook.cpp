@@ -108,11 +108,24 @@ TEST(ToolkitLook, ABubbleOnATransparentBandShowsItsThinBorder)
     }
 }
 
-// Run by the test below in a process of its own, on a screen scaled by 2.
-TEST(ToolkitLook, CustomControlsDrawnInTheScreensPixelsAtScale2)
+namespace {
+
+// The body of the test below, run in a process of its own on a screen scaled by 2. It is a case
+// of that process alone (registered only when the variable is set), so the run's list of cases
+// never shows it beside the test that runs it.
+struct DrawnAtScale2 : ::testing::Test
 {
-    if (!std::getenv("LUMO_TEST_SCALED_CHILD"))
-        GTEST_SKIP() << "runs inside DrawnSharpOnAScreenScaledBy2";
+    void TestBody() override;
+};
+
+[[maybe_unused]] const bool drawnAtScale2Registered =
+    std::getenv("LUMO_TEST_SCALED_CHILD") &&
+    (::testing::RegisterTest("ToolkitLookScaled", "CustomControlsDrawnInTheScreensPixels", nullptr, nullptr, __FILE__,
+                             __LINE__, []() -> ::testing::Test* { return new DrawnAtScale2; }),
+     true);
+
+void DrawnAtScale2::TestBody()
+{
     ToolkitHost host(200, 100);
     HalfPixelEdge edge;
     ASSERT_TRUE(edge.Create(host.window, 20, 20, 60, 30));
@@ -134,6 +147,8 @@ TEST(ToolkitLook, CustomControlsDrawnInTheScreensPixelsAtScale2)
     EXPECT_TRUE(CustomViewOf(edge.GetHandle())->Hits(QPoint(59, 29)));
 }
 
+} // namespace
+
 TEST(ToolkitLook, DrawnSharpOnAScreenScaledBy2)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -143,7 +158,7 @@ TEST(ToolkitLook, DrawnSharpOnAScreenScaledBy2)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("/proc/self/exe"),
-                {QStringLiteral("--gtest_filter=ToolkitLook.CustomControlsDrawnInTheScreensPixelsAtScale2")});
+                {QStringLiteral("--gtest_filter=ToolkitLookScaled.CustomControlsDrawnInTheScreensPixels")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
