@@ -7,6 +7,7 @@
 
 #include "common/Encodings.h"
 #include "common/Files.h"
+#include "common/Hash.h"
 #include "common/HttpRequest.h"
 #include "common/JsonReader.h"
 #include "common/TextUtils.h"
@@ -79,8 +80,9 @@ std::string LyricsServiceUrl(const std::string& pathAndQuery)
     return DeploymentUrl(LyricsHost(), pathAndQuery);
 }
 
-// The lyric text from the service, "" when nothing usable came (or the worker was stopped).
-std::string LookUpLyrics(const std::string& title, const std::string& songName)
+// The lyric text from the service, nothing when nothing usable came (or the worker was stopped).
+// An empty text is a text: it is cached and shows the title line alone.
+std::optional<std::string> LookUpLyrics(const std::string& title, const std::string& songName)
 {
     const AudioHandle stream = StreamHandle.load();
     const long long duration =
@@ -89,15 +91,15 @@ std::string LookUpLyrics(const std::string& title, const std::string& songName)
         LyricsServiceUrl("/search?ver=1&man=yes&client=pc&keyword=" + UrlEncode(title, false, true) +
                          "&duration=" + std::to_string(duration) + "&hash=");
     if (searchUrl.empty())
-        return {};
+        return std::nullopt;
     JsonReader reply;
     InitJsonReader(reply);
     const std::string found = LyricsServiceReply(searchUrl);
     if (WorkerStopped() || !reply.Parse(Utf8ToGbkText(found)) || reply.GetText("status") != "200")
-        return {};
+        return std::nullopt;
     const std::optional<int> chosen = ChooseCandidate(reply, songName);
     if (!chosen)
-        return {};
+        return std::nullopt;
     const std::string element = "candidates[" + std::to_string(*chosen) + "].";
     // Encoded so that an id cannot add query parameters of its own; plain ids pass unchanged.
     const std::string downloadUrl = LyricsServiceUrl(
@@ -105,10 +107,10 @@ std::string LookUpLyrics(const std::string& title, const std::string& songName)
         "&accesskey=" + UrlEncode(reply.GetText(element + "accesskey"), true, true) + "&fmt=lrc&charset=utf8");
     const std::string downloaded = LyricsServiceReply(downloadUrl);
     if (WorkerStopped() || !reply.Parse(Utf8ToGbkText(downloaded)) || reply.GetText("status") != "200")
-        return {};
+        return std::nullopt;
     std::string lyricText = Utf8ToGbkText(Base64Decode(reply.GetText("content")));
     if (CountOccurrences(lyricText, "?") >= 15)
-        return {};
+        return std::nullopt;
     return lyricText;
 }
 
@@ -121,15 +123,25 @@ bool SongIsCurrent(unsigned long long song)
 // extension, never cut inside a character.
 std::string CacheFileName(const std::string& songName)
 {
+    constexpr std::size_t MostNameBytes = 255 - 4;
     std::string name = Utf8FileName(songName);
-    CutUtf8(name, 255 - 4);
-    return name + ".lrc";
+    if (name.size() <= MostNameBytes && name == GbkToUtf8(songName))
+        return name + ".lrc";
+    // Cut to the longest name, or less its control characters, the name could be another
+    // song's too (two titles whose first 83 characters agree, "A\x01" and "A"), which would
+    // then show this one's lyrics: a digest of the whole name keeps each song's file its own.
+    const std::string digest = "~" + Md5HexText(songName).substr(0, 16);
+    CutUtf8(name, MostNameBytes - digest.size());
+    return name + digest + ".lrc";
 }
 
 std::filesystem::path CacheFolder()
 {
     return std::filesystem::path(ProgramFolder()) / "lrc";
 }
+
+// One parse at a time: a song change stops the parse under way, which the next one waits out.
+std::mutex ParseLock;
 
 // No lyric comes from a reply larger than the request's body limit; a file that cannot be read
 // (a folder in its place) counts as missing.
@@ -196,6 +208,8 @@ void SaveLyricsFile(const std::string& songName, const std::string& lyricText)
     const std::string path = LyricsCachePath(songName);
     if (path.empty())
         return;
+    if (lyricText.size() > MostCachedLyricBytes)
+        return;
     std::error_code error;
     std::filesystem::create_directories(CacheFolder(), error);
     // A reader never sees half a file, and a name of the longest length still gets written.
@@ -206,6 +220,12 @@ void SaveLyricsFile(const std::string& songName, const std::string& lyricText)
 unsigned long long LyricsSongSerial()
 {
     return SongSerial.load();
+}
+
+std::optional<std::vector<LyricLine>> ParseSongLyrics(std::string_view text, unsigned long long song)
+{
+    std::lock_guard lock(ParseLock);
+    return ParseLrcText(text, [song] { return WorkerStopped() || !SongIsCurrent(song); });
 }
 
 void ShowLyricLine(const std::string& text, unsigned long long song)
@@ -247,13 +267,14 @@ void FetchLyrics()
     if (!cachePath.empty())
         lyricText = ReadCacheFile(cachePath);
     if (!lyricText) {
-        std::string looked = LookUpLyrics(title, songName);
-        if (looked.empty() || WorkerStopped())
+        lyricText = LookUpLyrics(title, songName);
+        if (!lyricText || WorkerStopped())
             return;
-        lyricText = std::move(looked);
         fromService = true;
     }
-    std::vector<LyricLine> lines = ParseLrcText(*lyricText);
+    std::optional<std::vector<LyricLine>> lines = ParseSongLyrics(*lyricText, song);
+    if (!lines)
+        return;
     WorkerStep([&] {
         if (!SongIsCurrent(song))
             return;
@@ -262,7 +283,7 @@ void FetchLyrics()
         std::optional<std::string> first;
         {
             std::lock_guard lock(StateLock);
-            State.lines = std::move(lines);
+            State.lines = std::move(*lines);
             State.linesSong = song;
             if (!State.lines.empty())
                 first = State.lines.front().text;

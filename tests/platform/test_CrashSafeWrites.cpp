@@ -35,9 +35,9 @@ std::string FileBytes(const fs::path& path)
 }
 
 // Large enough that a write takes a while, so that kills land inside writes, not only between.
-std::string Version(char fill)
+std::string Version(char fill, std::size_t size = 1 << 20)
 {
-    return std::string(1 << 20, fill);
+    return std::string(size, fill);
 }
 
 fs::path ProgramDir()
@@ -93,8 +93,9 @@ TEST(CrashSafeWrites, SettingsFile)
 
 TEST(CrashSafeWrites, LyricsCache)
 {
-    const std::string a = Version('a');
-    const std::string b = Version('b');
+    // The largest text the cache keeps.
+    const std::string a = Version('a', MostCachedLyricBytes);
+    const std::string b = Version('b', MostCachedLyricBytes);
     ExpectOneOfTwoVersions(LyricsCachePath("晚风"), [&](bool second) { SaveLyricsFile("晚风", second ? b : a); });
 }
 

@@ -47,6 +47,39 @@ TEST(LrcText, SplitsAtLfWithOrWithoutCr)
     EXPECT_TRUE(ParseLrcText("").empty());
 }
 
+// The work of a reading, as its probe counts it, grows as the text does: the 2.9 MB line of "]"
+// that a lyrics reply can carry once took over an hour, each "]" searched from the line's start.
+TEST(LrcText, ReadsALongLineInTimeLinearInItsLength)
+{
+    auto work = [](std::size_t length) {
+        const std::string line = "[00:01.00]" + std::string(length, ']') + "x";
+        // A reading past ten passes over the text is stopped rather than waited for.
+        const std::size_t most = 10 * (line.size() / LrcProbeBytes + 1);
+        std::size_t probes = 0;
+        const auto lines = ParseLrcText(line, [&] { return ++probes > most; });
+        EXPECT_EQ(lines, (std::vector<LyricLine>{{1, "x"}})) << length << " bytes took over " << most << " probes";
+        return probes;
+    };
+    const std::size_t half = work(1'450'000);
+    const std::size_t whole = work(2'900'000);
+    EXPECT_GT(half, 0u);
+    EXPECT_LT(whole, half * 5 / 2);
+}
+
+// A probe that says stop ends the reading at once: nothing comes of it and it is not asked again.
+TEST(LrcText, AReadingStopsWhenItsProbeSaysSo)
+{
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "[00:01.00]a line\r\n";
+    int probes = 0;
+    EXPECT_FALSE(ParseLrcText(text, [&] { return ++probes == 3; }));
+    EXPECT_EQ(probes, 3);
+    const auto whole = ParseLrcText(text, [] { return false; });
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), 20000u);
+}
+
 TEST(LrcText, ChoosesTheLineOfATickAndOfASeek)
 {
     const std::vector<LyricLine> lines{{5, "one"}, {9, "two"}, {9, "two bis"}, {14, "three"}};

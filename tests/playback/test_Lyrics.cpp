@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -54,6 +55,7 @@ class LyricsTest : public ::testing::Test
         window.move(50, 600);
         LyricsHwnd = RegisterWindowHandle(&window);
         cacheFolder = std::filesystem::path(std::getenv("LUMO_PROGRAM_DIR")) / "lrc";
+        std::filesystem::remove_all(cacheFolder);
     }
 
     // One whole lookup of the title on a lyrics worker, as the player runs it.
@@ -214,6 +216,40 @@ TEST_F(LyricsTest, UnusableRepliesSaveAndShowNothing)
     EXPECT_EQ(downloads[0].target, "/download?ver=1&client=pc&id=2&accesskey=K2&fmt=lrc&charset=utf8");
 }
 
+// An empty text is lyrics without lines: cached, the title line alone, never asked for again.
+TEST_F(LyricsTest, AnEmptyTextIsCachedAndShowsTheTitleLine)
+{
+    Answer("/search", R"({"status":200,"candidates":[{"song":"Quiet","id":"9","accesskey":"K"}]})");
+    Answer("/download", R"({"status":200,"content":""})");
+    Lookup("Quiet");
+    EXPECT_EQ(LyricsLoaded.load(), 1);
+    EXPECT_TRUE(CurrentLyricLines().empty());
+    ASSERT_TRUE(std::filesystem::is_regular_file(cacheFolder / "Quiet.lrc"));
+    EXPECT_EQ(std::filesystem::file_size(cacheFolder / "Quiet.lrc"), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return window.width() == LyricLineWidth(5, 30); })) << window.width();
+
+    service.ClearLog();
+    Lookup("Quiet");
+    EXPECT_EQ(LyricsLoaded.load(), 1);
+    EXPECT_EQ(service.CountRequests(), 0);
+}
+
+// A text larger than any song's lyrics is shown, but only one up to the cap is kept.
+TEST_F(LyricsTest, ATextFarLargerThanAnyLyricIsShownButNotCached)
+{
+    Answer("/search", R"({"status":200,"candidates":[{"song":"Long","id":"9","accesskey":"K"}]})");
+    for (const std::size_t size : {MostCachedLyricBytes, MostCachedLyricBytes + 1}) {
+        SCOPED_TRACE(size);
+        std::filesystem::remove_all(cacheFolder);
+        const std::string text = "[00:01.00]" + std::string(size - 12, 'a') + "\r\n";
+        Answer("/download", R"({"status":200,"content":")" + FakeBase64(text) + R"("})");
+        Lookup("Long");
+        EXPECT_EQ(LyricsLoaded.load(), 1);
+        EXPECT_EQ(CurrentLyricLines(), (std::vector<LyricLine>{{1, std::string(size - 12, 'a')}}));
+        EXPECT_EQ(std::filesystem::exists(cacheFolder / "Long.lrc"), size == MostCachedLyricBytes);
+    }
+}
+
 TEST_F(LyricsTest, CandidateTextsCannotReshapeTheDownloadQuery)
 {
     Answer("/search", R"({"status":200,"candidates":[{"song":"Tide","id":"7&fmt=txt","accesskey":"a b"}]})");
@@ -249,21 +285,70 @@ TEST_F(LyricsTest, ALookupStoppedBySongChangeLeavesNoTrace)
     EXPECT_TRUE(CurrentLyricLines().empty());
 }
 
+// A song change, or the stop of the lookup's worker, ends the song's parse: it gives nothing.
+TEST_F(LyricsTest, ASongChangeEndsTheParseOfTheSongBefore)
+{
+    const std::string text(4 * LrcProbeBytes, ']');
+    BeginLyricsForSong("One");
+    const unsigned long long one = LyricsSongSerial();
+    EXPECT_TRUE(ParseSongLyrics(text, one));
+    BeginLyricsForSong("Other");
+    EXPECT_FALSE(ParseSongLyrics(text, one));
+    EXPECT_TRUE(ParseSongLyrics(text, LyricsSongSerial()));
+
+    std::atomic<bool> stopped{false};
+    std::atomic<int> parsed{-1};
+    const ThreadHandle worker = StartThread([&] {
+        while (!stopped)
+            std::this_thread::yield();
+        parsed = ParseSongLyrics(text, LyricsSongSerial()) ? 1 : 0;
+    });
+    KillThread(worker);
+    stopped = true;
+    ASSERT_TRUE(WaitUntil([&] { return worker->Ended(); }));
+    EXPECT_EQ(parsed.load(), 0);
+}
+
+// Two titles whose file names would be one (cut to the longest name, or less a control
+// character) each keep their own lyrics.
+TEST_F(LyricsTest, TitlesSharingACutNameKeepTheirOwnLyrics)
+{
+    std::string common;
+    for (int i = 0; i < 90; ++i)
+        common += "萤";
+    const std::pair<std::string, std::string> pairs[] = {{common + " 1", common + " 2"}, {"Tide\x01 1", "Tide 1"}};
+    for (const auto& [first, second] : pairs) {
+        SCOPED_TRACE(second);
+        Lookup(first);
+        Lookup(second);
+        ASSERT_EQ(LyricsLoaded.load(), 1);
+        const auto lines = CurrentLyricLines();
+        ASSERT_EQ(lines.size(), 43u);
+        EXPECT_EQ(lines[3].text, second);
+    }
+    EXPECT_EQ(service.CountRequests("/download"), 4);
+}
+
 TEST(LyricsNames, SongNameAndCachePath)
 {
     EXPECT_EQ(LyricsSongName("a\\b/c:d*e?f\"g<h>i|j"), "abcdefghij");
     EXPECT_EQ(LyricsCachePath(""), "");
-    const std::filesystem::path path = LyricsCachePath("x\x01y\x1F"
-                                                       "z");
-    EXPECT_EQ(path.filename(), "xyz.lrc");
+    EXPECT_EQ(std::filesystem::path(LyricsCachePath("Tide 1")).filename(), "Tide 1.lrc");
+    // A name less its control characters, or cut, ends in 16 digits of the whole name's digest.
+    const std::string cleaned = std::filesystem::path(LyricsCachePath("x\x01y\x1F"
+                                                                      "z"))
+                                    .filename()
+                                    .string();
+    EXPECT_TRUE(cleaned.starts_with("xyz~")) << cleaned;
+    EXPECT_EQ(cleaned.size(), 3u + 17 + 4);
     // A long name is cut to 255 bytes of UTF-8 without splitting a character.
     std::string longName;
     for (int i = 0; i < 200; ++i)
         longName += "萤";
     const std::string file = std::filesystem::path(LyricsCachePath(longName)).filename().string();
-    EXPECT_LE(file.size(), 255u);
-    EXPECT_EQ(file.size(), 83u * 3 + 4);
-    EXPECT_EQ(GbkToUtf8(longName).substr(0, 83 * 3) + ".lrc", file);
+    EXPECT_EQ(file.size(), 78u * 3 + 17 + 4);
+    EXPECT_EQ(file.substr(0, 78 * 3 + 1), GbkToUtf8(longName).substr(0, 78 * 3) + "~");
+    EXPECT_TRUE(file.ends_with(".lrc"));
 }
 
 TEST_F(LyricsTest, TicksAndSeeksDrawTheLineOfThePlayingSecond)
