@@ -82,6 +82,11 @@ bool IsBrowserUrl(const std::string& url)
         return false;
     if (hostStart >= url.size() || url[hostStart] == '/')
         return false;
+    // No credentials before the host ("user:password@host"): an address from outside must not
+    // log the listener in anywhere, nor hide its real host behind a trusted-looking name.
+    const std::size_t authorityEnd = std::min(url.find_first_of("/?#", hostStart), url.size());
+    if (url.find('@', hostStart) < authorityEnd)
+        return false;
     // No blanks or control bytes: the text goes to another program.
     for (unsigned char c : url) {
         if (c <= 0x20 || c == 0x7F)

@@ -19,7 +19,8 @@ std::optional<UpdateOffer> ParseUpdateReply(const std::string& reply);
 // The update box's text: current version, newest version, "更新内容:" and the notes, joined by CR LF.
 std::string UpdateBoxText(const UpdateOffer& offer);
 
-// Whether a URL may be handed to the browser: an absolute http or https URL with a host.
+// Whether a URL may be handed to the browser: an absolute http or https URL with a host and
+// no credentials before it.
 bool IsBrowserUrl(const std::string& url);
 
 // Whether a "do=new" reply is a usable installation id: 1 to 64 of A-Z a-z 0-9 "_" "-".

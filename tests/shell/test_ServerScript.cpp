@@ -411,10 +411,13 @@ TEST(ServerScriptReplies, UpdateOfferOnlyForExactlyThreePieces)
 
 TEST(ServerScriptReplies, OnlyAbsoluteWebUrlsGoToTheBrowser)
 {
-    for (const char* url : {"http://dl.example/lumo.zip", "HTTPS://dl.example/a?b=1"})
+    for (const char* url : {"http://dl.example/lumo.zip", "HTTPS://dl.example/a?b=1", "http://dl.example:8080/a",
+                            "http://dl.example/@lumo.zip", "http://dl.example?mail=a@b", "http://dl.example#@x"})
         EXPECT_TRUE(IsBrowserUrl(url)) << url;
-    for (const char* url : {"file:///etc/passwd", "dl.example/lumo.zip", "javascript:alert(1)", "http://", "http:///x",
-                            "https://a b", "/lumo.zip", ""})
+    for (const char* url :
+         {"file:///etc/passwd", "dl.example/lumo.zip", "javascript:alert(1)", "http://", "http:///x", "https://a b",
+          "/lumo.zip", "", "http://user:password@dl.example/lumo.zip", "https://user@dl.example", "http://@dl.example/",
+          "http://dl.example@evil.example/", "http://a:b@dl.example?x", "http://dl.example\\@evil.example/"})
         EXPECT_FALSE(IsBrowserUrl(url)) << url;
 }
 
