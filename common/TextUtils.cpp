@@ -195,6 +195,15 @@ int AnsiTextLength(std::string_view text)
     return static_cast<int>(BytesToText(text).size());
 }
 
+bool EndsInHalfCharacter(std::string_view text)
+{
+    text = BytesToText(text);
+    std::size_t i = 0;
+    while (i + 1 < text.size())
+        i += CharLengthAt(text, i);
+    return i + 1 == text.size() && IsLeadByte(static_cast<unsigned char>(text[i]));
+}
+
 std::string LeftWholeCharacters(std::string_view text, std::size_t limit)
 {
     if (text.size() <= limit)

@@ -53,6 +53,10 @@ int AnsiTextLength(std::string_view text);
 // The text cut to at most limit bytes, never inside a double-byte character.
 std::string LeftWholeCharacters(std::string_view text, std::size_t limit);
 
+// Whether the text's last character is a lead byte with nothing after it: followed by more text,
+// that byte would take the next byte as its second.
+bool EndsInHalfCharacter(std::string_view text);
+
 // The whole number the text begins with (an optional "-", then digits; what follows is
 // ignored); 0 when it begins with none or the number does not fit.
 std::int64_t WholeNumber(std::string_view text);

@@ -50,6 +50,11 @@ std::string Line(const std::string& url, const std::string& name, const std::str
     return url + Sep + name + Sep + uploader + Sep + id + "\r\n";
 }
 
+std::string CollectionLine(const SongRow& row)
+{
+    return Line(row.sourceUrl, row.name, row.uploader, row.songId);
+}
+
 std::optional<std::string> FileBytes()
 {
     return ReadFileBytes(CollectionFilePath(), 1 << 26);
@@ -106,17 +111,19 @@ TEST_F(CollectionTest, SavedFileHasTheGoldenGbkLinesAndReadsBackAsTheSameFields)
     AppendSongRow(CollectionList, {"http://h/a.mp3", "1", "晚风", "小萤", "230001", 1});
     AppendSongRow(CollectionList, {"http://h/b.mp3", "2", "a\r\nb-这是分隔符-c", "x\ny", "230002", 0});
     SaveCollectionFile();
-    // 晚风 CD ED B7 E7, 小萤 D0 A1 D3 A9; no number, no mark, CR LF after each line; the
-    // line breaks of a field became spaces and its separator was broken up.
+    // 晚风 CD ED B7 E7, 小萤 D0 A1 D3 A9; no number, no mark, CR LF after each line; the line
+    // breaks of a field and the dash that begins a separator in it are escaped (ESC and a letter).
     const std::string golden = "http://h/a.mp3" + Sep + "\xCD\xED\xB7\xE7" + Sep + "\xD0\xA1\xD3\xA9" + Sep +
                                "230001\r\n" + "http://h/b.mp3" + Sep +
-                               "a  b-\xD5\xE2\xCA\xC7\xB7\xD6\xB8\xF4\xB7\xFB -c" + Sep + "x y" + Sep + "230002\r\n";
+                               "a\x1Br\x1Bnb\x1B"
+                               "d\xD5\xE2\xCA\xC7\xB7\xD6\xB8\xF4\xB7\xFB-c" +
+                               Sep + "x\x1Bny" + Sep + "230002\r\n";
     EXPECT_EQ(FileBytes(), golden);
 
     LoadCollectionFile();
     EXPECT_EQ(RowsOf(CollectionList),
               (std::vector<Cells>{{"1", "http://h/a.mp3", "晚风", "小萤", "230001", "0"},
-                                  {"2", "http://h/b.mp3", "a  b-这是分隔符 -c", "x y", "230002", "0"}}));
+                                  {"2", "http://h/b.mp3", "a\r\nb-这是分隔符-c", "x\ny", "230002", "0"}}));
 
     // An empty collection has no file.
     CollectionList.ClearRows();
@@ -124,31 +131,66 @@ TEST_F(CollectionTest, SavedFileHasTheGoldenGbkLinesAndReadsBackAsTheSameFields)
     EXPECT_FALSE(fs::exists(CollectionFilePath()));
 }
 
-// Breaking up one separator can leave another where two shared a dash or stood side by side:
-// the field is broken up until none is left, and its line still reads back as four fields.
-TEST(CollectionText, SeparatorsInARowInAFieldAreAllBrokenUp)
+// Whatever a field holds, the program's own file gives it back as it was, in any column: the
+// name and uploader come from the service as they are. A field that can stand in a line is
+// written byte for byte, so the lines of such fields are what other readers of the file know.
+TEST(CollectionText, EveryFieldReadsBackAsWrittenAndPlainFieldsStandAsTheyAre)
 {
-    const std::string broken = Sep.substr(0, Sep.size() - 1) + " -";
-    const std::string inner = Sep.substr(1, Sep.size() - 2);
+    const std::string head = Sep.substr(0, Sep.size() - 1);  // "-这是分隔符"
+    const std::string inner = Sep.substr(1, Sep.size() - 2); // "这是分隔符"
     struct FieldCase
     {
+        const char* what;
         std::string field;
-        std::string stored;
+        bool plain; // written as it is
     };
     const FieldCase cases[] = {
-        {"a" + Sep + inner + "-b", "a" + broken + inner + " -b"},
-        {"a" + Sep + inner + "-" + inner + "-b", "a" + broken + inner + " -" + inner + " -b"},
-        {Sep + Sep, broken + broken},
+        {"ends in the separator's head", "UP" + head, false},
+        {"is the separator's head", head, false},
+        {"holds a separator", "a" + Sep + "b", false},
+        {"holds separators sharing a dash", "a" + Sep + inner + "-" + inner + "-b", false},
+        {"is two separators", Sep + Sep, false},
+        {"holds a CR LF", "a\r\nb", false},
+        {"holds a lone LF and a lone CR", "x\ny\rz", false},
+        {"ends in a lone lead byte", "\xB7", false},
+        {"ends in a lone lead byte after a whole character", "\xCD\xED\xB7", false},
+        {"holds the escape byte and its letters",
+         "\x1B"
+         "e\x1B"
+         "d\x1B"
+         "z\x1B",
+         false},
+        {"holds a zero byte", std::string("a\0b", 3), false},
+        {"begins with the separator without its first dash", inner + "-x", true},
+        {"an old broken-up separator", "a" + head + " -b", true},
+        {"dashes", "-a--b-", true},
+        {"a name", "\xCD\xED\xB7\xE7 (live) - 2015", true},
+        {"a tab", "a\tb", true},
+        {"empty", "", true},
     };
     for (const FieldCase& c : cases) {
-        const std::string text = CollectionFileText({{"http://h/a.mp3", "", c.field, "u", "230001", 0}});
-        EXPECT_EQ(CountOccurrences(text, Sep), 3) << text;
-        const std::vector<SongRow> rows = ParseCollectionFile(text);
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].name, c.stored);
-        EXPECT_EQ(rows[0].uploader, "u");
-        EXPECT_EQ(rows[0].songId, "230001");
+        SCOPED_TRACE(c.what);
+        // The field in each column, and beside plain fields.
+        const std::vector<SongRow> rows = {{c.field, "", c.field, c.field, c.field, 0},
+                                           {"http://h/a.mp3", "", c.field, "u", "230001", 0},
+                                           {"http://h/b.mp3", "", "n", c.field, "230002", 0}};
+        const std::string text = CollectionFileText(rows);
+        EXPECT_EQ(CountOccurrences(text, Sep), 9);
+        EXPECT_EQ(CountOccurrences(text, "\r\n"), 3);
+        const std::vector<SongRow> back = ParseCollectionFile(text);
+        ASSERT_EQ(back.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(back[i].sourceUrl, rows[i].sourceUrl) << i;
+            EXPECT_EQ(back[i].name, rows[i].name) << i;
+            EXPECT_EQ(back[i].uploader, rows[i].uploader) << i;
+            EXPECT_EQ(back[i].songId, rows[i].songId) << i;
+        }
+        if (c.plain) {
+            EXPECT_EQ(text, CollectionLine(rows[0]) + CollectionLine(rows[1]) + CollectionLine(rows[2]));
+        }
     }
+    // A file changed by hand with an escape byte that stands for nothing keeps it.
+    EXPECT_EQ(ParseCollectionFile("u" + Sep + "a\x1Bq\x1B" + Sep + "x" + Sep + "1\r\n").at(0).name, "a\x1Bq\x1B");
 }
 
 TEST_F(CollectionTest, LoadTable)
