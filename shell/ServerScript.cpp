@@ -1,7 +1,6 @@
 #include "shell/ServerScript.h"
 
 #include <mutex>
-#include <set>
 
 #include "common/DelayPumping.h"
 #include "common/TextUtils.h"
@@ -24,7 +23,8 @@ constexpr int HeartbeatMs = 120000;
 std::mutex stateLock;
 std::string installIdText;
 int adminCode = 0;
-std::set<std::string> noticesShownThisRun;
+// The ids shown since the start, in the form of the list "信息编号".
+std::string noticesShownThisRun;
 
 bool AdminCodeMatches()
 {
@@ -41,8 +41,9 @@ void ActOnNotice(const ScriptNotice& notice)
         return;
     {
         std::lock_guard<std::mutex> hold(stateLock);
-        if (!noticesShownThisRun.insert(notice.id).second)
+        if (NoticeListHas(noticesShownThisRun, notice.id))
             return;
+        noticesShownThisRun += notice.id + ",";
     }
     std::string list = ReadSetting("信息编号", "");
     if (NoticeListHas(list, notice.id))
@@ -74,9 +75,7 @@ void CheckForUpdate()
         SendStartPing(id);
     } else {
         EnsureSettingsFolder();
-        id = RequestNewInstallId();
-        if (!IsValidInstallId(id))
-            id.clear();
+        id = InstallIdOfReply(RequestNewInstallId());
         WriteSetting("uid", id);
     }
     {

@@ -1,7 +1,5 @@
 #include "shell/ServerScriptReplies.h"
 
-#include <algorithm>
-
 #include "common/TextUtils.h"
 #include "shell/ServerScript.h"
 #include "shell/ServerScriptWire.h"
@@ -106,13 +104,29 @@ bool IsValidInstallId(const std::string& id)
     return true;
 }
 
+std::string InstallIdOfReply(const std::string& reply)
+{
+    // A script's output easily ends in a line break: the id is what stands between the blanks.
+    const std::size_t begin = reply.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return {};
+    const std::string id = reply.substr(begin, reply.find_last_not_of(" \t\r\n") + 1 - begin);
+    return IsValidInstallId(id) ? id : std::string();
+}
+
 bool IsNoticeId(const std::string& id)
 {
     // Every id goes into the settings for good: a longer one (a reply of millions of digits)
     // would grow the file past what can be read.
-    constexpr std::size_t MaxDigits = 18;
-    return !id.empty() && id.size() <= MaxDigits &&
-           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+    constexpr std::size_t MostBytes = 64;
+    if (id.size() > MostBytes)
+        return false;
+    // A "," would split the id in the list, a line break end the settings line; a lead byte at
+    // the end would take the "," after it as its second byte.
+    for (unsigned char c : id)
+        if (c < 0x20 || c == 0x7F || c == ',')
+            return false;
+    return !EndsInHalfCharacter(id);
 }
 
 std::optional<std::string> StatusTooltipText(const std::string& reply, bool admin)
@@ -133,13 +147,15 @@ std::optional<ScriptNotice> ParseNoticeReply(const std::string& reply)
     const auto pieces = SplitText(reply, NoticeSeparator, 3);
     if (pieces.size() != 3)
         return std::nullopt;
-    return ScriptNotice{pieces[0], pieces[1], pieces[2]};
+    // The settings drop the blanks at the ends of a value, and so a blank at the front of the
+    // list: an id is taken without them, so that it is found there again.
+    return ScriptNotice{pieces[0], TrimText(pieces[1]), pieces[2]};
 }
 
 bool NoticeListHas(const std::string& list, const std::string& id)
 {
     for (const auto& shown : SplitText(list, ",")) {
-        if (shown == id)
+        if (shown.size() == id.size() && (id.empty() || FindText(shown, id, 1, true) == 1))
             return true;
     }
     return false;

@@ -26,6 +26,10 @@ bool IsBrowserUrl(const std::string& url);
 // Whether a "do=new" reply is a usable installation id: 1 to 64 of A-Z a-z 0-9 "_" "-".
 bool IsValidInstallId(const std::string& id);
 
+// The installation id a "do=new" reply gives: the reply without the blanks and line breaks around
+// it, "" unless that is a usable id.
+std::string InstallIdOfReply(const std::string& reply);
+
 // The Report tooltip for a status reply: the failure lines for "", the figures for six
 // pieces (seven lines when admin), none (tooltip unchanged) for anything else.
 std::optional<std::string> StatusTooltipText(const std::string& reply, bool admin);
@@ -38,11 +42,14 @@ struct ScriptNotice
     std::string text;
 };
 
-// The notice in a reply, none unless it is exactly three pieces at "!@#qnmlgb".
+// The notice in a reply, none unless it is exactly three pieces at "!@#qnmlgb"; the id without
+// the blanks around it.
 std::optional<ScriptNotice> ParseNoticeReply(const std::string& reply);
 
-// Whether a notice's id is one the list of shown notices can keep: a number of 1 to 18 digits.
+// Whether a notice's id is one the list of shown notices can keep: at most 64 bytes, no "," and
+// no control byte (a line break among them), and not ending in half a GBK character.
 bool IsNoticeId(const std::string& id);
 
-// Whether the list of shown notice ids (each followed by ",") holds the id as a whole id.
+// Whether the list of shown notice ids (each followed by ",") holds the id as a whole id, ASCII
+// letter case ignored.
 bool NoticeListHas(const std::string& list, const std::string& id);

@@ -180,16 +180,30 @@ TEST_F(CheckForUpdateTest, LaterStartPingsWithTheStoredId)
               (std::vector<std::string>{"do=gx&bbh=3.6", "do=dl&id=inst-0042", "do=xt&id=inst-0042", "do=zt&bbh=3.6"}));
 }
 
-TEST_F(CheckForUpdateTest, AReplyThatIsNoIdIsNotKept)
+// The id is the reply without the blanks and line breaks around it, and only an id the script
+// could have issued is kept.
+TEST_F(CheckForUpdateTest, TheNewIdIsTheReplyWithoutTheBlanksAroundItAndOnlyAnIdIsKept)
 {
-    FakeScriptReplies replies;
-    replies.newInstallId = "<html>busy</html>";
-    SetFakeScriptReplies(replies);
-    CheckForUpdate();
-    ASSERT_TRUE(fake.WaitForRequests("/lumo.php", 4, 5000));
-    EXPECT_EQ(ScriptBodies(fake).at(2), "do=xt&id=");
-    EXPECT_EQ(ReadSetting("uid", "none"), "");
-    EXPECT_EQ(InstallId(), "");
+    const struct
+    {
+        const char* reply;
+        const char* id;
+    } cases[] = {
+        {"bb-42\r\n", "bb-42"}, {" \tbb-43 \n", "bb-43"}, {"\r\n", ""}, {"<html>busy</html>", ""}, {"bb 44", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        WriteSetting("uid", "");
+        FakeScriptReplies replies;
+        replies.newInstallId = c.reply;
+        SetFakeScriptReplies(replies);
+        fake.ClearLog();
+        CheckForUpdate();
+        ASSERT_TRUE(fake.WaitForRequests("/lumo.php", 4, 5000));
+        EXPECT_EQ(ScriptBodies(fake).at(2), std::string("do=xt&id=") + c.id);
+        EXPECT_EQ(ReadSetting("uid", "none"), c.id);
+        EXPECT_EQ(InstallId(), c.id);
+    }
 }
 
 // A main window with its caption buttons, as start-up makes it.
@@ -294,7 +308,7 @@ TEST_F(ServerScriptShellTest, StatusTooltipWithAndWithoutTheAdminCode)
     EXPECT_EQ(ReportTip(), "LUMO流萤 3.6\r\n在线人数:获取失败\r\n启动次数:获取失败");
 }
 
-TEST_F(ServerScriptShellTest, ANoticeIsShownOnceAndWholeIdsAreCompared)
+TEST_F(ServerScriptShellTest, ANoticeIsShownOnceAndOnlyAnIdThatWouldBreakTheListIsRefused)
 {
     MessageBoxAnswer answer(QStringLiteral("公告"), QStringLiteral("确认"));
     SetReplies("1", Utf8(u8"2!@#qnmlgb7!@#qnmlgb今晚维护"), "1,2,3,4,5,6");
@@ -311,15 +325,46 @@ TEST_F(ServerScriptShellTest, ANoticeIsShownOnceAndWholeIdsAreCompared)
     ASSERT_TRUE(RunOnWorker(RefreshServerStatus));
     EXPECT_EQ(answer.Answered(), 1);
 
-    // An id that is not digits is no notice, and neither is one longer than the list can keep
-    // (one of 4.3 million digits once pushed the settings past what can be read).
-    for (const std::string& id : {std::string("x1"), std::string(19, '9'), std::string(4300000, '8')}) {
-        SCOPED_TRACE(id.size());
-        SetReplies("1", "2!@#qnmlgb" + id + Utf8(u8"!@#qnmlgb别的"), "1,2,3,4,5,6");
+    // Ids compare with ASCII letter case ignored, so they may hold letters; only an id that would
+    // break the list or its settings line is no notice (one of 4.3 million digits once pushed the
+    // settings past what can be read).
+    const struct
+    {
+        std::string id;
+        bool shown;
+        std::string kept; // the id as the list keeps it
+    } cases[] = {
+        {"v2", true, "v2"},
+        {"V2", false, ""}, // the same notice
+        {"123456789012345678", true, "123456789012345678"},
+        {std::string(64, 'x'), true, std::string(64, 'x')},
+        {Utf8(u8"公告-3"), true, "公告-3"},
+        {" v4 ", true, "v4"},
+        {"a,b", false, ""},
+        {"a\r\nb", false, ""},
+        {"a\x01", false, ""},
+        {std::string(65, 'y'), false, ""},
+        {std::string(4300000, '8'), false, ""},
+    };
+    std::string list = "17,7,";
+    int shown = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.substr(0, 70));
+        SetReplies("1", "2!@#qnmlgb" + c.id + Utf8(u8"!@#qnmlgb别的"), "1,2,3,4,5,6");
         ASSERT_TRUE(RunOnWorker(RefreshServerStatus));
-        EXPECT_EQ(answer.Answered(), 1);
-        EXPECT_EQ(ReadSetting("信息编号", ""), "17,7,");
+        if (c.shown) {
+            ++shown;
+            list += c.kept + ",";
+        }
+        EXPECT_EQ(answer.Answered(), shown);
+        EXPECT_EQ(ReadSetting("信息编号", ""), list);
     }
+    // Kept by an earlier run in other letter case: not shown again.
+    WriteSetting("信息编号", "17,X9,");
+    SetReplies("1", Utf8(u8"2!@#qnmlgbx9!@#qnmlgb别的"), "1,2,3,4,5,6");
+    ASSERT_TRUE(RunOnWorker(RefreshServerStatus));
+    EXPECT_EQ(answer.Answered(), shown);
+    EXPECT_EQ(ReadSetting("信息编号", ""), "17,X9,");
 }
 
 TEST_F(ServerScriptShellTest, ANoticeShownOnAnEarlierRunStaysHidden)
@@ -456,6 +501,16 @@ TEST(ServerScriptReplies, NoticesSplitAtTheMarkerAndCompareWholeIds)
     EXPECT_FALSE(NoticeListHas("7,", "17"));
     EXPECT_TRUE(NoticeListHas("3,17,", "17"));
     EXPECT_FALSE(NoticeListHas("", "7"));
+    EXPECT_TRUE(NoticeListHas("3,V2b,", "v2B"));
+    // Only ASCII letters fold: the second byte of a GBK character is compared as it is.
+    EXPECT_FALSE(NoticeListHas("\x81"
+                               "A,",
+                               "\x81"
+                               "a"));
+
+    EXPECT_TRUE(IsNoticeId("\xB7\xD6"));
+    EXPECT_FALSE(IsNoticeId("x\xB7")) << "half a character would take the comma after it";
+    EXPECT_FALSE(IsNoticeId("a\x7F"));
 }
 
 } // namespace
