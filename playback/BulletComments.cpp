@@ -157,37 +157,54 @@ void FetchBulletComments()
 {
     if (BulletsBusy.exchange(1) == 1)
         return;
-    StopWindowTimer(BulletHwnd, BulletScrollTimer);
-    StopAvatarThreads();
-    DelayPumping(20);
-    ClearBatch(CurrentBatch.Get());
-    CurrentBatch.Set(nullptr);
-    if (BulletsOn.load() != 1) {
-        BulletsBusy = 0;
-        return;
-    }
+    // A reply can come after its song was skipped, and the next song's fetch found this one busy
+    // and returned: the reply is dropped, and the song playing by then is fetched here at once.
+    // Laid out, the reply would scroll one song's comments through the next.
+    for (;;) {
+        StopWindowTimer(BulletHwnd, BulletScrollTimer);
+        StopAvatarThreads();
+        DelayPumping(20);
+        ClearBatch(CurrentBatch.Get());
+        CurrentBatch.Set(nullptr);
+        if (BulletsOn.load() != 1)
+            break;
 
-    auto batch = std::make_shared<BulletBatch>();
-    RunOnUiThreadAndWait([&] {
-        BulletWindow.Visible(true);
-        const int width = BulletWindow.Width();
-        // The strip moves every 30 ms and changes only when a comment comes or goes.
-        batch->strip.Create(BulletWindow, width + 10, 0, 99999, 300, true, true);
-        batch->strip.Left(width + 10);
-        batch->strip.Redraw();
-    });
-    CurrentBatch.Set(batch);
+        const std::string song = CurrentSoundId.Get();
+        auto batch = std::make_shared<BulletBatch>();
+        RunOnUiThreadAndWait([&] {
+            BulletWindow.Visible(true);
+            const int width = BulletWindow.Width();
+            // The strip moves every 30 ms and changes only when a comment comes or goes.
+            batch->strip.Create(BulletWindow, width + 10, 0, 99999, 300, true, true);
+            batch->strip.Left(width + 10);
+            batch->strip.Redraw();
+        });
+        CurrentBatch.Set(batch);
 
-    BulletJson.Set(RequestBulletComments(CurrentSoundId.Get()));
-    JsonReader reply;
-    InitJsonReader(reply);
-    const bool any = reply.Parse(BulletJson.Get()) && reply.Count("result.data") > 0;
-    // Released before the layout parses the reply again: a long reply is held once at a time.
-    reply.Free();
-    if (any && CurrentBatch.Get() == batch) {
-        StartThread([batch] { LayoutBulletComments(batch); });
-        SetWindowTimer(BulletHwnd, BulletScrollTimer, 30, StartBulletScrollThread);
-        DelayPumping(2000);
+        std::string reply = RequestBulletComments(song);
+        if (CurrentSoundId.Get() != song) {
+            if (Audio.IsActive(StreamHandle.load()) == 1)
+                continue;
+            // The next song is still opening: its own fetch comes once it plays.
+            if (CurrentBatch.Get() == batch) {
+                ClearBatch(batch);
+                CurrentBatch.Set(nullptr);
+                BulletWindow.Visible(false);
+            }
+            break;
+        }
+        BulletJson.Set(std::move(reply));
+        JsonReader parsed;
+        InitJsonReader(parsed);
+        const bool any = parsed.Parse(BulletJson.Get()) && parsed.Count("result.data") > 0;
+        // Released before the layout parses the reply again: a long reply is held once at a time.
+        parsed.Free();
+        if (any && CurrentBatch.Get() == batch) {
+            StartThread([batch] { LayoutBulletComments(batch); });
+            SetWindowTimer(BulletHwnd, BulletScrollTimer, 30, StartBulletScrollThread);
+            DelayPumping(2000);
+        }
+        break;
     }
     BulletsBusy = 0;
 }

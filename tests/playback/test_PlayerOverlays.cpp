@@ -235,6 +235,57 @@ TEST_F(PlayerOverlays, ASongStartShowsTipLyricsAndBulletsAndASkipMovesThemToTheN
     EXPECT_TRUE(BulletWindow.Visible());
 }
 
+namespace {
+
+// The names on a batch's comments, in order.
+std::vector<std::string> CommentNames(const BulletBatch& batch)
+{
+    std::vector<std::string> names;
+    for (const auto& label : batch.nameLabels)
+        names.push_back(label->Text());
+    return names;
+}
+
+// The names the fake gives the comments of a song (GBK).
+std::vector<std::string> FakeCommentNames(const std::string& songId, std::size_t count)
+{
+    const auto& users = FakeCatalogue::Shared().Users();
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i)
+        names.push_back(Utf8ToGbkText(users[(std::stoll(songId) + i) % users.size()].name));
+    return names;
+}
+
+} // namespace
+
+// The first song's comments come 4 s late, after a skip: the next song's own fetch found that one
+// busy, so the late reply is dropped and the song playing gets its own comments.
+TEST_F(PlayerOverlays, ALateBulletReplyForASkippedSongIsDroppedAndThePlayingSongGetsItsOwn)
+{
+    MainWindow.Visible(true);
+    host.fake.SetFailure("/bullet/get", FakeFailure::Slow, 4000, 0, 1);
+    PlayFirstSong();
+    ASSERT_TRUE(WaitUntil([&] { return host.fake.CountRequests("/bullet/get") == 1; }, 8000));
+    EXPECT_EQ(host.fake.RequestsTo("/bullet/get")[0].Param("sound_id"), songs[0].id);
+    StartNextSongThread();
+    ASSERT_TRUE(
+        WaitUntil([&] { return CurrentSoundId.Get() == songs[1].id && Audio.IsActive(StreamHandle) == 1; }, 8000));
+
+    const auto batch = LaidOutBatch();
+    ASSERT_TRUE(batch);
+    ASSERT_EQ(batch->nameLabels.size(), 12u);
+    ASSERT_NE(FakeCommentNames(songs[0].id, 12), FakeCommentNames(songs[1].id, 12));
+    EXPECT_EQ(CommentNames(*batch), FakeCommentNames(songs[1].id, 12)) << "another song's comments";
+    const auto fetches = host.fake.RequestsTo("/bullet/get");
+    ASSERT_EQ(fetches.size(), 2u);
+    EXPECT_EQ(fetches[1].Param("sound_id"), songs[1].id);
+    // Nothing else comes over them while the song plays.
+    PumpFor(1000);
+    EXPECT_EQ(CurrentBulletBatch(), batch);
+    EXPECT_EQ(host.fake.CountRequests("/bullet/get"), 2);
+    EXPECT_TRUE(BulletWindow.Visible());
+}
+
 TEST_F(PlayerOverlays, SettingsTogglesAndTheExitTakeTheOverlaysDownWhileASongPlays)
 {
     MainWindow.Visible(true);
