@@ -22,6 +22,7 @@
 #include "platform/toolkit/ToolkitThread.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/EventGapWatch.h"
+#include "tests/support/PaintWatch.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"
 #include "tests/support/Wait.h"
@@ -267,6 +268,16 @@ TEST(ToolkitControls, AHundredThousandRowsFillAndChangeWithoutAPause)
     EXPECT_TRUE(WaitUntil([&] { return view->model()->rowCount() == 0; }, 10000));
     fill();
     PumpFor(100);
+
+    // Cells changed one after another on the window's thread, each applied at once: each costs
+    // the view a repaint of the rows it shows, not a walk over all of them.
+    view->scrollToTop();
+    PumpFor(50);
+    PaintWatch paints(view->viewport());
+    for (int n = 1; n <= 50; ++n)
+        list.SetCellText(n, 3, "新" + std::to_string(n));
+    EXPECT_TRUE(WaitUntil([&] { return !paints.painted.isEmpty(); }, 2000)) << "the changed rows were not repainted";
+    EXPECT_EQ(view->model()->data(view->model()->index(0, 2)).toString(), QStringLiteral("新1"));
     EXPECT_LT(watch.LongestRunMs(), EventGapWatch::MostRunMs)
         << "the window's thread worked that long without an event";
     EXPECT_LT(watch.LongestGapMs(), EventGapWatch::BoundMs) << "the window's thread paused";

@@ -49,17 +49,17 @@ class ListModel : public QAbstractTableModel
         endResetModel();
     }
 
-    // Rows appended since the view was last told, and cells of earlier rows that may have changed.
+    // Rows appended since the view was last told. Cells of earlier rows that may have changed
+    // are not announced: the view reads a cell each time it paints it, and its rows are all one
+    // height, so a repaint of what it shows is all a change needs. (Announced, a change of one
+    // cell in a list of 90,000 rows cost the view 40 ms, as it walks every row of the range.)
     void Grow(int rows)
     {
-        const int before = m_count;
-        if (rows > before) {
-            beginInsertRows({}, before, rows - 1);
+        if (rows > m_count) {
+            beginInsertRows({}, m_count, rows - 1);
             m_count = rows;
             endInsertRows();
         }
-        if (before > 0)
-            emit dataChanged(index(0, 0), index(before - 1, int(m_titles.size()) - 1));
     }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_count; }
@@ -188,6 +188,7 @@ class ListState : public ControlState
             model->Reset(count, std::move(titles));
         else
             model->Grow(count);
+        tree->viewport()->update();
         for (std::size_t c = 0; c < widths.size(); ++c) {
             tree->setColumnHidden(int(c), widths[c] <= 0);
             if (widths[c] > 0)
