@@ -2,7 +2,6 @@
 
 #include "common/DelayPumping.h"
 #include "common/Threads.h"
-#include "common/WhenDone.h"
 #include "platform/toolkit/controls/ListBox.h"
 #include "playback/PlayState.h"
 #include "service/CollectionFile.h"
@@ -56,16 +55,19 @@ void CollectCurrentSong()
 void DeleteFromCollection()
 {
     DeleteCollectionRow(CollectionList.SelectedRow());
-    // The pauses are posted steps: a box opened meanwhile must not hold the save back.
-    StepAfter(20, [] {
+    // The save and the renumbering run on a worker: a collection of tens of megabytes takes a
+    // while to write, and the window goes on meanwhile (a box opened meanwhile holds nothing
+    // back either).
+    StartThread([] {
+        DelayPumping(20);
         const bool saved = SaveCollectionFile();
-        StepAfter(20, [saved] {
-            // A file that kept the old rows (a full or read-only disk) would bring the deleted song
-            // back: the list stays as the listener left it, and the next save that works writes it.
-            if (saved)
-                LoadCollectionFile();
-            else
-                RenumberCollectionRows();
-        });
+        DelayPumping(20);
+        // Loading the file just written would give back the same rows, numbered 1 to n and
+        // unmarked (every field reads back as it was written), after holding the whole
+        // collection twice more and refilling the list: the rows are renumbered and unmarked in
+        // place instead. A file that kept the old rows (a full or read-only disk) would have
+        // brought the deleted song back: the list stays as the listener left it, numbered anew,
+        // and the next save that works writes it.
+        RenumberCollectionRows(saved);
     });
 }

@@ -13,6 +13,6 @@ void AddLikeToCollection();
 // with the title and status texts the player shows.
 void CollectCurrentSong();
 
-// The collection menu's "删除": deletes the selected row, saves, and loads the file again so
-// the rows are numbered 1 to n (UI thread).
+// The collection menu's "删除": deletes the selected row (UI thread), then on a worker saves and
+// numbers the rows 1 to n without liked marks, as a load of the saved file would.
 void DeleteFromCollection();

@@ -20,6 +20,8 @@ namespace {
 std::mutex fileLock;
 // Far above any collection (a line is about a hundred bytes); a larger file is not read.
 constexpr std::uintmax_t MaxCollectionBytes = 64 * 1024 * 1024;
+// A save makes the file's text in pieces of about this size.
+constexpr std::size_t PieceBytes = 1 << 20;
 // Whether the file has been read since the start; guarded by fileLock.
 bool fileRead = false;
 // Whether the file held more rows than the list takes; guarded by fileLock. A save would then
@@ -71,16 +73,36 @@ bool SaveCollectionFile()
         ReadFileIntoList();
     if (fileCut)
         return false; // a file listed in part is never saved over
-    const std::vector<SongRow> rows = CollectionRowsNow();
+    // The text is made straight from the list, a row at a time, in pieces of about a megabyte: a
+    // collection of tens of megabytes is held once more as its text, not also as a copy of its
+    // rows or a text that grows by copying itself.
+    std::vector<std::string> pieces;
+    std::vector<std::string> ids;
+    VisitCollectionRows([&](const SongRow& row) {
+        if (pieces.empty() || pieces.back().size() >= PieceBytes) {
+            pieces.emplace_back();
+            pieces.back().reserve(PieceBytes + PieceBytes / 8);
+        }
+        AppendCollectionLine(pieces.back(), row);
+        ids.push_back(row.songId);
+    });
     bool saved = false;
-    if (rows.empty()) {
+    if (ids.empty()) {
         std::error_code ec;
         std::filesystem::remove(CollectionFilePath(), ec);
         saved = !ec;
     } else {
-        saved = ReplaceFileAtomically(CollectionFilePath(), CollectionFileText(rows), 0644);
+        saved = ReplaceFileAtomically(
+            CollectionFilePath(),
+            [&pieces](const FilePieceWriter& write) {
+                for (const std::string& piece : pieces)
+                    if (!write(piece))
+                        return false;
+                return true;
+            },
+            0644);
     }
     if (saved)
-        MarkCollectionSaved(rows);
+        MarkCollectionSaved(ids);
     return saved;
 }

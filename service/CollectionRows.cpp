@@ -71,12 +71,15 @@ bool DeleteCollectionRow(int row)
     return deleted;
 }
 
-void RenumberCollectionRows()
+void RenumberCollectionRows(bool clearLikedMarks)
 {
     std::lock_guard guard(rowsLock);
     const int count = CollectionList.RowCount();
-    for (int row = 1; row <= count; ++row)
+    for (int row = 1; row <= count; ++row) {
         CollectionList.SetCellText(row, SongColumn::Number, std::to_string(row));
+        if (clearLikedMarks)
+            CollectionList.SetRowData(row, 0);
+    }
     CollectionList.Redraw();
 }
 
@@ -84,6 +87,14 @@ std::vector<SongRow> CollectionRowsNow()
 {
     std::lock_guard guard(rowsLock);
     return ReadSongRows(CollectionList);
+}
+
+void VisitCollectionRows(const std::function<void(const SongRow&)>& visit)
+{
+    std::lock_guard guard(rowsLock);
+    const int count = CollectionList.RowCount();
+    for (int row = 1; row <= count; ++row)
+        visit(ReadSongRow(CollectionList, row));
 }
 
 void ReplaceCollectionRows(const std::vector<SongRow>& fileRows)
@@ -108,9 +119,9 @@ void ReplaceCollectionRows(const std::vector<SongRow>& fileRows)
     CollectionList.Redraw();
 }
 
-void MarkCollectionSaved(const std::vector<SongRow>& written)
+void MarkCollectionSaved(const std::vector<std::string>& writtenIds)
 {
     std::lock_guard guard(rowsLock);
-    for (const SongRow& row : written)
-        unsavedIds.erase(row.songId);
+    for (const std::string& id : writtenIds)
+        unsavedIds.erase(id);
 }

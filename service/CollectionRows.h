@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,15 +23,19 @@ void ClearLikedMarks(const std::string& songId);
 // Deletes a row; whether it existed.
 bool DeleteCollectionRow(int row);
 
-// Numbers the rows 1 to n again, as a load from the file would.
-void RenumberCollectionRows();
+// Numbers the rows 1 to n again, as a load from the file would, and clears every liked mark
+// when asked (a load leaves none).
+void RenumberCollectionRows(bool clearLikedMarks);
 
 // The rows as they are now.
 std::vector<SongRow> CollectionRowsNow();
+
+// Hands every row, in order, to visit, all in one step: a row is copied only while it is visited.
+void VisitCollectionRows(const std::function<void(const SongRow&)>& visit);
 
 // Replaces the rows by a file's rows, numbered 1 to n and unmarked, followed by the unsaved
 // rows whose id the file does not hold.
 void ReplaceCollectionRows(const std::vector<SongRow>& fileRows);
 
-// The rows a save has written are no longer unsaved.
-void MarkCollectionSaved(const std::vector<SongRow>& written);
+// The rows of these ids, which a save has written, are no longer unsaved.
+void MarkCollectionSaved(const std::vector<std::string>& writtenIds);

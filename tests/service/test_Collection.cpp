@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,12 +26,14 @@
 #include "service/CollectionText.h"
 #include "service/ListPageControls.h"
 #include "service/ListPageMenus.h"
+#include "service/ListPageViews.h"
 #include "service/SongRow.h"
 #include "shell/MainWindowControls.h"
 #include "tests/service/CollectionSaveWriter.h"
 #include "tests/support/BoxOpenMeanwhile.h"
 #include "tests/support/ChooseMenuItem.h"
 #include "tests/support/ClickButton.h"
+#include "tests/support/EventGapWatch.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/PeakMemory.h"
@@ -505,4 +508,80 @@ TEST(CollectionKill, AWriterKilledMidSaveLeavesTheOldOrTheNewFile)
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"Collection", "Collection.backup", "Collection.old123"}));
+}
+
+// A collection under the row cap whose names are long (88,900 songs of 640-byte names, 59 MiB):
+// a delete or an add keeps the window answering, and takes about one more copy of the file.
+// (A delete once froze the window 1.8 s, reloading the file it had just written on the window's
+// thread, and took four copies.)
+TEST_F(CollectionTest, ChangesToALargeCollectionKeepTheWindowAnsweringAndTakeAboutTheFileOnceMore)
+{
+    constexpr int Songs = 88900;
+    std::string name;
+    while (name.size() < 640)
+        name += "长名字 long name ";
+    name.resize(640);
+    std::string file;
+    for (int i = 1; i <= Songs; ++i)
+        file += Line("http://h/" + std::to_string(i) + ".mp3", name, "u", std::to_string(i));
+    WriteCollection(file);
+    const std::uintmax_t fileMb = file.size() >> 20;
+    file.clear();
+    file.shrink_to_fit();
+    LoadCollectionFile();
+    ASSERT_EQ(CollectionList.RowCount(), Songs);
+    CollectionList.SetRowData(Songs, 1);
+    ToggleListPage();
+    ShowCollectionView();
+    PumpFor(300);
+    AppendSongRow(SongList, {"http://h/new.mp3", "1", "新歌", "u", "999999", 0});
+    SongList.SelectedRow(1);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        int rows;             // in the list afterwards; the last is numbered anew
+        long long fileGrowth; // bytes
+    } cases[] = {
+        {"the delete of row 10", [] { EXPECT_EQ(ChooseMenuItem(CollectionMenu, ShowCollectionMenu, 3), 3); }, Songs - 1,
+         -static_cast<long long>(Line("http://h/10.mp3", name, "u", "10").size())},
+        {"an add from the song list", [] { EXPECT_EQ(ChooseMenuItem(SongListMenu, ShowSongListMenu, 1), 1); }, Songs,
+         static_cast<long long>(Line("http://h/new.mp3", "新歌", "u", "999999").size())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        const std::uintmax_t before = fs::file_size(CollectionFilePath(), ec);
+        CollectionList.SelectedRow(10);
+        const EventGapWatch gaps;
+        const long growth = PeakGrowthMb([&] {
+            c.change();
+            // Saved: the file is one line shorter or longer; the list holds its rows, numbered.
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    std::error_code sizeError;
+                    const std::uintmax_t now = fs::file_size(CollectionFilePath(), sizeError);
+                    return !sizeError && now != before && CollectionList.RowCount() == c.rows &&
+                           CollectionList.GetCellText(c.rows, SongColumn::Number) == std::to_string(c.rows);
+                },
+                60000));
+            PumpFor(300);
+        });
+        std::fprintf(stderr, "%s: longest run %lld ms, longest gap %lld ms, growth %ld MB (file %ju MB)\n", c.what,
+                     static_cast<long long>(gaps.LongestRunMs()), static_cast<long long>(gaps.LongestGapMs()), growth,
+                     fileMb);
+        EXPECT_LT(gaps.LongestRunMs(), EventGapWatch::MostRunMs) << "ms of work on the window's thread";
+        EXPECT_LT(gaps.LongestGapMs(), EventGapWatch::BoundMs) << "ms without an event";
+        EXPECT_LT(growth, static_cast<long>(UnderAddressSanitizer ? 3 * fileMb : fileMb * 3 / 2)) << "MB";
+        EXPECT_EQ(static_cast<long long>(fs::file_size(CollectionFilePath(), ec)),
+                  static_cast<long long>(before) + c.fileGrowth);
+    }
+    // The deleted song is gone from the file, the added one is its last line, and the delete
+    // cleared the liked mark as a load would.
+    const std::vector<SongRow> saved = ParseCollectionFile(FileBytes().value_or(""));
+    ASSERT_EQ(saved.size(), std::size_t(Songs));
+    EXPECT_EQ(saved[9].songId, "11");
+    EXPECT_EQ(saved.back().songId, "999999");
+    EXPECT_EQ(CollectionList.GetRowData(Songs - 1), 0);
 }
