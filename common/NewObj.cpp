@@ -7,7 +7,6 @@
 #include <QPainter>
 
 #include "platform/toolkit/scene/ControlCanvas.h"
-#include "platform/toolkit/look/DecodePicture.h"
 #include "platform/toolkit/look/ToolkitTheme.h"
 
 namespace {
@@ -104,18 +103,19 @@ bool NewObj::StartRoundImage(const std::string& picture)
         m_started = true;
     }
     Forget(before);
-    const QSize limit = PictureLimit();
-    if (picture.empty() || DecodesInPassing(picture)) {
-        QImage round = MakeRoundPicture(picture, limit);
+    if (picture.empty()) {
         std::lock_guard lock(m_mutex);
         if (m_delivery == delivery) {
-            m_round = std::move(round);
+            m_round = {};
             m_delivery.reset();
         }
         return true;
     }
-    // Picture files this large (a cover of a thousand pixels, a hostile one that is refused only
-    // after a look through its bytes) are decoded on a decode thread while the window goes on.
+    // Every picture is decoded on a decode thread while the window and the caller go on: a
+    // header that says 60 x 60 or 16 x 16 tells nothing of the text, or the other picture, the
+    // file may hold (PictureFile), and a caller may hold a lock (the song change, the page's
+    // layout) that the window waits for.
+    const QSize limit = PictureLimit();
     QueueDecode([delivery] { return delivery->wanted.load(); },
                 [delivery, picture, limit] {
                     QImage round = MakeRoundPicture(picture, limit);

@@ -14,9 +14,9 @@
 
 // A round picture in a coloured ring whose colour follows the mouse: normal,
 // hover, pressed. Clicks reach the program through BindClick; only the disc takes
-// the mouse. Pictures are given as image file bytes from any thread; a picture that
-// takes longer than a moment to decode is decoded on a thread of its own and shown when
-// it is ready, so that neither a paint nor the caller waits for it.
+// the mouse. Pictures are given as image file bytes from any thread; each is decoded on a
+// decode thread and shown when it is ready, so that neither a paint nor the caller waits
+// for it.
 class NewObj : public BaseControl
 {
   public:
@@ -33,8 +33,8 @@ class NewObj : public BaseControl
     // Shows other picture bytes through a short transition; the bytes already
     // shown change nothing. Returns a copy of the stored bytes.
     std::string Image(const std::string& picture);
-    // Builds the round picture from the bytes into the control: at once when they decode in
-    // passing, else on a decode thread (the picture before stays until the new one is ready).
+    // Builds the round picture from the bytes into the control on a decode thread (the picture
+    // before stays until the new one is ready); no bytes clear it at once.
     void BuildRoundImage(const std::string& picture);
     // Paints the control in a state (ToolkitState): 0 normal, 128 hover, 8 pressed.
     void Paint(int state, bool stateGiven = true);
@@ -69,7 +69,7 @@ class NewObj : public BaseControl
     bool SameBytesLocked(const std::string& picture) const;
     // The size a round picture is made at: the control's, in the screen's pixels.
     QSize PictureLimit() const;
-    // Starts building the round picture; true when it was made at once.
+    // Starts building the round picture; true when it was settled at once (no bytes).
     bool StartRoundImage(const std::string& picture);
     // Takes a finished round picture when it is still the one wanted, with the transition.
     void TakeRoundImage(const std::shared_ptr<Delivery>& delivery, QImage round);

@@ -73,13 +73,13 @@ void ArrangeEnd(Decodes& d)
     }
 }
 
-// Takes part in the decodes under way: waits for a free one unless the decode is made in
-// passing. False once the application has ended or the calling worker is stopped.
-bool EnterDecode(Decodes& d, bool waitForSlot)
+// Takes part in the decodes under way once one of them is free. False once the application has
+// ended or the calling worker is stopped.
+bool EnterDecode(Decodes& d)
 {
     std::unique_lock guard(d.lock);
     ArrangeEnd(d);
-    while (waitForSlot && !d.closed && d.running >= DecodesAtOnce) {
+    while (!d.closed && d.running >= DecodesAtOnce) {
         d.slotFreed.wait_for(guard, std::chrono::milliseconds(50));
         if (WorkerStopped())
             return false;
@@ -154,7 +154,7 @@ QImage MakeRoundPicture(const std::string& bytes, const QSize& limit)
     QImage round;
     if (FindLast(d, key, limit, round))
         return round;
-    if (!EnterDecode(d, !DecodesInPassing(bytes)))
+    if (!EnterDecode(d))
         return {};
     // Another may have made it while this one waited.
     if (!FindLast(d, key, limit, round)) {

@@ -29,6 +29,9 @@ struct NewObjTest : ::testing::Test
     {
         ASSERT_TRUE(cover.Create(host.window, 8, 40, 50, 50, SolidPng(64, 64, Qt::red), White, Blue, ToArgb(0x00FF00)));
         ASSERT_TRUE(IsBuilt(cover));
+        // Decoded on a decode thread, then faded in.
+        ASSERT_TRUE(WaitUntil([this] { return cover.HasRoundImage(); }));
+        PumpFor(400);
         cover.BindClick([this] {
             ++clicks;
             return 0;
@@ -106,12 +109,13 @@ TEST(NewObjPictures, EmptyOrBrokenBytesGiveAPlainDiscAndRingZeroCoversIt)
     ToolkitHost host;
     NewObj broken;
     broken.Create(host.window, 0, 40, 50, 50, "not a picture");
+    ASSERT_TRUE(WaitUntil([&] { return !broken.DecodePending(); }));
     EXPECT_FALSE(broken.HasRoundImage());
     EXPECT_EQ(PixelAt(broken, QPoint(25, 25)), QColor(Qt::white));
 
     NewObj full;
     full.Create(host.window, 60, 40, 50, 50, SolidPng(50, 50, Qt::red), {}, {}, {}, 0);
-    EXPECT_EQ(PixelAt(full, QPoint(2, 25)), QColor(Qt::red));
+    EXPECT_TRUE(WaitUntil([&] { return PixelAt(full, QPoint(2, 25)) == QColor(Qt::red); }));
 }
 
 // A huge network picture is decoded no larger than the control needs, on a decode thread: 16

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/toolkit/look/DecodePicture.h"
+#include "tests/support/BoundedChild.h"
 #include "tests/support/HostilePictures.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/ToolkitHost.h"
@@ -80,8 +81,26 @@ struct Case
     const char* name;
     std::function<std::string()> bytes;
     QSize limit;
-    QSize decoded; // invalid: refused
+    QSize decoded;   // invalid: refused
+    int alpha = 255; // at the centre of what is decoded
 };
+
+// Decodes the case's bytes and checks what comes out, and that the decode took little memory.
+void CheckDecode(const Case& c)
+{
+    SCOPED_TRACE(c.name);
+    const std::string bytes = c.bytes();
+    QImage image;
+    const long growth = PeakGrowthMb([&] { image = DecodePicture(bytes, c.limit); });
+    if (c.decoded.isValid()) {
+        ASSERT_EQ(image.size(), c.decoded);
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).alpha(), c.alpha);
+    } else {
+        EXPECT_TRUE(image.isNull()) << image.width() << " x " << image.height();
+    }
+    EXPECT_LT(growth, 40) << "MB above the level before the decode";
+}
 
 // Pictures from the network are judged before they are decoded: a few kilobytes of PNG may hold
 // 31 megapixels, which decoded whole take 125 MB, and a few hundred of JPEG a progression that
@@ -96,7 +115,11 @@ TEST(DecodePicture, CostlyPicturesAreRefusedAndTheOthersDecodedScaledWithinAFewM
          {120, 120},
          {120, 120}},
         {"a plain 8192 x 8192 PNG is refused", [] { return BlackPng(8192, 8192); }, {120, 120}, {}},
-        {"a 16-bit 1024 x 1024 PNG is decoded", [] { return BlackPng(1024, 1024, 16); }, {120, 120}, {120, 120}},
+        {"a 16-bit 1024 x 1024 PNG is decoded (black, transparent)",
+         [] { return BlackPng(1024, 1024, 16); },
+         {120, 120},
+         {120, 120},
+         0},
         {"a 16-bit 2048 x 2048 PNG, read whole at 8 bytes a pixel, is refused",
          [] { return BlackPng(2048, 2048, 16); },
          {120, 120},
@@ -131,31 +154,81 @@ TEST(DecodePicture, CostlyPicturesAreRefusedAndTheOthersDecodedScaledWithinAFewM
          {}},
         {"a PNG header alone", [] { return SolidPng(64, 64, Qt::red).substr(0, 40); }, {120, 120}, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string bytes = c.bytes();
-        QImage image;
-        const long growth = PeakGrowthMb([&] { image = DecodePicture(bytes, c.limit); });
-        if (c.decoded.isValid()) {
-            EXPECT_EQ(image.size(), c.decoded);
-            EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
-        } else {
-            EXPECT_TRUE(image.isNull()) << image.width() << " x " << image.height();
-        }
-        EXPECT_LT(growth, 40) << "MB above the level before the decode";
-    }
+    for (const Case& c : cases)
+        CheckDecode(c);
 }
 
-// What may be decoded on the window's thread: small pictures in small files, nothing whose
-// size or progression makes it slow.
-TEST(DecodePicture, OnlySmallCheapPicturesDecodeInPassing)
+QImage Filled(int width, int height)
 {
-    EXPECT_TRUE(DecodesInPassing(SolidPng(128, 128, Qt::red)));
-    EXPECT_TRUE(DecodesInPassing(ManyScanJpeg(256, 256, 10)));
-    EXPECT_TRUE(DecodesInPassing("not a picture"));
-    EXPECT_FALSE(DecodesInPassing(SolidPng(300, 300, Qt::red)));
-    EXPECT_FALSE(DecodesInPassing(ManyScanJpeg(256, 256, 200)));
-    EXPECT_FALSE(DecodesInPassing(SolidPng(64, 64, Qt::red) + std::string(300 * 1024, '\0')));
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    return image;
+}
+
+// A picture with a palette whose one colour is transparent (PLTE and tRNS).
+std::string TransparentPalettePng()
+{
+    QImage image(40, 40, QImage::Format_Indexed8);
+    image.setColorTable({qRgba(0, 0, 0, 0)});
+    image.fill(0);
+    return Encoded(image, "PNG");
+}
+
+// A PNG with one more chunk of the kind given put before its image data.
+std::string PngWithChunk(const std::string& png, const std::string& type, const std::string& data)
+{
+    const std::size_t afterHeader = 8 + 12 + 13;
+    return png.substr(0, afterHeader) + Chunk(type, data) + png.substr(afterHeader);
+}
+
+// A JPEG with comments, a colour profile and other application data before its frame.
+std::string JpegWithAsides(int width, int height, int asides)
+{
+    const std::string jpeg = SolidJpeg(width, height);
+    std::string asideBytes;
+    const std::string body(60000, 'x');
+    for (int n = 0; n < asides; ++n)
+        for (const char marker : {char(0xFE), char(0xE2), char(0xE9)})
+            asideBytes += std::string{char(0xFF), marker, char((body.size() + 2) >> 8), char(body.size() + 2)} + body;
+    return jpeg.substr(0, 2) + asideBytes + jpeg.substr(2);
+}
+
+// The file is judged by what it holds, before any decoder reads it: text chunks that inflate to
+// hundreds of megabytes never reach the decoder, an ICO is judged by the picture in it, and only
+// PNG, JPEG and ICO are taken. A fault here takes gigabytes, so the cases run in a child process
+// under a bound.
+TEST(DecodePicture, FilesAreJudgedByWhatTheyHoldBeforeAnyDecoderReadsThem)
+{
+    const Case cases[] = {
+        {TextHeavyPictures[0].name, TextHeavyPictures[0].bytes, {120, 120}, {60, 60}},
+        {TextHeavyPictures[1].name, TextHeavyPictures[1].bytes, {120, 120}, {60, 60}},
+        {TextHeavyPictures[2].name, TextHeavyPictures[2].bytes, {120, 120}, {}},
+        {TextHeavyPictures[3].name, TextHeavyPictures[3].bytes, {120, 120}, {60, 60}},
+        {"an ICO holding a 64 x 64 PNG", [] { return IcoHolding(SolidPng(64, 64, Qt::red), 64); }, {32, 32}, {32, 32}},
+        {"an ICO of a 48 x 48 bitmap", [] { return Encoded(Filled(48, 48), "ICO"); }, {120, 120}, {48, 48}},
+        {"a palette PNG whose colour is transparent", TransparentPalettePng, {120, 120}, {40, 40}, 0},
+        {"a JPEG of 60 comments, profiles and application segments of 60 KB",
+         [] { return JpegWithAsides(64, 64, 20); },
+         {120, 120},
+         {64, 64}},
+        {"a BMP", [] { return Encoded(Filled(64, 64), "BMP"); }, {120, 120}, {}},
+        {"a PNG with a critical chunk of an unknown kind",
+         [] { return PngWithChunk(SolidPng(64, 64, Qt::red), "QUUX", "x"); },
+         {120, 120},
+         {}},
+        {"a PNG whose image data is damaged",
+         [] {
+             std::string png = SolidPng(64, 64, Qt::red);
+             png[png.find("IDAT") + 6] ^= 0x55;
+             return png;
+         },
+         {120, 120},
+         {}},
+    };
+    RunInBoundedChild(1024, [&] {
+        for (const Case& c : cases)
+            CheckDecode(c);
+    });
 }
 
 } // namespace

@@ -186,3 +186,65 @@ std::string BlackPng(int width, int height, int bitDepth)
     return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", packed) +
            PngChunk("IEND", "");
 }
+
+namespace {
+
+const std::string PngSignature("\x89PNG\r\n\x1a\n", 8);
+
+// The chunks of a PNG after its signature, whole.
+std::vector<std::string> PngChunks(const std::string& png)
+{
+    std::vector<std::string> chunks;
+    for (std::size_t at = PngSignature.size(); at + 12 <= png.size();) {
+        const std::size_t length = (std::size_t(std::uint8_t(png[at])) << 24) | (std::uint8_t(png[at + 1]) << 16) |
+                                   (std::uint8_t(png[at + 2]) << 8) | std::uint8_t(png[at + 3]);
+        chunks.push_back(png.substr(at, 12 + length));
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+std::string Le32(std::uint32_t v)
+{
+    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+
+} // namespace
+
+std::string TextChunkPng(int chunks, int inflatedBytes)
+{
+    const std::string text(std::size_t(inflatedBytes), ' ');
+    uLongf packedSize = compressBound(uLong(text.size()));
+    std::string packed(packedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(text.data()),
+              uLong(text.size()), 9);
+    packed.resize(packedSize);
+    const std::string chunk = PngChunk("zTXt", std::string("Comment\0\0", 9) + packed);
+    const std::vector<std::string> parts = PngChunks(BlackPng(60, 60));
+    std::string png = PngSignature + parts[0];
+    png.reserve(png.size() + chunk.size() * std::size_t(chunks) + 1024);
+    for (int n = 0; n < chunks; ++n)
+        png += chunk;
+    for (std::size_t k = 1; k < parts.size(); ++k)
+        png += parts[k];
+    return png;
+}
+
+std::string ManyChunkPng(int width, int height, int chunks)
+{
+    const std::vector<std::string> parts = PngChunks(BlackPng(width, height));
+    std::string png = PngSignature + parts[0];
+    const std::string aside = PngChunk("prVt", "");
+    for (int n = 0; n < chunks; ++n)
+        png += aside;
+    const std::string data = parts[1].substr(8, parts[1].size() - 12);
+    for (const char b : data)
+        png += PngChunk("IDAT", std::string(1, b));
+    return png + parts[2];
+}
+
+std::string IcoHolding(const std::string& picture, int side)
+{
+    return std::string{0, 0, 1, 0, 1, 0} + std::string{char(side), char(side), 0, 0, 1, 0, 32, 0} +
+           Le32(std::uint32_t(picture.size())) + Le32(22) + picture;
+}

@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <map>
 
-namespace {
+#include "platform/toolkit/look/FileBytes.h"
+#include "platform/toolkit/look/JpegSegments.h"
 
-int Be16(std::string_view bytes, std::size_t at)
-{
-    return (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
-}
+namespace {
 
 struct JpegLayout
 {
@@ -19,11 +17,6 @@ struct JpegLayout
     int scans = 0;
     bool progressive = false;
 };
-
-bool IsFrameMarker(unsigned char m)
-{
-    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-}
 
 void ReadFrame(std::string_view segment, unsigned char marker, JpegLayout& layout)
 {
@@ -63,57 +56,17 @@ void ReadScan(std::string_view segment, JpegLayout& layout)
     }
 }
 
-// The entropy-coded data after a scan header ends at the next marker: 0xFF followed by anything
-// but a stuffed 0x00 or a restart marker.
-std::size_t SkipEntropyData(std::string_view bytes, std::size_t at)
-{
-    while (at + 1 < bytes.size()) {
-        const std::size_t ff = bytes.find('\xFF', at);
-        if (ff == std::string_view::npos || ff + 1 >= bytes.size())
-            return bytes.size();
-        const auto next = static_cast<unsigned char>(bytes[ff + 1]);
-        if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7) && next != 0xFF)
-            return ff;
-        at = ff + 1;
-    }
-    return bytes.size();
-}
-
 // Walks the markers of a JPEG (one pass over the bytes, nothing decoded).
 JpegLayout ReadJpegLayout(std::string_view bytes)
 {
     JpegLayout layout;
-    std::size_t at = 2; // after SOI
-    while (at + 1 < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[at]) != 0xFF) {
-            ++at;
-            continue;
-        }
-        const auto marker = static_cast<unsigned char>(bytes[at + 1]);
-        if (marker == 0xFF) { // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0xD9)
-            break;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            at += 2;
-            continue;
-        }
-        if (at + 4 > bytes.size())
-            break;
-        const std::size_t length = std::size_t(Be16(bytes, at + 2));
-        if (length < 2)
-            break;
-        const std::string_view segment = bytes.substr(at + 4, std::min(length - 2, bytes.size() - (at + 4)));
-        at += 2 + length;
-        if (IsFrameMarker(marker))
-            ReadFrame(segment, marker, layout);
-        else if (marker == 0xDA) {
-            ReadScan(segment, layout);
-            at = SkipEntropyData(bytes, at);
-        }
-    }
+    WalkJpegSegments(bytes, [&](const JpegSegment& segment) {
+        if (IsJpegFrameMarker(segment.marker))
+            ReadFrame(segment.body, segment.marker, layout);
+        else if (segment.marker == 0xDA)
+            ReadScan(segment.body, layout);
+        return true;
+    });
     // The last pass turns the coefficients into pixels, once over every block.
     layout.blockPasses += layout.blocks;
     return layout;
