@@ -17,8 +17,10 @@ int main(int argc, char** argv)
             port = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--throttle") == 0 && i + 1 < argc) {
             throttle = std::atol(argv[++i]); // every reply at this many bytes a second: a server that trickles
+        } else if (std::strcmp(argv[i], "--bullets") == 0 && i + 1 < argc) {
+            SetFakeBulletCount(std::atoi(argv[++i])); // comments a song gets, at most the 120 asked for
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--throttle BYTES_PER_SECOND]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--throttle BYTES_PER_SECOND] [--bullets N]\n", argv[0]);
             return 2;
         }
     }
