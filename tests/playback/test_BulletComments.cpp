@@ -26,6 +26,9 @@
 #include "shell/AppGlobals.h"
 #include "shell/ProgramPictures.h"
 #include "shell/TimerNames.h"
+#include "tests/support/BoundedChild.h"
+#include "tests/support/EventGapWatch.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/Wait.h"
@@ -447,6 +450,44 @@ TEST_F(BulletCommentsTest, AHundredAndTwentyLongAvatarsTakeTensOfMegabytes)
         }
         std::fprintf(stderr, "%s: %ld MB above the start\n", c.name, growth);
     }
+}
+
+// A hundred and twenty avatars of each picture whose header says it is small and cheap and whose
+// file holds the cost (text chunks, a large picture inside an ICO of 16 x 16, a great many
+// chunks): they wait for the same two decodes as every other picture, the window keeps
+// answering, and the whole takes a few tens of megabytes. A fault here takes gigabytes, so the
+// case runs in a child process under a bound.
+TEST_F(BulletCommentsTest, AHundredAndTwentyAvatarsThatLookSmallTakeTensOfMegabytes)
+{
+    RunInBoundedChild(1024, [&] {
+        Play();
+        for (const HostilePicture& hostile : TextHeavyPictures) {
+            SCOPED_TRACE(hostile.name);
+            const std::string bytes = hostile.bytes();
+            service.Route("GET", "/hostile-avatar/*",
+                          [bytes](const FakeRequest&, FakeReply& reply) { reply.Content(bytes, "image/png"); });
+            ServeComments(120, [this](int i) { return service.BaseUrl() + "/hostile-avatar/" + std::to_string(i); });
+            ASSERT_TRUE(WaitUntil([] { return BulletsBusy.load() == 0; }, 5000));
+            const std::shared_ptr<BulletBatch> before = CurrentBulletBatch();
+            std::shared_ptr<BulletBatch> batch;
+            const EventGapWatch gaps;
+            const long growth = PeakGrowthMb([&] {
+                StartThread(FetchBulletComments);
+                ASSERT_TRUE(WaitUntil(
+                    [&] {
+                        batch = CurrentBulletBatch();
+                        return batch && batch != before && batch->laidOut;
+                    },
+                    8000));
+                EXPECT_TRUE(WaitUntil([&] { return EveryAvatarShows(*batch, bytes); }, 60000));
+                PumpFor(300);
+            });
+            EXPECT_LT(gaps.LongestRunMs(), EventGapWatch::MostRunMs)
+                << "ms of work on the window's thread without an event";
+            EXPECT_LT(gaps.LongestGapMs(), EventGapWatch::BoundMs) << "ms without an event";
+            EXPECT_LT(growth, UnderAddressSanitizer ? 400 : 64) << "MB";
+        }
+    });
 }
 
 // Avatars that arrive after their comments were cleared (the song stopped) are dropped.

@@ -11,6 +11,7 @@
 
 #include "platform/toolkit/host/ToolkitWindow.h"
 #include "common/HttpRequest.h"
+#include "common/RoundPictures.h"
 #include "playback/PlayState.h"
 #include "service/ChannelTiles.h"
 #include "service/ListPageControls.h"
@@ -18,6 +19,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowControls.h"
 #include "shell/MainWindowState.h"
+#include "tests/support/BoundedChild.h"
 #include "tests/support/ControlOnHost.h"
 #include "tests/support/EventGapWatch.h"
 #include "tests/support/FakeHosts.h"
@@ -119,6 +121,34 @@ class ChannelPageTest : public ::testing::Test
         return pages;
     }
     int ChannelRequests() { return static_cast<int>(ChannelRequestLog().size()); }
+
+    // Loads the page again with every tile's picture these bytes, and waits until every picture
+    // has come and been decoded or refused, and the tiles have painted with what they have.
+    void LoadPageOfPicture(const std::string& bytes)
+    {
+        m_fake.Route("GET", "/hostile/*",
+                     [bytes](const FakeRequest&, FakeReply& reply) { reply.Content(bytes, "image/png"); });
+        const int round = ++HostileRound;
+        const std::string prefix = "/hostile/" + std::to_string(round) + "/";
+        // Counted as they arrive: the window's thread takes no lock of the fake while it waits.
+        auto fetched = std::make_shared<std::atomic<int>>(0);
+        m_fake.SetRequestObserver([fetched, prefix](const FakeRequest& request) {
+            if (request.path.rfind(prefix, 0) == 0)
+                ++*fetched;
+        });
+        const auto settled = [&] {
+            if (*fetched < 10 || HttpRequestsInFlight() > 0)
+                return false;
+            for (int n = 1; n <= 10; ++n)
+                if (ChannelTiles[n].DecodePending())
+                    return false;
+            return true;
+        };
+        StartThread(LoadChannelPage);
+        EXPECT_TRUE(WaitUntil(settled, 60000)) << "the pictures did not settle";
+        PumpFor(300);
+        m_fake.SetRequestObserver({});
+    }
 
     FakeService m_fake;
 };
@@ -301,34 +331,43 @@ TEST_F(ChannelPageTest, TenTilesOfACostlyPictureNeitherHoldUpTheWindowNorTakeMuc
     for (const HostilePicture& hostile : HostilePictures) {
         SCOPED_TRACE(hostile.name);
         const std::string bytes = hostile.bytes();
-        m_fake.Route("GET", "/hostile/*",
-                     [bytes](const FakeRequest&, FakeReply& reply) { reply.Content(bytes, "image/jpeg"); });
-        const int round = ++HostileRound;
-        const std::string prefix = "/hostile/" + std::to_string(round) + "/";
-        // Counted as they arrive: the window's thread takes no lock of the fake while it waits.
-        auto fetched = std::make_shared<std::atomic<int>>(0);
-        m_fake.SetRequestObserver([fetched, prefix](const FakeRequest& request) {
-            if (request.path.rfind(prefix, 0) == 0)
-                ++*fetched;
-        });
-        const auto settled = [&] {
-            if (*fetched < 10 || HttpRequestsInFlight() > 0)
-                return false;
-            for (int n = 1; n <= 10; ++n)
-                if (ChannelTiles[n].DecodePending())
-                    return false;
-            return true;
-        };
         const EventGapWatch gaps;
-        const long growth = PeakGrowthMb([&] {
-            StartThread(LoadChannelPage);
-            EXPECT_TRUE(WaitUntil(settled, 60000)) << "the pictures did not settle";
-            PumpFor(300); // the tiles painted with what they have
-        });
+        const long growth = PeakGrowthMb([&] { LoadPageOfPicture(bytes); });
         EXPECT_LT(gaps.LongestRunMs(), EventGapWatch::MostRunMs)
             << "ms of work on the window's thread without an event";
         EXPECT_LT(gaps.LongestGapMs(), EventGapWatch::BoundMs) << "ms without an event";
         EXPECT_LT(growth, UnderAddressSanitizer ? 400 : 150) << "MB";
     }
-    m_fake.SetRequestObserver({});
+}
+
+// Pictures whose headers say they are small and cheap, whose files hold the cost (text chunks
+// that inflate to hundreds of megabytes, a large picture inside an ICO of 16 x 16, a great many
+// chunks): ten tiles of each, then a click on tile 1, which hands its bytes to the cover on the
+// window's thread. No decode runs there, the window keeps answering, and the whole takes a few
+// tens of megabytes. A fault here takes gigabytes, so the case runs in a child process under a bound.
+TEST_F(ChannelPageTest, PicturesThatLookSmallAreJudgedByTheirFilesAndDecodedOffTheWindow)
+{
+    RunInBoundedChild(1024, [&] {
+        StartWithFirstPage(10);
+        MainWindow.Show();
+        for (const HostilePicture& hostile : TextHeavyPictures) {
+            SCOPED_TRACE(hostile.name);
+            const std::string bytes = hostile.bytes();
+            ASSERT_TRUE(WaitUntil([] { return StationIdle == 1; }, 10000));
+            const int madeOnWindow = RoundPicturesMadeOnUiThread();
+            const EventGapWatch gaps;
+            const long growth = PeakGrowthMb([&] {
+                LoadPageOfPicture(bytes);
+                ClickControl(ChannelTiles[1]);
+                EXPECT_TRUE(WaitUntil([&] { return CoverImage.Shows(bytes) && !CoverImage.DecodePending(); }))
+                    << "the cover did not settle";
+                PumpFor(300);
+            });
+            EXPECT_EQ(RoundPicturesMadeOnUiThread(), madeOnWindow) << "pictures decoded on the window's thread";
+            EXPECT_LT(gaps.LongestRunMs(), EventGapWatch::MostRunMs)
+                << "ms of work on the window's thread without an event";
+            EXPECT_LT(gaps.LongestGapMs(), EventGapWatch::BoundMs) << "ms without an event";
+            EXPECT_LT(growth, UnderAddressSanitizer ? 400 : 64) << "MB";
+        }
+    });
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "tests/support/PeakMemory.h"
@@ -41,18 +42,40 @@ inline void BoundThisProcess(long mostMb)
     }).detach();
 }
 
+// Runs the case and reports its failures on standard error, which is what the parent shows of a
+// child (gtest's own printer is silent there): the exit code, 0 for none.
+inline int RunReportingFailures(const std::function<void()>& run)
+{
+    ::testing::TestPartResultArray results;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter intercept(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+        run();
+    }
+    int failures = 0;
+    for (int k = 0; k < results.size(); ++k) {
+        const ::testing::TestPartResult& result = results.GetTestPartResult(k);
+        if (!result.failed())
+            continue;
+        ++failures;
+        std::fprintf(stderr, "%s:%d: Failure\n%s\n", result.file_name() ? result.file_name() : "?",
+                     result.line_number(), result.message());
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 // Runs the case in a child process (this test again, alone: gtest's death tests in their
 // thread-safe form, which start the test executable afresh) bounded as above, and expects it to
-// end with no failure. The case's own failures are printed by the child.
+// end with no failure. The case's own failures are shown with the child's output.
 inline void RunInBoundedChild(long mostMb, const std::function<void()>& run)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             BoundThisProcess(mostMb);
-            run();
+            const int code = RunReportingFailures(run);
             std::fflush(nullptr);
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            std::_Exit(code);
         },
         ::testing::ExitedWithCode(0), "")
         << "the case failed or outgrew its bound of " << mostMb << " MB (see above)";
