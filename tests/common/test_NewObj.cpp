@@ -29,9 +29,12 @@ struct NewObjTest : ::testing::Test
     {
         ASSERT_TRUE(cover.Create(host.window, 8, 40, 50, 50, SolidPng(64, 64, Qt::red), White, Blue, ToArgb(0x00FF00)));
         ASSERT_TRUE(IsBuilt(cover));
-        // Decoded on a decode thread, then faded in.
-        ASSERT_TRUE(WaitUntil([this] { return cover.HasRoundImage(); }));
-        PumpFor(400);
+        // Decoded on a decode thread, then faded in: the host shows the picture whole, however
+        // late a busy machine runs the transition's frames.
+        ASSERT_TRUE(WaitUntil([this] {
+            const QImage shown = GrabControl(cover);
+            return shown.pixelColor(25, 25) == QColor(Qt::red) && shown.pixelColor(2, 25) == QColor(Qt::white);
+        }));
         cover.BindClick([this] {
             ++clicks;
             return 0;

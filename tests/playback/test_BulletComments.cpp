@@ -376,8 +376,10 @@ TEST_F(BulletCommentsTest, AHundredAndTwentyAvatarsStartAtMostEightThreads)
     }
     opened.notify_all();
     EXPECT_LE(AvatarThreads.Get().size(), 8u);
-    // Besides the avatar workers: the service's eight connections, the fetch worker and a few more.
-    EXPECT_LE(grown, 8 + 8 + 4) << "threads started while the avatars load";
+    // Besides the avatar workers: the service's eight connections, the fetch worker, the two decode
+    // threads (started once, the first time pictures are queued: here the program's icon on every
+    // avatar) and a few more.
+    EXPECT_LE(grown, 8 + 8 + 2 + 4) << "threads started while the avatars load";
     EXPECT_TRUE(WaitUntil([&] { return EveryAvatarShows(*batch, picture); }, 15000));
 }
 
