@@ -1,6 +1,7 @@
 #include "platform/toolkit/host/HostWindow.h"
 
 #include "platform/toolkit/host/HostWindowWidget.h"
+#include "platform/toolkit/model/HandleRegistry.h"
 #include "platform/toolkit/ToolkitThread.h"
 
 WindowHandle CreateHostWindow(const HostWindowOptions& options)
@@ -14,7 +15,7 @@ WindowHandle CreateHostWindow(const HostWindowOptions& options)
         handle = RegisterWindowHandle(widget);
         state->handle = handle;
         state->widget = widget;
-        RegisterHostWindow(state);
+        RegisterHostWindow(handle, state, &widget->Controls().Root());
         QObject::connect(widget, &QObject::destroyed, [handle] { UnregisterHostWindow(handle); });
     });
     return handle;

@@ -13,7 +13,6 @@
 #include <QWidget>
 
 #include "platform/toolkit/scene/ControlHost.h"
-#include "platform/toolkit/model/HandleRegistry.h"
 #include "platform/toolkit/host/HostWindow.h"
 #include "platform/toolkit/model/SyncedChanges.h"
 #include "platform/toolkit/model/ToolkitTypes.h"

@@ -1,6 +1,7 @@
 #include "platform/toolkit/host/ToolkitWindow.h"
 
 #include "platform/toolkit/host/HostWindowWidget.h"
+#include "platform/toolkit/model/HandleRegistry.h"
 #include "platform/toolkit/model/LockedState.h"
 #include "platform/toolkit/boxes/PopupMenu.h"
 #include "platform/toolkit/ToolkitThread.h"

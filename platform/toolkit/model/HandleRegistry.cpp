@@ -3,20 +3,28 @@
 #include <map>
 #include <mutex>
 
+#include <QPointer>
+
 #include "platform/toolkit/model/ControlState.h"
-#include "platform/toolkit/host/HostWindowWidget.h"
 
 namespace {
 
 // Control handles start far above the window handles platform/system issues.
 constexpr EngineHandle FirstControlHandle = EngineHandle(1) << 40;
 
+// A host window: its state, for any thread, and the root of its controls' views, for the UI thread.
+struct HostEntry
+{
+    std::shared_ptr<WindowState> state;
+    QPointer<ControlView> root;
+};
+
 struct HandleTable
 {
     std::mutex mutex;
     EngineHandle next = FirstControlHandle;
     std::map<EngineHandle, std::shared_ptr<ControlState>> controls;
-    std::map<WindowHandle, std::shared_ptr<WindowState>> windows;
+    std::map<WindowHandle, HostEntry> windows;
 };
 
 HandleTable& Handles()
@@ -25,12 +33,12 @@ HandleTable& Handles()
     return *table;
 }
 
-// The entry a handle names in one of the tables, or null.
+// The entry a handle names in one of the tables, or an empty one.
 template <class Map> typename Map::mapped_type FindIn(Map& map, typename Map::key_type handle)
 {
     std::lock_guard lock(Handles().mutex);
     auto it = map.find(handle);
-    return it == map.end() ? nullptr : it->second;
+    return it == map.end() ? typename Map::mapped_type{} : it->second;
 }
 
 // Drops the entry a handle names; the state goes once the lock is let go (its destructor may
@@ -73,16 +81,16 @@ void UnregisterControl(EngineHandle handle)
     EraseFrom(Handles().controls, handle);
 }
 
-void RegisterHostWindow(const std::shared_ptr<WindowState>& state)
+void RegisterHostWindow(WindowHandle handle, const std::shared_ptr<WindowState>& state, ControlView* root)
 {
     HandleTable& t = Handles();
     std::lock_guard lock(t.mutex);
-    t.windows[state->handle] = state;
+    t.windows[handle] = HostEntry{state, root};
 }
 
 std::shared_ptr<WindowState> FindHostWindow(WindowHandle handle)
 {
-    return FindIn(Handles().windows, handle);
+    return FindIn(Handles().windows, handle).state;
 }
 
 void UnregisterHostWindow(WindowHandle handle)
@@ -96,7 +104,5 @@ ControlView* ParentViewOf(EngineHandle parent)
         auto state = FindControl(parent);
         return state ? state->view.data() : nullptr;
     }
-    auto host = FindHostWindow(parent);
-    HostWindowWidget* widget = host ? host->widget.data() : nullptr;
-    return widget ? &widget->Controls().Root() : nullptr;
+    return FindIn(Handles().windows, parent).root.data();
 }

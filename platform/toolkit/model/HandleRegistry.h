@@ -20,8 +20,9 @@ std::shared_ptr<ControlState> FindControl(EngineHandle handle);
 // Forgets a control (it has been destroyed).
 void UnregisterControl(EngineHandle handle);
 
-// Registers a host window's state under its window handle (the handle is set already).
-void RegisterHostWindow(const std::shared_ptr<WindowState>& state);
+// Registers a host window's state under its window handle, with the root view of its controls
+// (UI thread; the view is the host's and goes with it).
+void RegisterHostWindow(WindowHandle handle, const std::shared_ptr<WindowState>& state, ControlView* root);
 // The host window a handle names, or null (none, or a window that is no host).
 std::shared_ptr<WindowState> FindHostWindow(WindowHandle handle);
 // Forgets a host window (its widget has gone).
