@@ -174,7 +174,7 @@ void FetchBulletComments()
         RunOnUiThreadAndWait([&] {
             BulletWindow.Visible(true);
             const int width = BulletWindow.Width();
-            // The strip moves every 30 ms and changes only when a comment comes or goes.
+            // The strip moves at every scroll step and changes only when a comment comes or goes.
             batch->strip.Create(BulletWindow, width + 10, 0, 99999, 300, true, true);
             batch->strip.Left(width + 10);
             batch->strip.Redraw();
@@ -201,7 +201,7 @@ void FetchBulletComments()
         parsed.Free();
         if (any && CurrentBatch.Get() == batch) {
             StartThread([batch] { LayoutBulletComments(batch); });
-            SetWindowTimer(BulletHwnd, BulletScrollTimer, 30, StartBulletScrollThread);
+            SetWindowTimer(BulletHwnd, BulletScrollTimer, BulletScrollPeriodMs, StartBulletScrollThread);
             DelayPumping(2000);
         }
         break;
@@ -212,7 +212,7 @@ void FetchBulletComments()
 void StartBulletScrollThread()
 {
     // One step runs right here on the UI thread, where the strip lives: a worker per
-    // 30 ms tick would only queue the same move back onto it.
+    // tick would only queue the same move back onto it.
     ScrollBulletComments();
 }
 
@@ -222,9 +222,9 @@ void ScrollBulletComments()
     switch (Audio.IsActive(StreamHandle.load())) {
     case 1:
         // Once the last bubble is out past the left edge, a move would only repaint the empty
-        // band 33 times a second for the rest of the song.
+        // band at every step for the rest of the song.
         if (batch && !(batch->laidOut && batch->strip.Left() + batch->contentRight < 0))
-            batch->strip.Left(batch->strip.Left() - 2);
+            batch->strip.Left(batch->strip.Left() - BulletScrollStepPx);
         break;
     case 2:
     case 3: break;

@@ -50,10 +50,10 @@ extern SharedValue<std::vector<ThreadHandle>> AvatarThreads;
 // layout and the scroll timer "弹幕". Returns at once while another fetch is busy.
 void FetchBulletComments();
 
-// The procedure of the 30 ms timer "弹幕" (UI thread): one scroll step.
+// The procedure of the timer "弹幕", every BulletScrollPeriodMs (UI thread): one scroll step.
 void StartBulletScrollThread();
 
-// One scroll step: 2 pixels left while the stream plays, nothing while it is stalled or
+// One scroll step: BulletScrollStepPx left while the stream plays, nothing while it is stalled or
 // paused, and once it has stopped: the timer ends, the comments go and the band hides. A strip
 // whose every bubble has passed the band's left edge shows nothing and stands.
 void ScrollBulletComments();

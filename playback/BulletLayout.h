@@ -32,6 +32,10 @@ using RandomRange = std::function<int(int lo, int hi)>;
 // The three lane tops on the strip.
 inline constexpr int BulletLaneTops[3] = {10, 50, 90};
 
+// The strip's speed: it moves BulletScrollStepPx to the left every BulletScrollPeriodMs while the song plays.
+inline constexpr int BulletScrollPeriodMs = 30;
+inline constexpr int BulletScrollStepPx = 2;
+
 // Lays the comments out in three lanes, in turn 1, 2, 3, 1, ...: each lane starts at a
 // random x from 1 to 90 and leaves a random gap after each bubble (10-300, 10-160,
 // 10-250 by lane). The draws are made in that order: the three starts, then one gap

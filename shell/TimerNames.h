@@ -10,7 +10,7 @@ inline constexpr const char* PlayerTickTimer = "时钟";
 // The server script's status call on the main window, every two minutes.
 inline constexpr const char* HeartbeatTimer = "心跳";
 
-// The 30 ms scroll step of the bullet comments' window.
+// The scroll step of the bullet comments' window (its period: BulletScrollPeriodMs, playback/BulletLayout.h).
 inline constexpr const char* BulletScrollTimer = "弹幕";
 
 // The 500 ms progress poll of a download on the main window.

@@ -1,4 +1,4 @@
-// How the bullet band's strip is best moved by its 2 px every 30 ms, counted in total: the
+// How the bullet band's strip is best moved by its step (playback/BulletLayout.h), counted in total: the
 // program's CPU, the X server's and the compositor's, under Xvfb + xcompmgr. The same strip (120
 // bubbles laid out as the program lays them out, drawn once into a picture) is moved three ways:
 //   copy     the program's way: the translucent band repaints, from the picture, only the
@@ -43,8 +43,6 @@ constexpr int BandWidth = 1280 - 300; // the screen's width less 300, as the pro
 constexpr int BandHeight = 150;
 constexpr int StripHeight = 130;
 constexpr int BubbleCount = 120;
-constexpr int StepPx = 2;
-constexpr int StepMs = 30;
 constexpr int ShotLeft = BandWidth + 10 - 1500; // where the strip stands for the screenshots
 const char* const Modes[] = {"still", "copy", "qtchild", "xchild"};
 
@@ -223,14 +221,14 @@ int Probe(const std::string& mode, int seconds, const char* shot)
     int steps = 0;
     QObject::connect(&step, &QTimer::timeout, [&] {
         // The strip comes in from the right and goes out on the left, then comes again.
-        left -= StepPx;
+        left -= BulletScrollStepPx;
         if (left + strip.width() < 0)
             left = BandWidth + 10;
         moveTo(left);
         ++steps;
     });
     if (mode != "still")
-        step.start(StepMs);
+        step.start(BulletScrollPeriodMs);
     Wait(seconds * 1000);
     step.stop();
     const double span = static_cast<double>(clock.nsecsElapsed()) / 1e9;
@@ -303,8 +301,8 @@ int main(int argc, char** argv)
             ++shares[m].runs;
         }
     x.Stop();
-    std::printf("the band's strip moved 2 px every 30 ms, %d bubbles, %d s a run, mean of %d runs, %% of one core\n",
-                BubbleCount, seconds, Rounds);
+    std::printf("the band's strip moved %d px every %d ms, %d bubbles, %d s a run, mean of %d runs, %% of one core\n",
+                BulletScrollStepPx, BulletScrollPeriodMs, BubbleCount, seconds, Rounds);
     std::printf("%-10s %9s %9s %9s %9s   %s\n", "way", "program", "X server", "xcompmgr", "total",
                 "pixels unlike copy's");
     const QImage reference(shots + QStringLiteral("/copy.png"));

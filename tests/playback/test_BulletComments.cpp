@@ -21,6 +21,7 @@
 #include "common/WindowTimers.h"
 #include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/AudioEngine.h"
+#include "playback/BulletLayout.h"
 #include "playback/OverlayWindows.h"
 #include "playback/PlayState.h"
 #include "shell/AppGlobals.h"
@@ -132,7 +133,7 @@ TEST_F(BulletCommentsTest, LaysOutScrollsWhilePlayingStandsWhilePausedAndClearsA
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "/bullet/get?sound_id=230001&limit=120");
     EXPECT_TRUE(WaitUntil([] { return WindowTimerRunning(BulletHwnd, BulletScrollTimer); }));
-    EXPECT_EQ(WindowTimerPeriod(BulletHwnd, BulletScrollTimer), 30);
+    EXPECT_EQ(WindowTimerPeriod(BulletHwnd, BulletScrollTimer), BulletScrollPeriodMs);
 
     // Lanes 1, 2, 3, 1; bubble widths from the GBK byte lengths.
     ASSERT_EQ(batch->avatars.size(), 4u);
@@ -149,13 +150,13 @@ TEST_F(BulletCommentsTest, LaysOutScrollsWhilePlayingStandsWhilePausedAndClearsA
     EXPECT_EQ(batch->nameLabels[1]->Text(), "小萤");
     EXPECT_GE(batch->avatars[3]->Left(), batch->boxes[0]->Left() + batch->boxes[0]->Width() + 20);
 
-    // Playing: the strip moves 2 pixels a tick, from just beyond the band's right edge.
+    // Playing: the strip moves a step a tick, from just beyond the band's right edge.
     EXPECT_LE(batch->strip.Left(), BulletWindow.Width() + 10);
     const int before = batch->strip.Left();
     PumpFor(300);
     const int moved = before - batch->strip.Left();
-    EXPECT_GE(moved, 8);
-    EXPECT_EQ(moved % 2, 0);
+    EXPECT_GE(moved, 4 * BulletScrollStepPx);
+    EXPECT_EQ(moved % BulletScrollStepPx, 0);
 
     // The avatars get their pictures.
     const std::string picture = ReadMediaFile(FakeMediaFile::AvatarPng);
