@@ -194,8 +194,8 @@ TEST_F(BulletCommentsTest, AStripWhoseBubblesHaveAllPassedStands)
     for (const auto& box : batch->boxes)
         right = std::max(right, box->Left() + box->Width());
     EXPECT_EQ(batch->contentRight.load(), right);
-    // Two steps before the last bubble's edge reaches the band's left edge: 3, 1, -1, then it stands.
-    batch->strip.Left(3 - right);
+    // Two steps before the last bubble's edge passes the band's left edge (2 px steps: 3, 1, -1), then it stands.
+    batch->strip.Left(2 * BulletScrollStepPx - 1 - right);
     ASSERT_TRUE(WaitUntil([&] { return batch->strip.Left() + right < 0; }, 2000));
     PumpFor(300);
     EXPECT_EQ(batch->strip.Left(), -1 - right);
