@@ -1,5 +1,6 @@
 #include "service/ListPage.h"
 
+#include "common/AfterFirstPaint.h"
 #include "common/Threads.h"
 #include "platform/toolkit/look/ToArgb.h"
 #include "playback/PlaySources.h"
@@ -109,8 +110,8 @@ void BuildListPage()
     BuildSongListBox(CollectionList, page, 1, 40, 370, 280, false);
     BuildSongListBox(SongList, page, 1, 40, 370, 280, true);
     BuildMenus();
-    StartThread(LoadCollectionFile);
-    StartThread(AutoLogin);
+    StartThreadAfterFirstPaint(LoadCollectionFile);
+    StartThreadAfterFirstPaint(AutoLogin);
 }
 
 void RefreshSongList()

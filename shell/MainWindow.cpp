@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "common/AfterFirstPaint.h"
 #include "common/DelayPumping.h"
 #include "common/Threads.h"
 #include "platform/toolkit/look/ToArgb.h"
@@ -168,14 +169,14 @@ void BuildMainWindow()
     DelayPumping(10);
     BuildToolbar();
     BuildPlayerPanel();
-    InitAudioEngine();
+    AfterFirstPaint(InitAudioEngine);
     BuildInfoPanel();
     BuildChannelNav();
     BuildListPage();
     BuildSettingsMenu();
     SetupTrayIcon();
     StationIdle = 1;
-    StartThread(LoadChannelPage);
+    StartThreadAfterFirstPaint(LoadChannelPage);
 
     WithCaptionButton(SkinButton, CaptionButton::Skn, [](SysButton& button) {
         button.Tips("点击换肤");
@@ -186,6 +187,6 @@ void BuildMainWindow()
     SetReportTooltip(AboutText);
 
     BaseCaption.Set(MainWindow.Title());
-    StartThread(CheckForUpdate);
-    StartThread(FirstStartSetup);
+    StartThreadAfterFirstPaint(CheckForUpdate);
+    StartThreadAfterFirstPaint(FirstStartSetup);
 }

@@ -10,9 +10,11 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "common/AfterFirstPaint.h"
 #include "common/ModalLoop.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/ReplaceFileAtomically.h"
+#include "platform/toolkit/look/OwnPictures.h"
 #include "platform/toolkit/host/HostWindow.h"
 #include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/OverlayWindows.h"
@@ -52,20 +54,21 @@ int StartUp()
         return 0;
     RemoveStaleSettingsTemporaries();
     RemoveStaleProgramTemporaries();
-    StartWarmUp();
 
     // 2. The toolkit is a library of ours: there is no engine to load.
 
     // 3. The main host window: 380 x 250, frameless, centred in the work area. Every window of
     // the program shows the program icon to the taskbar unless it sets its own.
-    QApplication::setWindowIcon(
-        QIcon(QPixmap::fromImage(QImage::fromData(QByteArray::fromStdString(ProgramIconPicture())))));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(DecodeOwnPicture(ProgramIconPicture()))));
     MainHwnd = CreateHostWindow({.title = "LUMO流萤"});
     if (!IsWindow(MainHwnd)) {
         std::fputs("lumo: the main window cannot be made\n", stderr);
         return 1;
     }
     WriteSetting("句柄", std::to_string(MainHwnd.load()));
+    // The workers that building the window starts (the sound device, the channel page, the
+    // update check, ...) begin once it is on the screen, in the order they were started.
+    HoldUntilFirstPaint(MainHwnd);
 
     // 4. Background picture, 5. lyrics font size.
     LoadBackgroundSetting();
@@ -76,6 +79,9 @@ int StartUp()
                           {.background = BackgroundImage.Get(), .captionbtn = MainCaptionButtons, .filltype = 2});
 
     // 7. BuildMainWindow(): pages, controls, Audio, and the start-up workers.
+    // The fonts are read while BuildMainWindow's first step waits: nothing before it draws or
+    // measures a text, and the window's first texts come right after it.
+    StartWarmUp();
     BuildMainWindow();
 
     // 8. WireMainWindowEvents(): the main window's handlers.

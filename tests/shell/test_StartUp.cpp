@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ModalLoop.h"
+#include "platform/system/DesktopFolder.h"
 #include "platform/toolkit/host/ToolkitWindow.h"
 #include "playback/OverlayWindows.h"
 #include "shell/AppGlobals.h"
@@ -23,6 +26,7 @@
 #include "shell/StartUp.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/ProgramIconCheck.h"
+#include "tests/support/Utf8Literal.h"
 
 // The whole start in this process: the run ends when the main window is destroyed.
 TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
@@ -97,6 +101,86 @@ TEST(StartUp, ShowsTheCaptionedMainWindowAndRunsUntilItIsGone)
     EXPECT_EQ(StartUp(), 0);
     EXPECT_TRUE(checked);
     checksDone = true;
+    fake.Stop();
+}
+
+namespace {
+
+// Notes the first paint of the main window, and what had happened by then.
+class FirstPaintOfMainWindow : public QObject
+{
+  public:
+    explicit FirstPaintOfMainWindow(std::function<void()> atPaint) : m_atPaint(std::move(atPaint))
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+    bool painted = false;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!painted && event->type() == QEvent::Paint && widget && widget->isWindow() &&
+            widget->windowTitle() == QStringLiteral(u"LUMO流萤")) {
+            painted = true;
+            m_atPaint();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> m_atPaint;
+};
+
+} // namespace
+
+// The window paints before the start's workers begin: when it first paints, none of their
+// requests has reached the service and the first start has put no launcher on the desktop;
+// then all of them follow (the channel page, the update check, the launcher).
+TEST(StartUp, TheWorkersBeginOnceTheWindowHasPainted)
+{
+    FakeService fake;
+    ASSERT_GT(StartFakeForAllHosts(fake), 0);
+    std::atomic<bool> painted{false};
+    std::atomic<int> requestsBeforePaint{0};
+    fake.SetRequestObserver([&](const FakeRequest&) {
+        if (!painted)
+            ++requestsBeforePaint;
+    });
+    const std::filesystem::path launcher = std::filesystem::path(DesktopFolder()) / Utf8(u8"lumo流萤.desktop");
+    std::filesystem::create_directories(launcher.parent_path());
+    bool launcherBeforePaint = false;
+    FirstPaintOfMainWindow watch([&] {
+        painted = true;
+        launcherBeforePaint = std::filesystem::exists(launcher);
+    });
+    auto asked = [&](const std::string& what) {
+        for (const FakeRequest& request : fake.RequestsTo("/lumo.php"))
+            if (request.body.find(what) != std::string::npos)
+                return true;
+        return false;
+    };
+    bool followed = false;
+    QTimer poll;
+    poll.setInterval(50);
+    int polls = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        followed = asked("do=channel") && asked("do=gx") && std::filesystem::exists(launcher);
+        if (!IsWindow(ToastHwnd) || !IsWindow(BulletHwnd) || (!followed && ++polls < 300))
+            return;
+        poll.stop();
+        DestroyWindowHandle(BulletHwnd);
+        DestroyWindowHandle(ToastHwnd);
+        DestroyWindowHandle(MainHwnd);
+    });
+    poll.start();
+    EXPECT_EQ(StartUp(), 0);
+    fake.SetRequestObserver({});
+    EXPECT_TRUE(watch.painted);
+    EXPECT_EQ(requestsBeforePaint, 0);
+    EXPECT_FALSE(launcherBeforePaint);
+    EXPECT_TRUE(followed) << "the workers never began: channel " << asked("do=channel") << ", update " << asked("do=gx")
+                          << ", launcher " << std::filesystem::exists(launcher);
     fake.Stop();
 }
 
