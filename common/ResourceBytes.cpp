@@ -3,11 +3,15 @@
 #include <QFile>
 #include <QString>
 
+#include "platform/toolkit/look/OwnPictures.h"
+
 std::string ResourceBytes(std::string_view path)
 {
     QFile file(QStringLiteral(":/") + QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::string read(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    NoteOwnPicture(read);
+    return read;
 }

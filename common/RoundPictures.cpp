@@ -13,7 +13,7 @@
 
 #include "common/Threads.h"
 #include "common/UiThread.h"
-#include "platform/toolkit/look/DecodePicture.h"
+#include "platform/toolkit/look/OwnPictures.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ bool FindLast(Decodes& d, const PictureKey& key, const QSize& limit, QImage& rou
 // The picture cut to a circle at the decoded size.
 QImage RoundImage(const std::string& picture, const QSize& limit)
 {
-    const QImage source = DecodePicture(picture, limit);
+    const QImage source = DecodeAnyPicture(picture, limit);
     if (source.isNull())
         return {};
     QImage round(source.size(), QImage::Format_ARGB32_Premultiplied);

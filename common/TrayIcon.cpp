@@ -10,6 +10,7 @@
 
 #include "common/UiThread.h"
 #include "platform/system/Iconv.h"
+#include "platform/toolkit/look/OwnPictures.h"
 
 namespace {
 
@@ -69,14 +70,14 @@ QImage TrayIcon::IconFromIcoBytes(const std::string& icoBytes, int index, int* w
     if (size == 0 || offset > icoBytes.size() || size > icoBytes.size() - offset)
         return {};
     const std::string image = icoBytes.substr(offset, size);
-    static const std::string pngSignature("\x89PNG\r\n\x1a\n", 8);
-    if (image.compare(0, pngSignature.size(), pngSignature) == 0)
-        return QImage::fromData(reinterpret_cast<const uchar*>(image.data()), static_cast<int>(image.size()));
+    // The tray shows the program's own icon: read by its format, as its other own pictures are.
+    if (PictureFormatOf(image) == "png")
+        return DecodeOwnPicture(image);
     // A bitmap entry: rebuild a one-entry ICO around it so the ICO reader decodes it.
     std::string single = icoBytes.substr(0, 4) + std::string("\x01\x00", 2) + icoBytes.substr(entry, 12);
     single += std::string("\x16\x00\x00\x00", 4); // image right after the 22-byte header
     single += image;
-    return QImage::fromData(reinterpret_cast<const uchar*>(single.data()), static_cast<int>(single.size()), "ICO");
+    return DecodeOwnPicture(single);
 }
 
 bool TrayIcon::TrayAvailable()

@@ -5,8 +5,9 @@
 
 #include <QPainter>
 
+#include "common/ResourceBytes.h"
 #include "platform/toolkit/scene/ControlCanvas.h"
-#include "platform/toolkit/look/DecodePicture.h"
+#include "platform/toolkit/look/OwnPictures.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ void DrawNineGrid(QPainter& painter, const QImage& picture, const QRectF& target
 
 QImage NotePicture()
 {
-    static const QImage note =
-        QImage(QStringLiteral(":/slider/note.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    static const QImage note = DecodeOwnPicture(ResourceBytes("slider/note.png"));
     return note;
 }
 
@@ -74,13 +74,13 @@ bool huakuaitiao::Create(ToolkitParent parent, int x, int y, int width, int heig
 {
     {
         std::lock_guard lock(m_mutex);
-        m_background = DecodePicture(background, PictureLimit);
+        m_background = DecodeAnyPicture(background, PictureLimit);
         for (std::size_t i = 0; i < 4; ++i)
             m_margins[i] = float(margins[i]);
         m_backgroundHeight = m_background.height();
-        m_thumbs[0] = DecodePicture(normalThumb, PictureLimit);
-        m_thumbs[1] = DecodePicture(hoverThumb, PictureLimit);
-        m_thumbs[2] = DecodePicture(pressedThumb, PictureLimit);
+        m_thumbs[0] = DecodeAnyPicture(normalThumb, PictureLimit);
+        m_thumbs[1] = DecodeAnyPicture(hoverThumb, PictureLimit);
+        m_thumbs[2] = DecodeAnyPicture(pressedThumb, PictureLimit);
         m_thumbWidth = m_thumbs[0].width();
         m_thumbHeight = m_thumbs[0].height();
         m_trackWidth = width - m_thumbWidth;

@@ -17,7 +17,7 @@
 #include "platform/toolkit/host/CaptionButtonState.h"
 #include "platform/toolkit/ToolkitEvents.h"
 #include "platform/toolkit/look/ToolkitFonts.h"
-#include "platform/toolkit/look/DecodePicture.h"
+#include "platform/toolkit/look/OwnPictures.h"
 #include "platform/toolkit/model/LockedState.h"
 #include "platform/toolkit/look/ToolkitText.h"
 #include "platform/toolkit/look/ToolkitTheme.h"
@@ -111,7 +111,7 @@ void HostWindowWidget::ApplyAttributes()
 void HostWindowWidget::ApplyBackground()
 {
     const std::string picture = LookLocked(m_state, [](const WindowState& s) { return s.attributes.background; });
-    m_background = DecodePicture(picture, BackgroundLimit);
+    m_background = DecodeAnyPicture(picture, BackgroundLimit);
     m_backdrop = QImage();
     ApplyIcon();
     update();
@@ -120,9 +120,12 @@ void HostWindowWidget::ApplyBackground()
 void HostWindowWidget::ApplyIcon()
 {
     const std::string icon = ReadLocked(m_state, &WindowState::icon);
-    m_icon = DecodePicture(icon, QSize(64, 64));
-    // The same picture names the window to the taskbar and the window switcher.
-    const QImage large = DecodePicture(icon, QSize(256, 256));
+    // The same picture names the window to the taskbar and the window switcher; the caption
+    // draws it from at most 64 pixels.
+    const QImage large = DecodeAnyPicture(icon, QSize(256, 256));
+    m_icon = large.width() > 64 || large.height() > 64
+                 ? large.scaled(QSize(64, 64), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                 : large;
     setWindowIcon(large.isNull() ? QIcon() : QIcon(QPixmap::fromImage(large)));
     update(0, 0, width(), CaptionHeight);
 }
@@ -215,11 +218,13 @@ QImage HostWindowWidget::PaintBackdrop(const BackdropLook& a, double radius)
         case 1: p.fillRect(rect(), QBrush(m_background)); break;
         case 3: p.drawImage(rect(), m_background); break;
         default: {
-            // Scaled to cover the window, centred.
-            const QImage covered =
-                m_background.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            p.drawImage(0, 0, covered, (covered.width() - width()) / 2, (covered.height() - height()) / 2, width(),
-                        height());
+            // Scaled to cover the window, centred: the part of the picture the window shows is
+            // scaled once, straight onto the backdrop.
+            const QSizeF shown = QSizeF(size()).scaled(QSizeF(m_background.size()), Qt::KeepAspectRatio);
+            const QRectF part(
+                QPointF((m_background.width() - shown.width()) / 2, (m_background.height() - shown.height()) / 2),
+                shown);
+            p.drawImage(QRectF(rect()), m_background, part);
             break;
         }
         }
