@@ -1,5 +1,7 @@
 #include "shell/Settings.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -7,6 +9,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include "common/TextUtils.h"
 #include "platform/system/DataHome.h"
@@ -71,6 +74,67 @@ void SayWhyUnread(const SettingsFile& file)
                                 kept);
 }
 
+// The file as this run last read it, and how it stood then (guarded by the settings lock). A
+// start reads some twenty settings: a look that finds the file standing as it did takes these
+// bytes rather than reading it again. Whoever changes the file (the listener's editor, another
+// copy) changes its inode, its length or its change time, and the next look reads it anew.
+struct LastLook
+{
+    bool known = false;
+    std::filesystem::path target;
+    KnownFileBytes read;
+    timespec readAt{}; // the wall clock when it was read
+};
+
+LastLook& TheLastLook()
+{
+    static auto* last = new LastLook;
+    return *last;
+}
+
+// File times move in ticks of the kernel's coarse clock (a few milliseconds): a change in the
+// tick the file was read in leaves its times as they were. A read that close to the file's
+// last change is not taken again (as git's index treats "racy" files).
+constexpr long long TimeTickNs = 20'000'000;
+
+long long Ns(const timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mode == b.st_mode &&
+           a.st_uid == b.st_uid && Ns(a.st_mtim) == Ns(b.st_mtim) && Ns(a.st_ctim) == Ns(b.st_ctim);
+}
+
+// Whether the file at target stands as last looked at: the same file unchanged since well
+// before it was read, or still none. Only a file read whole or a missing one is taken again.
+bool StandsAsLastLooked(const std::filesystem::path& target)
+{
+    const LastLook& last = TheLastLook();
+    if (!last.known || last.target != target)
+        return false;
+    struct stat now
+    {
+    };
+    const bool there = ::lstat(target.c_str(), &now) == 0;
+    if (last.read.outcome == KnownFileOutcome::Missing)
+        return !there && errno == ENOENT;
+    const long long changed = std::max(Ns(last.read.info.st_mtim), Ns(last.read.info.st_ctim));
+    return last.read.outcome == KnownFileOutcome::Read && there && SameFile(now, last.read.info) &&
+           changed < Ns(last.readAt) - TimeTickNs;
+}
+
+void RememberLook(const SettingsFile& file, const timespec& readAt)
+{
+    LastLook& last = TheLastLook();
+    last.known = !file.target.empty();
+    last.target = file.target;
+    last.read = file.read;
+    last.readAt = readAt;
+}
+
 SettingsFile LookAtFile()
 {
     SettingsFile file;
@@ -81,8 +145,13 @@ SettingsFile LookAtFile()
     } else if (file.target.empty()) {
         file.read.outcome = KnownFileOutcome::Refused; // a loop of links
         file.target = path;
+    } else if (StandsAsLastLooked(file.target)) {
+        file.read = TheLastLook().read;
     } else {
+        timespec readAt{};
+        clock_gettime(CLOCK_REALTIME, &readAt);
         file.read = ReadKnownFile(file.target, MaxSettingsBytes);
+        RememberLook(file, readAt);
     }
     SayWhyUnread(file);
     return file;
@@ -138,7 +207,9 @@ bool WriteLooked(const SettingsFile& file, std::string_view key, std::string_vie
     if (text.size() > MaxSettingsBytes)
         return false;
     const unsigned mode = file.read.outcome == KnownFileOutcome::Read ? file.read.info.st_mode & 07777 : 0600;
-    // Readers see the old file or the new one, never half of either.
+    // Readers see the old file or the new one, never half of either. The next look reads the
+    // new one.
+    TheLastLook().known = false;
     if (!ReplaceFileAtomically(file.target, text, mode))
         return false;
     unsaved.clear();

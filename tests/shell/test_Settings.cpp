@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,6 +187,56 @@ TEST(Settings, ConcurrentWritersLoseNoKey)
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+// A read takes the file as it stands now, though the program keeps what it last read: a change
+// made behind its back shows at once, even one that leaves the file's length and modification
+// time as they were (an editor writing in place and putting the time back).
+TEST(Settings, AChangeMadeBehindTheProgramsBackIsReadAtOnce)
+{
+    const std::string path = SettingsFilePath();
+    // Rewrites the file in place, as long as it was, with its modification time kept.
+    auto rewriteInPlace = [&](const std::string& bytes) {
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        ASSERT_EQ(static_cast<std::size_t>(before.st_size), bytes.size());
+        {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    ASSERT_TRUE(WriteSetting("音量", "55"));
+    const std::string written = FileBytes(path);
+    auto withVolume = [&](const std::string& volume) {
+        std::string bytes = written;
+        bytes.replace(bytes.find("=55") + 1, 2, volume);
+        return bytes;
+    };
+
+    // Right after it was read, and again once the file has stood a while.
+    EXPECT_EQ(ReadSetting("音量", ""), "55");
+    rewriteInPlace(withVolume("66"));
+    EXPECT_EQ(ReadSetting("音量", ""), "66");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ReadSetting("音量", ""), "66");
+    EXPECT_EQ(ReadSetting("音量", ""), "66");
+    rewriteInPlace(withVolume("77"));
+    EXPECT_EQ(ReadSetting("音量", ""), "77");
+
+    // Replaced by another file, removed, and back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ReadSetting("音量", ""), "77");
+    PutFile(path + ".new", withVolume("88"));
+    std::filesystem::rename(path + ".new", path);
+    EXPECT_EQ(ReadSetting("音量", ""), "88");
+    std::filesystem::remove(path);
+    EXPECT_EQ(ReadSetting("音量", "none"), "none");
+    PutFile(path, withVolume("99"));
+    EXPECT_EQ(ReadSetting("音量", ""), "99");
 }
 
 // A full disk or a refused rename: the write says it failed and the file keeps every old value.
