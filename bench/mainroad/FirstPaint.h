@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,12 +20,12 @@ inline double MonotonicMs()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Prints "shown=<MonotonicMs>" once the first window of the program has been painted (on a real
+// Prints "shown=<MonotonicMs>" once the first window of that title has been painted (on a real
 // X server that is after it was mapped and exposed), then calls done.
 class FirstPaintReport : public QObject
 {
   public:
-    explicit FirstPaintReport(std::function<void()> done) : m_done(std::move(done))
+    FirstPaintReport(QString title, std::function<void()> done) : m_title(std::move(title)), m_done(std::move(done))
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -33,7 +34,8 @@ class FirstPaintReport : public QObject
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!m_seen && event->type() == QEvent::Paint && widget && widget->isWindow()) {
+        if (!m_seen && event->type() == QEvent::Paint && widget && widget->isWindow() &&
+            widget->windowTitle() == m_title) {
             m_seen = true;
             // After this paint has been handled and put on the screen.
             QTimer::singleShot(0, this, [this] {
@@ -46,6 +48,7 @@ class FirstPaintReport : public QObject
     }
 
   private:
+    QString m_title;
     std::function<void()> m_done;
     bool m_seen = false;
 };

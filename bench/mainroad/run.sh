@@ -7,5 +7,5 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 "$root/bench/need-packages.sh" xvfb xcompmgr
 
-build="$("$root/bench/build-targets.sh" mainroad_bench mainroad_floor)"
+build="$("$root/bench/build-targets.sh" mainroad_bench mainroad_floor mainroad_paint_probe lumo)"
 "$build/bench/mainroad/mainroad_bench" "$@" 2> >(grep -v -e "does not support" -e "XDG_RUNTIME_DIR" -e "systemTrayWindowChanged" -e "requestActivate" >&2)
