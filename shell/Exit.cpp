@@ -9,6 +9,7 @@
 #include "common/UiThread.h"
 #include "common/WhenDone.h"
 #include "common/WindowTimers.h"
+#include "platform/toolkit/boxes/OpenBoxes.h"
 #include "platform/toolkit/host/HostWindow.h"
 #include "playback/AudioEngine.h"
 #include "playback/BulletComments.h"
@@ -39,6 +40,9 @@ void CleanUp(Pause pause, std::function<void()> done)
 {
     Begun = true;
     RefuseWindowTimerStarts();
+    // A box still open would end with the main window, which owns it, inside the box's own loop;
+    // one without an owner would keep its loop, and the process, running after the window.
+    DismissBoxesForGood();
 
     Tray.Delete();
     StopWindowTimer(BulletHwnd, BulletScrollTimer);
@@ -74,8 +78,7 @@ void ExitProgram()
         PostToUiThread(ExitProgram);
         return;
     }
-    // Posted steps: a box opened meanwhile (a late reply's message) runs its own loop and must
-    // not hold the exit back until someone closes it.
+    // Posted steps: a wait in place would be held by any loop run inside it until that ended.
     CleanUp(AfterOnUiThread, [] { AfterOnUiThread(500, [] { PostCloseWindow(MainHwnd); }); });
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -12,6 +13,7 @@
 
 #include "common/Threads.h"
 #include "common/WindowTimers.h"
+#include "platform/toolkit/boxes/ShowToolkitMessageBox.h"
 #include "platform/toolkit/ToolkitEvents.h"
 #include "playback/OverlayWindows.h"
 #include "shell/AppGlobals.h"
@@ -19,7 +21,6 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowEvents.h"
 #include "shell/TimerNames.h"
-#include "tests/support/BoxOpenMeanwhile.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/Wait.h"
 
@@ -86,14 +87,39 @@ TEST(TrayMenu, RightButtonPopsUpTheMenuAndExitItemEndsTheProgram)
     EXPECT_FALSE(Tray.IsAdded());
 }
 
-// A box opened during the exit's pauses (a late reply's message) has a loop of its own: the
-// main window closes while the box is still open, the clean-up done.
-TEST(TrayMenu, ABoxOpenedDuringTheExitDoesNotHoldItBack)
+// The tray is not blocked by a box: "退出程序" may come while one is open, here one without an
+// owner (which the main window's end would not take along), and a worker may ask for another
+// during the exit's pauses. The exit dismisses the open one, never shows the later one, and ends
+// with the clean-up done.
+TEST(TrayMenu, TheExitDismissesTheOpenBoxAndShowsNoLaterOne)
 {
     ShowTestMainWindow();
-    EXPECT_TRUE(HappensWhileABoxIsOpen(ExitProgram, [] { return !IsWindow(MainHwnd); }))
-        << "the exit waited for the box to close";
-    EXPECT_TRUE(ExitBegun());
+    std::atomic<int> later{-2};
+    bool laterShown = false;
+    bool leftOpen = false;
+    QObject scope;
+    QTimer::singleShot(100, &scope, [&] {
+        ExitProgram();
+        StartThread([&] { later = ShowToolkitMessageBox(MainHwnd.load(), "下载失败!", 1, "提示"); });
+    });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            laterShown = laterShown || (widget->isVisible() && widget->windowTitle() == QStringLiteral("提示"));
+    });
+    watch.start(10);
+    // Should the exit leave the box open, it is closed here, so that the fault cannot hang the test.
+    QTimer::singleShot(8000, &scope, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            leftOpen = true;
+            box->close();
+        }
+    });
+    EXPECT_EQ(ShowToolkitMessageBox(0, "稍候", 1, "稍候"), MessageBoxResult::Cancel);
+    EXPECT_FALSE(leftOpen) << "the exit left the box open";
+    EXPECT_TRUE(WaitUntil([] { return !IsWindow(MainHwnd); }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return later == MessageBoxResult::Cancel; }));
+    EXPECT_FALSE(laterShown);
     EXPECT_FALSE(Tray.IsAdded());
     EXPECT_FALSE(WindowTimerRunning(MainHwnd, PlayerTickTimer));
 }

@@ -4,8 +4,8 @@
 #include <QMenu>
 #include <QWidgetAction>
 #include <QLabel>
-#include <QPointer>
 
+#include "platform/toolkit/boxes/OpenBoxes.h"
 #include "platform/toolkit/ToolkitEvents.h"
 #include "platform/toolkit/look/ToolkitFonts.h"
 #include "platform/toolkit/look/ToolkitStyle.h"
@@ -77,9 +77,11 @@ int PopupMenu::Popup(QWidget* owner)
         std::lock_guard lock(m_mutex);
         items = m_items;
     }
-    if (items.empty() || ToolkitEventsBlocked())
+    if (items.empty() || ToolkitEventsBlocked() || BoxesDismissedForGood())
         return 0;
-    QMenu menu(owner);
+    // The owner may be destroyed while the menu runs, and take the menu with it.
+    OpenBox<QMenu> open(owner);
+    QMenu& menu = *open.get();
     menu.setAttribute(Qt::WA_TranslucentBackground);
     menu.setWindowFlags(menu.windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     menu.setStyleSheet(MenuStyleSheet());
@@ -113,13 +115,12 @@ int PopupMenu::Popup(QWidget* owner)
         std::lock_guard lock(m_mutex);
         m_shown = &menu;
     }
-    QPointer<QMenu> guard(&menu);
-    QAction* chosen = menu.exec(QCursor::pos());
+    QAction* chosen = menu.exec(QCursor::pos()); // `menu` may be gone after this
     {
         std::lock_guard lock(m_mutex);
         m_shown = nullptr;
     }
-    if (!chosen || !guard)
+    if (!chosen || !open.get())
         return 0;
     const int position = chosen->data().toInt();
     if (position < 1 || ToolkitEventsBlocked())

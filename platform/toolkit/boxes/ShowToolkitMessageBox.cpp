@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/toolkit/boxes/OpenBoxes.h"
 #include "platform/toolkit/look/ToolkitFonts.h"
 #include "platform/toolkit/look/ToolkitText.h"
 #include "platform/toolkit/look/ToolkitTheme.h"
@@ -127,10 +128,15 @@ int RunBox(WindowHandle owner, const std::string& text, int buttonSet, const std
            const std::vector<MessageBoxButton>& given, int width)
 {
     const std::vector<MessageBoxButton> buttons = given.empty() ? ButtonsOfSet(buttonSet) : given;
+    int result = DismissCode(buttons);
+    if (BoxesDismissedForGood())
+        return result;
     QWidget* ownerWidget = WidgetOfHandle(owner);
     if (ownerWidget && !ownerWidget->isVisible())
         ownerWidget = nullptr;
-    MessageCard box(ownerWidget, icon);
+    // The owner may be destroyed while the box runs, and take the box with it.
+    OpenBox<MessageCard> open(ownerWidget, icon);
+    MessageCard& box = *open.get();
     const QString titleText = ShownText(GbkToQString(title), 200, 1);
     box.setWindowTitle(titleText);
     box.setFont(ToolkitFont({}, 13));
@@ -168,7 +174,6 @@ int RunBox(WindowHandle owner, const std::string& text, int buttonSet, const std
 
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    int result = DismissCode(buttons);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         auto* button = new QPushButton(GbkToQString(buttons[i].caption));
         button->setFixedHeight(28);
@@ -189,7 +194,7 @@ int RunBox(WindowHandle owner, const std::string& text, int buttonSet, const std
                        : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 800, 600);
     box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
-    box.exec();
+    box.exec(); // `box` may be gone after this
     return result;
 }
 

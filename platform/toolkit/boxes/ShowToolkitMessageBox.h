@@ -39,7 +39,9 @@ struct MessageBoxButton
 // button) answers 取消 (1) when the box has it, else the only button's code, else -1.
 // Texts are GBK and shown as plain text. The owner may be 0. Any thread: a worker
 // waits while the box runs on the UI thread; on the UI thread it runs a nested
-// loop. Without a QApplication it returns -1.
+// loop. Without a QApplication it returns -1. Once the boxes are dismissed for good
+// (DismissBoxesForGood, the exit) the box closes at once, and one asked for later never shows;
+// either answers as closed.
 int ShowToolkitMessageBox(WindowHandle owner, const std::string& text, int buttonSet = 0, const std::string& title = {},
                           int icon = MessageBoxIcon::None, const std::vector<MessageBoxButton>& buttons = {},
                           int width = 320);
