@@ -277,6 +277,10 @@ std::string HttpRequest(const std::string& url, int method, const std::string& b
         *headers = headerText;
     if (sendsBody && bodyBytes && !bytesGiven)
         *bodyBytes = body;
+    // The whole header block is kept and its cookies taken, however long it is (curl bounds each
+    // line and the block). A block read only up to a fixed 5000 characters, and dropped whole
+    // beyond them, would lose a login's session cookie behind a long run of other headers, and
+    // the listener would be logged out by the very reply that logged them in.
     // Every "Set-Cookie" in any letter case becomes "Set-Cookie".
     transfer.headerBlock = ReplaceText(transfer.headerBlock, "Set-Cookie", "Set-Cookie", 1, -1, false);
     if (rawHeaders)

@@ -125,7 +125,9 @@ void huakuaitiao::ThumbRect()
 
 void huakuaitiao::ThumbRectLocked()
 {
-    // The thumb stays on the track whatever value it is given.
+    // The thumb stays on the track whatever value it is given: a value outside 0 to 100 (a stream
+    // position past its stated length, a volume edited by hand in the settings) would draw it past
+    // the control's edge, out of sight and out of the mouse's reach.
     const int track = std::max(0, m_trackWidth);
     const double at = std::trunc(double(m_value) / 100.0 * track);
     const double x = std::clamp(at, 0.0, double(track));

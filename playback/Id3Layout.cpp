@@ -440,6 +440,10 @@ bool StreamRewrittenId3Tag(const Id3Source& source, const Id3Tag& tag, const Id3
         // Cutting a tag that claims more than the file holds would cut the audio with it.
         if (oldEnd > fileSize)
             return false;
+        // Frames without a body and the old padding are not carried over (the walk passes over the
+        // one and stops at the other). Kept as 10-byte pieces, as frames of size 0, the last
+        // rewrite's 50 bytes of padding would come back in front of the next 50, and the tag would
+        // grow by 50 bytes at every rewrite.
         kept = CarriedFrames(source, *head);
         StoreFrames(source, kept, old);
     }

@@ -375,6 +375,9 @@ void DownloadCurrentSong()
     if (WorkerStopped() || !TakeDownloadSlot(title))
         return;
     ++DownloadsStarted;
+    // The source goes to the downloader as it is. Made plain (every "https" replaced by "http"),
+    // the song's request would go out in the clear, to a port that speaks only TLS, and with any
+    // "https" inside its path or query changed into another address.
     Downloader.Start(url, target);
     DownloadSong.Set(SnapshotOf(id, title));
     DownloadHandled = 0;

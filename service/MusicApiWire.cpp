@@ -18,6 +18,9 @@ bool IsDecimalId(std::string_view text)
     return true;
 }
 
+// Percent-encoded rather than sent as typed: a raw "&" or "=" in a password would cut its field
+// short, the service would read another password, and such an account could never log in. The
+// service reads its forms as UTF-8.
 std::string EncodeFormValue(const std::string& text)
 {
     return UrlEncode(text, true, true);

@@ -40,7 +40,9 @@ void ShowUnknownId()
     ShowToolkitMessageBox(MainHwnd.load(), "该id不存在!", 0, "错误", MessageBoxIcon::None, {{0, "确认"}}, 180);
 }
 
-// Opens the found song once its cover has come, fetched on a worker.
+// Opens the found song once its cover has come, fetched on a worker. One download serves the
+// player bar and the information page: a second one of the same address would double the wait
+// before the song opens, and should one of the two fail the song would show two covers.
 void OpenFoundSong(std::shared_ptr<const JsonReader> info, unsigned generation, std::function<void()> done)
 {
     const std::string coverUrl = info->GetText("result.pic_100");

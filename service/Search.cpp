@@ -106,6 +106,9 @@ void StartSearch()
     StartSearchSongs();
 }
 
+// The keyword is the one of the last "搜索", not what the edit holds now: a click into the edit
+// empties it, so the edit's text would page through an empty keyword, or through one half typed
+// that was never searched.
 void SearchNextPage()
 {
     MoreResultsButton.Disable(true);

@@ -86,7 +86,9 @@ bool AddPage(const UploaderViewPage& page, const JsonReader& reply)
                       SongRow{song.source, std::to_string(n), song.name, page.uploaderName, song.id, uploader});
         SongList.Redraw();
     }
-    // An empty page is the end of the uploader's songs.
+    // An empty page is the end of the uploader's songs. A page of one song is shown and the chain
+    // goes on: ending it at fewer than two would drop a real song, the whole of an uploader who has
+    // one, and the last of one whose songs end in a page of one.
     if (count < 1 || n >= MostServiceRows) {
         SetFetchItemsDisabled(false);
         return false;
