@@ -223,6 +223,11 @@ WindowHandle TrayIcon::Owner() const
     return m_owner;
 }
 
+bool TrayIcon::GivesDoubleClick() const
+{
+    return m_icon && !m_icon->geometry().isEmpty();
+}
+
 QSystemTrayIcon* TrayIcon::NativeIcon() const
 {
     return m_icon;

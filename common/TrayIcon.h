@@ -52,6 +52,12 @@ class TrayIcon
     std::string Tip() const;
     // The owner given to Add, 0 after Delete.
     WindowHandle Owner() const;
+    // Whether the tray gives a double-click on the icon (UI thread). An XEmbed tray does: the icon
+    // is a window of ours, with a place on the screen, that gets the mouse itself. A tray that
+    // speaks the StatusNotifier protocol (KDE Plasma, GNOME with its AppIndicator extension)
+    // draws the icon itself, tells no place, and gives only the activation of a click and the
+    // context menu. False while no icon is added.
+    bool GivesDoubleClick() const;
     // The native icon while added (UI thread only), for anchoring menus and for tests.
     QSystemTrayIcon* NativeIcon() const;
 

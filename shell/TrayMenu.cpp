@@ -36,7 +36,10 @@ void SetupTrayIcon()
 
 void OnTrayEvent(int code)
 {
-    if (code == TrayLeftDoubleClick)
+    // A tray that gives no double-click gives the click's activation instead, which then brings
+    // the window back: there a double-click never comes, and only "显示窗口" would.
+    const bool activation = code == TrayLeftButtonUp && !Tray.GivesDoubleClick();
+    if (code == TrayLeftDoubleClick || activation)
         ShowAndRaiseWindow();
     else if (code == TrayRightButtonUp)
         MainWindow.ShowMenuAt(TrayMenu);

@@ -57,12 +57,29 @@ TEST(TrayMenu, DoubleClickBringsTheHiddenWindowBack)
     MainWindow.Visible(false);
     ASSERT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
 
-    for (int ignored : {512, 514, 1120, 1130})
+    for (int ignored : {512, 1120, 1130})
         OnTrayEvent(ignored);
     PumpFor(50);
     EXPECT_FALSE(window->isVisible());
 
     Deliver(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(WaitUntil([&] { return window->isVisible() && !window->isMinimized(); }));
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// A tray that tells no place for the icon draws it itself, as a StatusNotifier tray (KDE Plasma,
+// GNOME's AppIndicator) does, and gives no double-click: there the click's activation brings the
+// hidden window back. So does the tray here, which has no window of ours either.
+TEST(TrayMenu, WhereNoDoubleClickComesTheClickBringsTheWindowBack)
+{
+    ShowTestMainWindow();
+    QWidget* window = WidgetOfHandle(MainHwnd);
+    ASSERT_TRUE(Tray.NativeIcon()->geometry().isEmpty());
+    EXPECT_FALSE(Tray.GivesDoubleClick());
+    MainWindow.Visible(false);
+    ASSERT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
+
+    Deliver(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(WaitUntil([&] { return window->isVisible() && !window->isMinimized(); }));
     EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
 }
