@@ -194,6 +194,9 @@ void QueueDecode(std::function<bool()> wanted, std::function<void()> job)
     d.jobs.push_back({std::move(wanted), std::move(job)});
     if (d.threads < DecodesAtOnce) {
         ++d.threads;
+        // A thread of the program, not a caller's worker: it serves every caller's decodes for the
+        // rest of the run, so no caller's stop may end it; a job no one wants any more (its picture
+        // replaced, its control gone) is skipped by its `wanted`.
         std::thread(DecodeThread).detach();
     }
     d.queued.notify_one();

@@ -55,7 +55,8 @@ class PictureStore
         m_waiting.push_back(look);
         if (!m_started) {
             try {
-                // Never joined: it waits for work until the program ends.
+                // Never joined nor stopped: it serves every song's lines until the program ends, and it
+                // only renders into the kept pictures: nothing it does shows until a line is asked for.
                 std::thread([this] { Render(); }).detach();
                 m_started = true;
             } catch (const std::system_error&) {

@@ -278,14 +278,17 @@ void MarkHandled()
 void WriteSongTagOnAWorker(const std::filesystem::path& file, const SongSnapshot& song)
 {
     ++TagsBeingWritten;
-    std::thread([file, song] {
+    const ThreadHandle writer = StartThread([file, song] {
         try {
             WriteSongTag(file, song);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "lumo: the downloaded song's tag: %s\n", error.what());
         }
         --TagsBeingWritten;
-    }).detach();
+    });
+    // No thread to be had: the song stays as it came, untagged, and the download still ends.
+    if (!writer)
+        --TagsBeingWritten;
 }
 
 } // namespace
@@ -311,7 +314,7 @@ void DownloadTask::Start(const std::string& url, const std::filesystem::path& ta
         return OnDownloadEvent(event, task, value, generation);
     };
     AddDownloadTask(record);
-    std::thread(MonitorDownload, generation).detach();
+    StartThread([generation] { MonitorDownload(generation); });
 }
 
 DownloadStatus DownloadTask::GetStatus() const

@@ -35,6 +35,8 @@ void StartWarmUp()
     std::call_once(started, [] {
         if (!QCoreApplication::instance())
             return;
+        // A thread of its own, not a worker: the application's end joins it (the fonts go with the
+        // application), and its two calls into fontconfig could not be cut short by a stop.
         Warming = new std::thread(WarmUpFonts);
         qAddPostRoutine(WaitForWarmUp);
     });
