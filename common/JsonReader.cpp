@@ -179,7 +179,9 @@ const json* Follow(const json* node, std::string_view path)
             bool closed = j > i + 1 && j < path.size() && path[j] == ']';
             if (!closed || !node->is_array() || index >= node->size())
                 return nullptr;
-            node = &(*node)[index];
+            // at() checks the bound once more: a slip in the line above throws in any build
+            // rather than reading past the end of the list.
+            node = &node->at(index);
             i = j + 1;
         } else {
             size_t j = i;
