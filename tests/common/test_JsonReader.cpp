@@ -43,13 +43,21 @@ TEST(JsonReader, ParsesAndReadsByPath)
         {"trailing garbage", "{} x", false, {{"", "", 0}}},
         {"truncated", R"({"result":{"data":[1,)", false, {{"result", "", 0}}},
         {"empty object", " \r\n\t{} ", true, {{"", "", 0}}},
-        {"array", "[1,2,3]", true, {{"", "", 3}, {"[1]", "2", 0}, {"[3]", "", 0}, {"[x]", "", 0}}},
+        {"array",
+         "[1,2,3]",
+         true,
+         {{"", "", 3}, {"[1]", "2", 0}, {"[2]", "3", 0}, {"[3]", "", 0}, {"[4]", "", 0}, {"[x]", "", 0}}},
+        {"lists in a list",
+         "[[1],[2,3],[]]",
+         true,
+         {{"[0][0]", "1", 0}, {"[0][1]", "", 0}, {"[1]", "", 2}, {"[2][0]", "", 0}, {"[3]", "", 0}}},
         {"nested paths",
          kSongs,
          true,
          {{"result.data[0].name", "晴天", 0},
           {"result.data[0].id", "12", 0},
           {"result.data[1].name", "", 0},
+          {"result.data[1]", "", 0},
           {"result.data", "", 1},
           {"result.missing", "", 0},
           {"result.data[0].name", "晴天", 0},
@@ -210,6 +218,52 @@ TEST(JsonReader, NoReplyUnderTheCapCostsMoreThan150MbToParse)
         const long growth = PeakGrowthMb([&] { reader.Parse(shape.reply); });
         EXPECT_LT(growth, boundMb);
     }
+}
+
+// Every value counts toward the cap, not only the arrays and objects: half a million values
+// parse and one more does not, in a flat list of numbers and in an object's members alike (a
+// member is its name and its value). A reply of 4 MiB of numbers, two million values, is
+// refused before any of it is built.
+TEST(JsonReader, TheValueCapCountsEveryValue)
+{
+    const auto numbers = [](long n) {
+        std::string text = "[0";
+        for (long i = 1; i < n; ++i)
+            text += ",0";
+        return text + "]";
+    };
+    const auto members = [](long n) {
+        std::string text = "{";
+        for (long i = 0; i < n; ++i)
+            text += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+        return text + "}";
+    };
+    const struct
+    {
+        const char* name;
+        std::string reply;
+        int count; // 0: refused
+    } cases[] = {
+        {"500,000 numbers", numbers(500000), 500000},
+        {"500,001 numbers", numbers(500001), 0},
+        {"250,000 members", members(250000), 250000},
+        {"250,001 members", members(250001), 0},
+    };
+    JsonReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reader.Parse(c.reply), c.count > 0);
+        EXPECT_EQ(reader.Count(""), c.count);
+    }
+    const std::string flat = RepliedList(
+        "[", [](long) { return "0"; }, "]");
+    ASSERT_GT(flat.size(), 4000000u);
+    malloc_trim(0);
+    bool parsed = true;
+    const long growth = PeakGrowthMb([&] { parsed = reader.Parse(flat); });
+    EXPECT_FALSE(parsed) << "two million numbers were parsed";
+    // The reply's text and its copy; a built list of two million values takes over 32 MB.
+    EXPECT_LT(growth, UnderAddressSanitizer ? 64 : 24) << "MB";
 }
 
 TEST(JsonReader, AListPageFarLargerThanAnyRealOneStillParses)

@@ -145,6 +145,17 @@ TEST(UserDataProtection, AKeyNotTheUsersAloneCountsAsNone)
          [&] { fs::permissions(folder, fs::perms(0700)); }},
         {"folder open to others", [&] { fs::permissions(folder, fs::perms(0701)); },
          [&] { fs::permissions(folder, fs::perms(0700)); }},
+        // The key itself a link to the same bytes, in a file of the user's own made only for
+        // the user: a link is no key, whatever it leads to.
+        {"key a link to a private file of the user's",
+         [&] {
+             fs::rename(key, folder / "key-elsewhere");
+             fs::create_symlink("key-elsewhere", key);
+         },
+         [&] {
+             fs::remove(key);
+             fs::rename(folder / "key-elsewhere", key);
+         }},
         {"folder a link to a private folder",
          [&] {
              fs::rename(folder, moved);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "common/FetchPicture.h"
 #include "common/JsonReader.h"
 #include "common/WindowTimers.h"
 #include "platform/audio/AudioLibrary.h"
@@ -425,6 +426,43 @@ TEST_F(Player, AStationSlotOutsideTheTilesIsTheHotRecommendationEverywhere)
             ASSERT_TRUE(WaitUntil([] { return StationIdle == 1 && !NextSongButton.Disable(); }, 5000));
             StopTick();
         }
+    }
+}
+
+// A cover is a picture of at most the picture cap: one of exactly 4 MiB (the small picture
+// with trailing bytes) shows, one of 5 MiB shows no picture, and the song plays either way.
+TEST_F(Player, ACoverOverThePictureCapShowsNoPicture)
+{
+    const std::string picture = ReadMediaFile(FakeMediaFile::CoverJpg);
+    const struct
+    {
+        const char* name;
+        long long bytes;
+        bool shown;
+    } cases[] = {
+        {"4 MiB, the cap", PictureBodyCap, true},
+        {"5 MiB", 5LL << 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The fake repeats the picture until the client leaves, its length announced.
+        PublishStation({host.MediaUrl(FakeMediaFile::Tone10s)},
+                       host.MediaUrl(FakeMediaFile::CoverJpg) + "?endless=1&announce=" + std::to_string(c.bytes));
+        QueuePos = 1;
+        CoverImage.Image("");
+        CurrentSoundId.Set("");
+        const ThreadHandle chain = StartThread(PlayNextFromChannel);
+        ASSERT_TRUE(WaitUntil([&] { return chain->Ended(); }, 15000)) << "the station's step did not end";
+        EXPECT_EQ(CurrentSoundId.Get(), "900") << "the song was not opened";
+        std::string shown;
+        if (c.shown) {
+            while (static_cast<long long>(shown.size()) < c.bytes)
+                shown += picture;
+            shown.resize(static_cast<std::size_t>(c.bytes));
+        }
+        EXPECT_EQ(CoverImage.Image().size(), shown.size());
+        EXPECT_TRUE(CoverImage.Image() == shown) << "the cover is not the picture that came";
+        StopTick();
     }
 }
 

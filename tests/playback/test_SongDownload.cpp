@@ -165,8 +165,9 @@ TEST_F(SongDownload, AHostileTitleStaysInTheMusicFolder)
     const std::string title = "../..\\/etc/\x01passwd:*?\"<>|" + std::string(200, 'x') + std::string(60, '\xC7');
     // ("\xC7\xE7" pairs would be 晴; a lone byte run shows malformed input is dropped, not kept.)
     ClickDownload(title, host.fake.BaseUrl() + "/dl/tagged.mp3");
-    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, DownloadTimer); }, 5000));
-    ASSERT_TRUE(WaitUntil(PollEnded, 10000));
+    ASSERT_TRUE(WaitUntil([] { return WindowTimerRunning(MainHwnd, DownloadTimer); }, 5000))
+        << "the download did not start";
+    ASSERT_TRUE(WaitUntil(PollEnded, 10000)) << "the download did not end with \"下载\" back";
     const std::vector<fs::path> files = MusicFiles();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].parent_path(), MusicFolder());

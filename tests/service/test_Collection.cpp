@@ -269,6 +269,28 @@ TEST_F(CollectionTest, AFileOfMoreRowsThanTheListTakesIsListedInPartAndLeftAsItI
     EXPECT_EQ(FileBytes(), Line("http://h/new", "new", "u", "777777"));
 }
 
+// A link in the collection's place, even to a private file of the listener's own, is neither
+// read nor saved over: the list shows none of its songs, and it and the file it names stay.
+TEST_F(CollectionTest, ALinkInTheFilesPlaceIsNeitherReadNorReplaced)
+{
+    const fs::path place = CollectionFilePath();
+    const fs::path real = place.parent_path() / "Collection-elsewhere";
+    const std::string song = Line("http://h/1", "一", "甲", "11");
+    std::ofstream(real, std::ios::binary) << song;
+    fs::permissions(real, fs::perms(0600));
+    fs::create_symlink(real.filename(), place);
+    testing::internal::CaptureStderr();
+    LoadCollectionFile();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CollectionList.RowCount(), 0) << "the link was read through";
+    EXPECT_TRUE(CollectRow({"http://h/new", "", "new", "u", "777777", 0}));
+    EXPECT_FALSE(SaveCollectionFile());
+    EXPECT_TRUE(fs::is_symlink(place));
+    EXPECT_EQ(fs::read_symlink(place), real.filename());
+    std::ifstream in(real, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), song);
+}
+
 TEST_F(CollectionTest, CollectsFromTheThreePlacesOnceEach)
 {
     // The channel page puts the player bar's texts back once it is laid out; let it finish first.

@@ -269,12 +269,14 @@ class LoginTest : public LikesViewTest
         fake.ClearLog();
         ClickButton(LoginButton);
         // The answer is handled when it comes; "登陆" is enabled again once it has been.
-        EXPECT_TRUE(WaitUntil([] { return !LoginButton.Disable(); }, 8000));
+        EXPECT_TRUE(WaitUntil([] { return !LoginButton.Disable(); }, 8000))
+            << "the login's answer did not come: \"登陆\" stayed disabled";
         // The likes chain a login starts merges its cookies into the session: let it end.
         const auto known = FakeCatalogue::Shared().AccountByLogin(account, GbkToUtf8(password));
         if (LoggedIn == 1 && known) {
             const int pages = static_cast<int>(known->likes.size()) / 20 + 1;
-            EXPECT_TRUE(fake.WaitForReplies("/player/likes", pages, 8000));
+            EXPECT_TRUE(fake.WaitForReplies("/player/likes", pages, 8000))
+                << "the likes pages of the login did not all come";
             PumpFor(50);
         }
     }

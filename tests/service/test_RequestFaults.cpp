@@ -129,12 +129,24 @@ class RequestFaults : public ::testing::TestWithParam<std::tuple<std::size_t, st
 
 const std::vector<Row>& AllRows();
 
+// Every fault of the shared matrix, and a text reply over its cap: each of these requests is a
+// text reply, and one of 5 MiB is a failed request like any other.
+const std::vector<std::pair<Fault, const char*>>& WindowFaults()
+{
+    static const std::vector<std::pair<Fault, const char*>> faults = [] {
+        std::vector<std::pair<Fault, const char*>> all(Faults.begin(), Faults.end());
+        all.push_back(OverTheTextCapFault);
+        return all;
+    }();
+    return faults;
+}
+
 } // namespace
 
 TEST_P(RequestFaults, NoCrashNoFreezeBoundedMemoryAndTheStateOfAFailedRequest)
 {
     const Row& row = AllRows()[std::get<0>(GetParam())];
-    const Fault fault = Faults[std::get<1>(GetParam())].first;
+    const Fault fault = WindowFaults()[std::get<1>(GetParam())].first;
     if (row.arrange)
         row.arrange(*this);
     fake.ClearLog();
@@ -493,8 +505,8 @@ const std::vector<Row>& AllRows()
 
 INSTANTIATE_TEST_SUITE_P(Matrix, RequestFaults,
                          ::testing::Combine(::testing::Range<std::size_t>(0, AllRows().size()),
-                                            ::testing::Range<std::size_t>(0, Faults.size())),
+                                            ::testing::Range<std::size_t>(0, WindowFaults().size())),
                          [](const ::testing::TestParamInfo<RequestFaults::ParamType>& cell) {
                              return std::string(AllRows()[std::get<0>(cell.param)].target.name) + "_" +
-                                    Faults[std::get<1>(cell.param)].second;
+                                    WindowFaults()[std::get<1>(cell.param)].second;
                          });

@@ -36,7 +36,8 @@ enum class Fault {
     InvalidUtf8,
     HugeBody,
     GiantPicture,
-    RefusedPort
+    RefusedPort,
+    OverTheTextCap
 };
 
 // Every fault with its case name. RefusedPort, the last, is no reply at all but a host where
@@ -55,6 +56,11 @@ inline constexpr std::array<std::pair<Fault, const char*>, 12> Faults = {{
     {Fault::GiantPicture, "GiantPicture"},
     {Fault::RefusedPort, "RefusedPort"},
 }};
+
+// A text reply over the cap of text replies (4 MiB) and under every other limit: the target's own
+// reply, which would parse, padded to 5 MiB. It is no case of the shared matrices, whose requests
+// include songs and pictures (which may be that long); the window's text requests meet it.
+inline constexpr std::pair<Fault, const char*> OverTheTextCapFault = {Fault::OverTheTextCap, "OverTheTextCap"};
 
 // What a port where nothing listens stands in for when the target meets RefusedPort: every
 // deployment host, one of them, or the pictures or the songs that the replies point at.
@@ -201,6 +207,7 @@ inline void InjectFault(FakeService& fake, const FaultTarget& target, Fault faul
     case Fault::HugeBody: answer(std::string(40 << 20, '['), "application/json"); break;
     case Fault::GiantPicture: answer(GiantPng(), "image/png"); break;
     case Fault::RefusedPort: RefuseTarget(target); break;
+    case Fault::OverTheTextCap: fail(FakeFailure::Padded, 0, static_cast<long>(TextReplyCap + (1 << 20))); break;
     }
 }
 

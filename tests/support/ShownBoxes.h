@@ -13,6 +13,7 @@
 
 #include "common/Encodings.h"
 #include "platform/system/Iconv.h"
+#include "tests/support/OpenBoxes.h"
 
 // Records every toolkit message box that shows while it lives, whatever its title, and closes
 // each with its harmless button ("确认", or "下次再说" of the update offer; else the first).
@@ -48,15 +49,10 @@ class ShownBoxes
             auto* box = qobject_cast<QDialog*>(widget);
             if (!box || !box->isVisible())
                 continue;
-            const auto buttons = box->findChildren<QAbstractButton*>();
-            if (buttons.isEmpty())
+            QAbstractButton* target = HarmlessButton(*box);
+            if (!target)
                 continue;
-            QAbstractButton* target = buttons.front();
-            for (QAbstractButton* button : buttons)
-                if (button->text() == QStringLiteral("确认") || button->text() == QStringLiteral("下次再说"))
-                    target = button;
-            const auto labels = box->findChildren<QLabel*>();
-            m_boxes.push_back({Gbk(box->windowTitle()), labels.size() > 1 ? Gbk(labels[1]->text()) : std::string()});
+            m_boxes.push_back({Gbk(box->windowTitle()), Gbk(BoxText(*box))});
             target->click();
             return;
         }

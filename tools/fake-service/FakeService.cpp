@@ -528,6 +528,7 @@ void FakeService::ApplyFailure(const FakeRequest& request, FakeReply& reply)
     }
     // A stall or a drop past the body's end would let the whole reply through: it falls in the
     // body's middle instead, so that the fault is one whatever the body's size.
+    const std::size_t paddedBytes = static_cast<std::size_t>(std::max(rule.afterBytes, 0L));
     const bool noReply = rule.afterBytes <= 0;
     if (!noReply && static_cast<size_t>(rule.afterBytes) >= reply.body.size())
         rule.afterBytes = static_cast<long>(reply.body.size() / 2);
@@ -551,6 +552,7 @@ void FakeService::ApplyFailure(const FakeRequest& request, FakeReply& reply)
         reply.status = 404;
         reply.Content(std::string(NotFoundPage), "text/html");
         break;
+    case FakeFailure::Padded: reply.body.resize(std::max(reply.body.size(), paddedBytes), ' '); break;
     }
 }
 

@@ -82,6 +82,8 @@ enum class FakeFailure {
     Drop,          // the connection closes after `afterBytes` body bytes (at or past the body's end:
                    // at its middle; 0: no reply at all)
     NotFound,      // 404 with an HTML page
+    Padded,        // the body grown to `afterBytes` bytes with trailing spaces: a reply that
+                   // parses as before (JSON, a picture), only longer
 };
 
 class FakeService
