@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "common/FetchPicture.h"
 #include "common/JsonReader.h"
 #include "common/WindowTimers.h"
 #include "platform/audio/AudioLibrary.h"
@@ -440,7 +439,7 @@ TEST_F(Player, ACoverOverThePictureCapShowsNoPicture)
         long long bytes;
         bool shown;
     } cases[] = {
-        {"4 MiB, the cap", PictureBodyCap, true},
+        {"4 MiB, the cap", 4LL << 20, true},
         {"5 MiB", 5LL << 20, false},
     };
     for (const auto& c : cases) {

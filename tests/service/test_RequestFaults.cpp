@@ -76,6 +76,9 @@ void WaitForRequestsToEnd(const FakeService& fake, const FaultTarget& target, Fa
         },
         15000))
         << "the request did not end";
+    // What a reply brings is handled in the moments after its request ends (parsed, then the
+    // rows filled): a reply taken that should have failed shows by then.
+    PumpFor(300);
 }
 
 const SongRow KeptRow{"http://127.0.0.1:1/kept.mp3", "1", "kept", "someone", "4242", 0};

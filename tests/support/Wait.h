@@ -31,6 +31,7 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 50
     if (qApp && QThread::currentThread() == qApp->thread()) {
         const int level = QThread::currentThread()->loopLevel();
         watch = std::make_unique<QTimer>();
+        watch->setTimerType(Qt::PreciseTimer);
         QObject::connect(
             watch.get(), &QTimer::timeout, [&timer, allowedMs, level, before = OpenBoxesAndMenus(), w = watch.get()] {
                 w->setInterval(500);
