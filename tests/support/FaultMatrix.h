@@ -121,8 +121,7 @@ inline std::string InvalidUtf8Json()
            "\"info\":\"\xf8\x88\x80\x80\x80\"}}";
 }
 
-// The memory a case may reach: the fake service in the same process holds copies of a huge
-// body too.
+// The memory a case may reach, the fake service's in the same process included.
 inline constexpr double MemoryBoundMb = UnderAddressSanitizer ? 1200 : 400;
 
 inline double RssMb()
@@ -204,7 +203,17 @@ inline void InjectFault(FakeService& fake, const FaultTarget& target, Fault faul
     case Fault::NotFound: fail(FakeFailure::NotFound, 0, 0); break;
     case Fault::DeepNesting: answer(DeepJson(), "application/json"); break;
     case Fault::InvalidUtf8: answer(InvalidUtf8Json(), "application/json"); break;
-    case Fault::HugeBody: answer(std::string(40 << 20, '['), "application/json"); break;
+    case Fault::HugeBody:
+        // 40 MiB announced and sent, as 64 KiB sent again and again until the client leaves: the
+        // fake, in the test's own process, holds no copy of the whole body per route and request
+        // (eight avatars fetched at once were 320 MB of its memory, which the memory bound counted).
+        for (const std::string& path : target.paths)
+            fake.Route(target.method, path, [](const FakeRequest&, FakeReply& reply) {
+                reply.Content(std::string(64 << 10, '['), "application/json");
+                reply.endless = true;
+                reply.announcedLength = 40LL << 20;
+            });
+        break;
     case Fault::GiantPicture: answer(GiantPng(), "image/png"); break;
     case Fault::RefusedPort: RefuseTarget(target); break;
     case Fault::OverTheTextCap: fail(FakeFailure::Padded, 0, static_cast<long>(TextReplyCap + (1 << 20))); break;
