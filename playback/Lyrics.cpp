@@ -123,15 +123,15 @@ bool SongIsCurrent(unsigned long long song)
 // extension, never cut inside a character.
 std::string CacheFileName(const std::string& songName)
 {
-    constexpr std::size_t MostNameBytes = 255 - 4;
+    constexpr std::size_t MostCacheNameBytes = 255 - 4;
     std::string name = Utf8FileName(songName);
-    if (name.size() <= MostNameBytes && name == GbkToUtf8(songName))
+    if (name.size() <= MostCacheNameBytes && name == GbkToUtf8(songName))
         return name + ".lrc";
     // Cut to the longest name, or less its control characters, the name could be another
     // song's too (two titles whose first 83 characters agree, "A\x01" and "A"), which would
     // then show this one's lyrics: a digest of the whole name keeps each song's file its own.
     const std::string digest = "~" + Md5HexText(songName).substr(0, 16);
-    CutUtf8(name, MostNameBytes - digest.size());
+    CutUtf8(name, MostCacheNameBytes - digest.size());
     return name + digest + ".lrc";
 }
 

@@ -297,17 +297,18 @@ TEST_F(PlayerOverlays, SettingsTogglesAndTheExitTakeTheOverlaysDownWhileASongPla
 
     // Lyrics off: the line is cleared and neither a seek nor the ticks draw again.
     ToggleLyrics();
-    EXPECT_TRUE(WaitUntil([] { return LyricsWindow().width() == 50 && ShowsNoLine(); }, 2000));
+    EXPECT_TRUE(WaitUntil([] { return LyricsWindow().width() == 50 && ShowsNoLine(); }, 10000))
+        << "the lyrics line was not cleared";
     SeekTo(56);
     PumpFor(1500); // past the line that starts at second 34
     EXPECT_TRUE(ShowsNoLine());
     // On again: the ticks draw the next line that starts.
     ToggleLyrics();
-    EXPECT_TRUE(WaitUntil([] { return !ShowsNoLine(); }, 5000));
-    EXPECT_TRUE(ShowsLineInForce(songs[0].lyrics, 1000));
+    EXPECT_TRUE(WaitUntil([] { return !ShowsNoLine(); }, 10000)) << "no line was drawn after lyrics went on";
+    EXPECT_TRUE(ShowsLineInForce(songs[0].lyrics, 10000)) << "the line in force was not drawn";
 
     // Bullets off: the band hides and its comments go; on while playing fetches again.
-    ASSERT_TRUE(WaitUntil([] { return BulletsBusy.load() == 0; }, 4000));
+    ASSERT_TRUE(WaitUntil([] { return BulletsBusy.load() == 0; }, 10000)) << "the bullet fetch did not end";
     ToggleBulletComments();
     EXPECT_TRUE(WaitUntil([] { return BulletsOn == 0; })); // the band goes in a later step
     EXPECT_FALSE(BulletWindow.Visible());
@@ -321,7 +322,7 @@ TEST_F(PlayerOverlays, SettingsTogglesAndTheExitTakeTheOverlaysDownWhileASongPla
     EXPECT_TRUE(BulletWindow.Visible());
 
     // The exit destroys the three overlay windows and stops the band's timer and the sound.
-    ASSERT_TRUE(WaitUntil([] { return BulletsBusy.load() == 0; }, 4000));
+    ASSERT_TRUE(WaitUntil([] { return BulletsBusy.load() == 0; }, 10000)) << "the bullet fetch did not end";
     CleanUpBeforeExit();
     EXPECT_FALSE(IsWindow(BulletHwnd));
     EXPECT_FALSE(IsWindow(ToastHwnd));

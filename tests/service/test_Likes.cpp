@@ -1,16 +1,20 @@
 #include "service/Likes.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/Utf8ToGbkText.h"
 #include "common/Files.h"
+#include "common/HttpRequest.h"
 #include "common/Threads.h"
 #include "service/AccountState.h"
 #include "service/CollectionFile.h"
@@ -173,9 +177,20 @@ TEST_F(LikesTest, AReloadDuringARunningChainGivesEachSongOnce)
 TEST_F(LikesTest, ASearchEndsTheRunningChain)
 {
     LikeFirstSongs(45);
-    m_fake.SetFailure("/player/likes", FakeFailure::Slow, 600, 0, 1);
+    // The chain's first page is held back until the search's results show, however long the
+    // search takes: it comes back into a list that shows a search. (Shared, and a bounded wait:
+    // the fake's thread may still hold it when a failed assertion ends the test.)
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    const auto likesSeen = std::make_shared<std::atomic<int>>(0);
+    m_fake.SetRequestObserver([release, likesSeen](const FakeRequest& request) {
+        if (request.path != "/player/likes" || likesSeen->fetch_add(1) != 0)
+            return;
+        for (int i = 0; i < 6000 && !release->load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
     ReloadLikes();
-    ASSERT_TRUE(WaitUntil([&] { return m_fake.CountRequests("/player/likes") == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_fake.CountRequests("/player/likes") == 1; }))
+        << "the chain's first page was not asked for";
     SearchEdit.Text("Morning");
     StartSearch();
     const auto onlyResults = [] {
@@ -183,11 +198,17 @@ TEST_F(LikesTest, ASearchEndsTheRunningChain)
         return !rows.empty() &&
                std::all_of(rows.begin(), rows.end(), [](const SongRow& row) { return row.uploader == "搜索"; });
     };
-    ASSERT_TRUE(WaitUntil([&] { return LikesListShowsSearch == 1 && onlyResults(); }));
-    PumpFor(900); // the slow likes page has come back by now
+    const bool shown = WaitUntil([&] { return LikesListShowsSearch == 1 && onlyResults(); }, 30000);
+    *release = true;
+    ASSERT_TRUE(shown) << "the search's results did not show";
+    ASSERT_TRUE(WaitUntil([&] { return m_fake.WaitForReplies("/player/likes", 1, 0); }, 30000))
+        << "the held likes page was not sent";
+    ASSERT_TRUE(WaitUntil([] { return HttpRequestsInFlight() == 0; }, 30000)) << "the likes page's request did not end";
+    PumpFor(500); // time for the page's worker to append rows and ask for the next, were it to
     EXPECT_TRUE(onlyResults());
     EXPECT_EQ(LikesListShowsSearch, 1);
     EXPECT_EQ(m_fake.CountRequests("/player/likes"), 1);
+    m_fake.SetRequestObserver({});
 }
 
 TEST_F(LikesTest, UnlikeReloadsAndClearsTheCollectionsMark)
