@@ -152,11 +152,22 @@ TEST_F(BulletCommentsTest, LaysOutScrollsWhilePlayingStandsWhilePausedAndClearsA
 
     // Playing: the strip moves a step a tick, from just beyond the band's right edge.
     EXPECT_LE(batch->strip.Left(), BulletWindow.Width() + 10);
+    // Counted in steps, not in pixels per span of time (a busy machine lets fewer ticks through):
+    // every move seen is whole steps, until four steps are made.
     const int before = batch->strip.Left();
-    PumpFor(300);
-    const int moved = before - batch->strip.Left();
-    EXPECT_GE(moved, 4 * BulletScrollStepPx);
-    EXPECT_EQ(moved % BulletScrollStepPx, 0);
+    int seen = before;
+    int offStep = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const int now = batch->strip.Left();
+            if ((seen - now) % BulletScrollStepPx != 0)
+                offStep = seen - now;
+            seen = now;
+            return before - now >= 4 * BulletScrollStepPx;
+        },
+        5000))
+        << "the strip moved only " << before - seen << " px, not four steps";
+    EXPECT_EQ(offStep, 0) << "a move that is no whole number of steps";
 
     // The avatars get their pictures.
     const std::string picture = ReadMediaFile(FakeMediaFile::AvatarPng);
