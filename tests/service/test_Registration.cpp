@@ -232,13 +232,20 @@ TEST_F(RegistrationTest, RepliesSetTheButtonsAsTheirStateSays)
             ClickButton(button);
             // Disabled at once: the reply's change reaches it only through the UI thread, later.
             EXPECT_TRUE(button.Disable()) << "a second click could send a second request";
-            // A second code reply while the registration runs enables "提交注册" again; the
-            // registration's answer decides all the same.
-            if (!code)
+            // A second code reply while the registration runs enables "提交注册" again; an answer
+            // that leaves it disabled decides all the same.
+            if (!code && !c.enabledAfter)
                 SubmitRegisterButton.Disable(false);
-            EXPECT_TRUE(WaitUntil([&] {
-                return fake.CountRequests(c.path) == 1 && (c.box ? answer.Answered() == 1 : !button.Disable());
-            }));
+            // The wait is for the reply's last effect on the window (the box comes before the button),
+            // however long a busy machine takes to bring it; then nothing more may come.
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    return fake.CountRequests(c.path) == 1 && answer.Answered() == (c.box ? 1 : 0) &&
+                           !button.Disable() == c.enabledAfter;
+                },
+                8000))
+                << "requests " << fake.CountRequests(c.path) << ", boxes " << answer.Answered() << ", button enabled "
+                << !button.Disable();
             PumpFor(100);
             EXPECT_EQ(answer.Answered(), c.box ? 1 : 0);
             if (c.box) {
