@@ -395,14 +395,14 @@ TEST_F(LyricsTest, EveryTickLooksForItsLineOnTheSameWorker)
         return;
     UpdateProgress(); // the line worker, once
     EXPECT_TRUE(WaitUntil([&] { return window.width() == 60; }, 3000));
-    const int before = ThreadsStarted();
+    // Only the threads the ticks' own thread starts: the stream's transfer and the fake service
+    // inside start theirs on threads of their own, as many as a busy machine makes them.
+    const int before = ThreadsStartedHere();
     for (int tick = 0; tick < 20; ++tick) {
         UpdateProgress();
         PumpFor(5);
     }
-    // The process counts every thread: on a loaded machine the stream's transfer or the fake
-    // service inside may still start one of its own meanwhile, but never one a tick.
-    EXPECT_LE(ThreadsStarted() - before, 2);
+    EXPECT_EQ(ThreadsStartedHere() - before, 0);
     Audio.SetPosition(StreamHandle, Audio.GetLength(StreamHandle) / 10 * 1 + 4000);
     UpdateProgress();
     EXPECT_TRUE(WaitUntil([&] { return window.width() == 90; }, 3000));
