@@ -106,15 +106,21 @@ int TrayIcon::Add(WindowHandle owner, const std::string& icoBytes, const std::st
         else if (QWidget* w = WidgetOfHandle(owner))
             icon = w->windowIcon();
         m_icon = new QSystemTrayIcon(icon);
-        QObject::connect(m_icon, &QSystemTrayIcon::activated, m_icon, [this](QSystemTrayIcon::ActivationReason reason) {
-            switch (reason) {
-            case QSystemTrayIcon::DoubleClick: Deliver(TrayLeftDoubleClick); break;
-            case QSystemTrayIcon::Context: Deliver(TrayRightButtonUp); break;
-            case QSystemTrayIcon::Trigger: Deliver(TrayLeftButtonUp); break;
-            case QSystemTrayIcon::MiddleClick: Deliver(TrayMiddleButtonUp); break;
-            default: break;
-            }
-        });
+        // Queued: a handler runs once the tray's own click is done with, never inside it. The tray
+        // menu's "退出程序" removes the icon, and on an XEmbed tray that frees the icon's widget; done
+        // inside the click that widget is still handling, the exit crashed on the way back out.
+        QObject::connect(
+            m_icon, &QSystemTrayIcon::activated, m_icon,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                switch (reason) {
+                case QSystemTrayIcon::DoubleClick: Deliver(TrayLeftDoubleClick); break;
+                case QSystemTrayIcon::Context: Deliver(TrayRightButtonUp); break;
+                case QSystemTrayIcon::Trigger: Deliver(TrayLeftButtonUp); break;
+                case QSystemTrayIcon::MiddleClick: Deliver(TrayMiddleButtonUp); break;
+                default: break;
+                }
+            },
+            Qt::QueuedConnection);
         ApplyTip();
         m_icon->show();
         result = 1;
@@ -137,8 +143,8 @@ int TrayIcon::Delete()
         delete std::exchange(m_ownerWatch, nullptr);
         if (m_icon) {
             m_icon->hide();
-            delete m_icon;
-            m_icon = nullptr;
+            // Later, not now: Delete may be called from a handler of the icon's own activation.
+            std::exchange(m_icon, nullptr)->deleteLater();
         }
         result = 1;
     });

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -16,6 +19,13 @@ namespace {
 std::string ProgramIco()
 {
     return ResourceBytes("icons/lumo.ico");
+}
+
+// The icon's activation as the tray gives it; the tray hands it on queued, once the click is done.
+void Activate(QSystemTrayIcon* icon, QSystemTrayIcon::ActivationReason reason)
+{
+    Q_EMIT icon->activated(reason);
+    QCoreApplication::sendPostedEvents(icon, QEvent::MetaCall);
 }
 
 struct Owner
@@ -79,13 +89,13 @@ TEST(TrayIcon, MouseEventsAndOwnerEndReachTheHandlerUntilDeleted)
     std::vector<int> codes;
     tray.SetEventHandler([&](int code) { codes.push_back(code); }); // no owner yet: ignored
     ASSERT_EQ(tray.Add(owner->handle, ProgramIco(), "LUMO流萤"), 1);
-    Q_EMIT tray.NativeIcon()->activated(QSystemTrayIcon::DoubleClick);
+    Activate(tray.NativeIcon(), QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(codes.empty());
 
     tray.SetEventHandler([&](int code) { codes.push_back(code); });
-    Q_EMIT tray.NativeIcon()->activated(QSystemTrayIcon::DoubleClick);
-    Q_EMIT tray.NativeIcon()->activated(QSystemTrayIcon::Context);
-    Q_EMIT tray.NativeIcon()->activated(QSystemTrayIcon::Trigger);
+    Activate(tray.NativeIcon(), QSystemTrayIcon::DoubleClick);
+    Activate(tray.NativeIcon(), QSystemTrayIcon::Context);
+    Activate(tray.NativeIcon(), QSystemTrayIcon::Trigger);
     owner.reset();
     EXPECT_EQ(codes, (std::vector<int>{515, 517, 514, 1130}));
 
@@ -95,4 +105,33 @@ TEST(TrayIcon, MouseEventsAndOwnerEndReachTheHandlerUntilDeleted)
     tray.Delete();
     second.reset(); // deleted: the owner's end no longer reaches the handler
     EXPECT_EQ(codes.size(), 4u);
+}
+
+TEST(TrayIcon, AHandlerRunsAfterTheIconsClickAndMayRemoveTheIcon)
+{
+    // The tray menu's "退出程序" removes the icon; on an XEmbed tray that frees the icon's widget,
+    // so the handler must not run inside the click that widget is handling, and the icon itself
+    // must outlive the handler.
+    TrayIcon tray;
+    Owner owner;
+    ASSERT_EQ(tray.Add(owner.handle, ProgramIco(), "LUMO流萤"), 1);
+    QPointer<QSystemTrayIcon> icon = tray.NativeIcon();
+    int handled = 0;
+    bool livedThroughTheHandler = false;
+    tray.SetEventHandler([&](int code) {
+        if (code != 517)
+            return;
+        ++handled;
+        tray.Delete();
+        livedThroughTheHandler = !icon.isNull();
+    });
+    Q_EMIT icon->activated(QSystemTrayIcon::Context);
+    EXPECT_EQ(handled, 0) << "the handler ran inside the tray's own click";
+    QCoreApplication::sendPostedEvents(icon, QEvent::MetaCall);
+    EXPECT_EQ(handled, 1);
+    EXPECT_TRUE(livedThroughTheHandler);
+    EXPECT_FALSE(icon.isNull()) << "the icon was freed inside the handler of its own click";
+    EXPECT_EQ(tray.NativeIcon(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(icon.isNull()) << "the removed icon was never freed";
 }

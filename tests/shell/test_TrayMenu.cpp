@@ -30,6 +30,8 @@ void Deliver(QSystemTrayIcon::ActivationReason reason)
 {
     ASSERT_NE(Tray.NativeIcon(), nullptr);
     Q_EMIT Tray.NativeIcon()->activated(reason);
+    // The tray hands its activations on queued, once its own click is done with.
+    QCoreApplication::sendPostedEvents(Tray.NativeIcon(), QEvent::MetaCall);
 }
 
 } // namespace
