@@ -447,7 +447,15 @@ Row ChannelPageRow()
                     EXPECT_EQ(ChannelTileLabels[1].Text(), "???");
                     return;
                 }
-                ASSERT_TRUE(WaitUntil([] { return TitleLabel.Text() == "获取数据失败"; }, 15000));
+                // The title, the status and their tips are set one after another from the loader's
+                // worker: wait for the last of them, not the first.
+                ASSERT_TRUE(WaitUntil(
+                    [] {
+                        return TitleLabel.Text() == "获取数据失败" && StatusLabel.Text() == "重试中..." &&
+                               TitleLabel.Tips() == "获取数据失败" && StatusLabel.Tips() == "重试中...";
+                    },
+                    15000))
+                    << "the player bar said \"" << TitleLabel.Text() << "\" / \"" << StatusLabel.Text() << "\"";
                 EXPECT_EQ(StatusLabel.Text(), "重试中...");
                 EXPECT_EQ(TitleLabel.Tips(), "获取数据失败");
                 EXPECT_EQ(StatusLabel.Tips(), "重试中...");
