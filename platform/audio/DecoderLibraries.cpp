@@ -3,7 +3,6 @@
 // paint never waits for the loader to map and relocate them. Callers use mpg123.h and
 // vorbisfile.h as usual; without the library a decoder fails to open, as with a bad file.
 #include <cstdio>
-#include <mutex>
 
 #include <mpg123.h>
 #include <vorbis/vorbisfile.h>
@@ -79,19 +78,16 @@ const VorbisRoutines* LoadVorbis()
 }
 
 // The routines, loaded once; nullptr when the library cannot be used.
+// A local static's first use is thread-safe: the first caller loads, the others wait for it.
 const Mpg123Routines* Mpg123()
 {
-    static std::once_flag once;
-    static const Mpg123Routines* routines = nullptr;
-    std::call_once(once, [] { routines = LoadMpg123(); });
+    static const Mpg123Routines* const routines = LoadMpg123();
     return routines;
 }
 
 const VorbisRoutines* Vorbis()
 {
-    static std::once_flag once;
-    static const VorbisRoutines* routines = nullptr;
-    std::call_once(once, [] { routines = LoadVorbis(); });
+    static const VorbisRoutines* const routines = LoadVorbis();
     return routines;
 }
 

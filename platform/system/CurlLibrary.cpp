@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
 
 #include "platform/system/SharedLibrary.h"
 
@@ -69,9 +68,7 @@ std::atomic<int> RefusedOption{CURLOPT_LASTENTRY};
 // The routines, loaded once; nullptr when libcurl cannot be used.
 const CurlRoutines* Curl()
 {
-    static std::once_flag once;
-    static const CurlRoutines* curl = nullptr;
-    std::call_once(once, [] { curl = Load(); });
+    static const CurlRoutines* const curl = Load(); // loaded by the first caller, the others wait
     return curl;
 }
 
